@@ -1,0 +1,187 @@
+#include "engine/Player.h"
+
+#include "app/Config.h"
+#include "engine/PlaybackRules.h"
+
+#include <QAudioOutput>
+#include <QMutexLocker>
+#include <memory>
+
+AudioChoice ChooseAudioOutput(int channels) {
+    const Config& cfg = Config::Get();
+    AudioChoice c;
+    c.device = QAudioDeviceInfo::defaultOutputDevice();
+    const auto all = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo& d : all) {
+        if (d.deviceName() == cfg.adevice) {
+            c.device = d;
+            break;
+        }
+    }
+    c.format = c.device.preferredFormat();
+    c.format.setCodec(QStringLiteral("audio/pcm"));
+    c.format.setByteOrder(QAudioFormat::LittleEndian);
+    c.format.setChannelCount(cfg.amono ? 1 : channels);
+    if (cfg.arate != 0) c.format.setSampleRate(cfg.arate);
+    if (c.format.sampleRate() <= 0) c.format.setSampleRate(48000);
+    ApplySampleSetting(c.format, cfg.asample);
+    c.sampleFormat = NormaliseSampleFormat(c.format);
+    return c;
+}
+
+Player::Player(QObject* parent) : QThread(parent) {}
+
+Player::~Player() {
+    Halt();
+    wait();
+}
+
+void Player::Push(AVFrame* frame) {
+    playback::FramePtr f(frame);
+    if (!running.load(std::memory_order_acquire)) return;
+    QMutexLocker lock(&queueLock);
+    if (static_cast<int>(queue.size()) > QueueLimit) space.wait(&queueLock);
+    if (running.load(std::memory_order_acquire)) queue.push_back(std::move(f));
+    notEmpty.wakeAll();
+}
+
+void Player::Clear() {
+    std::deque<playback::FramePtr> old;
+    {
+        QMutexLocker lock(&queueLock);
+        old.swap(queue);
+        space.wakeAll();
+    }
+    // frames are freed here, outside the lock
+}
+
+int Player::Count() {
+    QMutexLocker lock(&queueLock);
+    return static_cast<int>(queue.size());
+}
+
+void Player::WaitDrain() {
+    for (;;) {
+        int n;
+        {
+            QMutexLocker lock(&queueLock);
+            n = static_cast<int>(queue.size());
+        }
+        if (n > 0 && running.load(std::memory_order_acquire))
+            QThread::msleep(50);
+        else
+            return;
+    }
+}
+
+void Player::Halt() {
+    {
+        QMutexLocker lock(&queueLock);
+        running.store(false, std::memory_order_release);
+        playing.store(true, std::memory_order_release);
+        space.wakeAll();
+        resume.wakeAll();
+        notEmpty.wakeAll();
+    }
+    Clear();
+}
+
+void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt) {
+    wait(); // the previous run must have ended
+    device = dev;
+    format = fmt;
+    firstFrame.store(false, std::memory_order_release);
+    running.store(true, std::memory_order_release);
+    playing.store(true, std::memory_order_release);
+    start(QThread::TimeCriticalPriority);
+}
+
+void Player::SetPlaying(bool on) {
+    QMutexLocker lock(&queueLock);
+    playing.store(on, std::memory_order_release);
+    resume.wakeAll();
+}
+
+void Player::SetFirstFrame() {
+    QMutexLocker lock(&queueLock);
+    firstFrame.store(true, std::memory_order_release);
+    resume.wakeAll();
+}
+
+namespace {
+bool Failed(QAudio::Error e) {
+    return e != QAudio::NoError && e != QAudio::UnderrunError;
+}
+} // namespace
+
+void Player::run() {
+    const int bytesPerFrame = format.bytesPerFrame();
+    auto out = std::make_unique<QAudioOutput>(device, format);
+    out->setBufferSize(bytesPerFrame * format.sampleRate() / 10);
+    QIODevice* io = out->start();
+    bool failed = io == nullptr || Failed(out->error());
+    const int capacity = 2 * out->bufferSize();
+    const int period = out->periodSize() > 0 ? out->periodSize() : out->bufferSize() / 2;
+    bufferBytes = out->bufferSize();
+    periodBytes = period;
+    bytesWritten = 0;
+    QByteArray fifo;
+    fifo.reserve(capacity > 0 ? capacity : 65536);
+
+    while (!failed && running.load(std::memory_order_acquire)) {
+        playback::FramePtr frame;
+        {
+            QMutexLocker lock(&queueLock);
+            while (running.load(std::memory_order_acquire) && !playing.load(std::memory_order_acquire) &&
+                   !firstFrame.load(std::memory_order_acquire))
+                resume.wait(&queueLock);
+            if (queue.empty() && running.load(std::memory_order_acquire)) notEmpty.wait(&queueLock);
+            if (queue.empty() || !running.load(std::memory_order_acquire)) continue;
+            frame = std::move(queue.front());
+            queue.pop_front();
+            space.wakeAll();
+        }
+        if (frame->width > 0) {
+            firstFrame.store(false, std::memory_order_release);
+            emit Paint(frame.release());
+            continue;
+        }
+        if (firstFrame.load(std::memory_order_acquire))
+            continue; // audio before the first picture after a seek is dropped
+        if (Failed(out->error())) {
+            failed = true;
+            break;
+        }
+        fifo.append(reinterpret_cast<const char*>(frame->data[0]), bytesPerFrame * frame->nb_samples);
+        frame.reset();
+        int offset = 0;
+        while (fifo.size() - offset >= period && running.load(std::memory_order_acquire)) {
+            // the device takes whole periods; wait for room in 3 ms steps
+            while (out->bytesFree() < period && running.load(std::memory_order_acquire) &&
+                   !Failed(out->error()))
+                QThread::msleep(3);
+            if (Failed(out->error())) {
+                failed = true;
+                break;
+            }
+            if (!running.load(std::memory_order_acquire)) break;
+            const qint64 n = io->write(fifo.constData() + offset, period);
+            if (n < 0) {
+                failed = true;
+                break;
+            }
+            bytesWritten += n;
+            offset += static_cast<int>(n);
+        }
+        fifo.remove(0, offset);
+    }
+
+    if (failed && running.load(std::memory_order_acquire)) {
+        const int err = static_cast<int>(out->error());
+        if (failureHook) failureHook();
+        Halt();
+        emit Error(4, err, QString());
+    }
+    out->stop();
+    out.reset();
+}

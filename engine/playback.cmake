@@ -1,0 +1,15 @@
+# Playback: decoder, filter graphs, audio output (no widgets), and the video surfaces.
+set(PLAYBACK_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/MediaItem.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackRules.h ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackRules.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Player.h ${CMAKE_CURRENT_SOURCE_DIR}/Player.cpp
+)
+add_library(quorvel_playback STATIC ${PLAYBACK_SOURCES})
+target_link_libraries(quorvel_playback PUBLIC ${ENGINE_DEPS})
+
+set(SURFACE_SOURCES
+)
+if(SURFACE_SOURCES)
+  add_library(quorvel_surfaces STATIC ${SURFACE_SOURCES})
+  target_link_libraries(quorvel_surfaces PUBLIC quorvel_playback Qt5::Widgets Qt5::Gui)
+endif()

@@ -1,0 +1,270 @@
+// Table tests of the playback engine's pure rules.
+#include "engine/PlaybackRules.h"
+
+#include <QtTest>
+
+class TestPlayRules : public QObject {
+    Q_OBJECT
+private slots:
+    void overlayPlace_data();
+    void overlayPlace();
+    void scheduleSlot_data();
+    void scheduleSlot();
+    void channelMask_data();
+    void channelMask();
+    void number6_data();
+    void number6();
+    void scaleFlags();
+    void sampleFormat_data();
+    void sampleFormat();
+    void dropFrames_data();
+    void dropFrames();
+    void dropWhenQueueLow();
+    void resume_data();
+    void resume();
+    void letterbox_data();
+    void letterbox();
+    void imageGeometry_data();
+    void imageGeometry();
+};
+
+void TestPlayRules::overlayPlace_data() {
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPoint>("place");
+    // free size 1000 x 500 unless noted
+    QTest::newRow("0x0A right bottom")
+        << 0x0A << 20 << QSize(1280, 720) << QSize(280, 220) << 0 << QPoint(980, 480);
+    // bit 2 is the top edge, so 0x25 is left and top
+    QTest::newRow("0x25 left top") << 0x25 << 20 << QSize(1280, 720) << QSize(280, 220) << 2
+                                   << QPoint(20, 20);
+    QTest::newRow("0x00 centred") << 0x00 << 20 << QSize(1280, 720) << QSize(280, 220) << 0
+                                  << QPoint(500, 250);
+    QTest::newRow("halves toward zero")
+        << 0x10 << 0 << QSize(1281, 721) << QSize(280, 220) << 1 << QPoint(500, 250);
+    QTest::newRow("left wins over right")
+        << 0x03 << 7 << QSize(1280, 720) << QSize(280, 220) << 0 << QPoint(7, 250);
+    QTest::newRow("top wins over bottom")
+        << 0x7C << 7 << QSize(1280, 720) << QSize(280, 220) << 7 << QPoint(500, 7);
+    QTest::newRow("bottom only") << 0x08 << 5 << QSize(640, 360) << QSize(40, 60) << 0 << QPoint(300, 295);
+    QTest::newRow("image larger than picture")
+        << 0x00 << 0 << QSize(100, 100) << QSize(201, 301) << 0 << QPoint(-50, -100);
+}
+
+void TestPlayRules::overlayPlace() {
+    QFETCH(int, b);
+    QFETCH(int, margin);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, image);
+    QFETCH(int, index);
+    QFETCH(QPoint, place);
+    QCOMPARE(OverlayImageIndex(static_cast<uint8_t>(b)), index);
+    QCOMPARE(OverlayPlace(static_cast<uint8_t>(b), margin, picture.width(), picture.height(), image.width(),
+                          image.height()),
+             place);
+}
+
+void TestPlayRules::scheduleSlot_data() {
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("start") << qint64(0) << 10 << 0;
+    QTest::newRow("inside first slot") << qint64(9) << 10 << 0;
+    QTest::newRow("second slot") << qint64(10) << 10 << 1;
+    QTest::newRow("third slot") << qint64(20) << 10 << 2;
+    QTest::newRow("last slot") << qint64(4999 * 10) << 10 << 499;
+    QTest::newRow("wraps to 0") << qint64(5000 * 10) << 10 << 0;
+    QTest::newRow("wraps to 1") << qint64(5001 * 10) << 10 << 1;
+    QTest::newRow("period 1") << qint64(777) << 1 << 277;
+    QTest::newRow("period 0 counts as 1") << qint64(777) << 0 << 277;
+    QTest::newRow("negative period counts as 1") << qint64(3) << -5 << 3;
+}
+
+void TestPlayRules::scheduleSlot() {
+    QFETCH(qint64, second);
+    QFETCH(int, period);
+    QFETCH(int, slot);
+    QCOMPARE(ScheduleSlot(second, period), slot);
+}
+
+void TestPlayRules::channelMask_data() {
+    QTest::addColumn<quint64>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mono") << quint64(4) << "4";
+    QTest::newRow("stereo") << quint64(3) << "3";
+    QTest::newRow("5.1 side") << quint64(1551) << "60F";
+    QTest::newRow("7.1") << quint64(0x63F) << "63F";
+}
+
+void TestPlayRules::channelMask() {
+    QFETCH(quint64, mask);
+    QFETCH(QString, text);
+    QCOMPARE(ChannelMaskHex(mask), text);
+}
+
+void TestPlayRules::number6_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.5") << 1.5 << "1.5";
+    QTest::newRow("speed setting 15 -> 2") << (15 + 5) / 10.0 << "2";
+    QTest::newRow("volume 50 amp 1") << (1 + 1) * (50 / 100.0) << "1";
+    QTest::newRow("six digits") << 1.0 / 3.0 << "0.333333";
+    QTest::newRow("0.6") << (1 + 5) / 10.0 << "0.6";
+}
+
+void TestPlayRules::number6() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(Number6(value), text);
+}
+
+void TestPlayRules::scaleFlags() {
+    QCOMPARE(QString(ScaleFlags(3)), QString("neighbor"));
+    QCOMPARE(QString(ScaleFlags(2)), QString("bilinear"));
+    QCOMPARE(QString(ScaleFlags(1)), QString("bicubic"));
+    QCOMPARE(QString(ScaleFlags(0)), QString("bicubic"));
+}
+
+void TestPlayRules::sampleFormat_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("outType");
+    QTest::addColumn<int>("outSize");
+    const int S = QAudioFormat::SignedInt, U = QAudioFormat::UnSignedInt, F = QAudioFormat::Float,
+              N = QAudioFormat::Unknown;
+    QTest::newRow("auto s16") << S << 16 << "Auto"
+                              << "s16" << S << 16;
+    QTest::newRow("auto s32") << S << 32 << "Auto"
+                              << "s32" << S << 32;
+    QTest::newRow("auto s24 becomes s16") << S << 24 << "Auto"
+                                          << "s16" << S << 16;
+    QTest::newRow("auto unset becomes s16") << N << 0 << "Auto"
+                                            << "s16" << S << 16;
+    QTest::newRow("auto float") << F << 32 << "Auto"
+                                << "flt" << F << 32;
+    QTest::newRow("auto float64 becomes flt") << F << 64 << "Auto"
+                                              << "flt" << F << 32;
+    QTest::newRow("Int16") << F << 32 << "Int16"
+                           << "s16" << S << 16;
+    QTest::newRow("Int32") << S << 16 << "Int32"
+                           << "s32" << S << 32;
+    QTest::newRow("Float") << S << 16 << "Float"
+                           << "flt" << F << 32;
+    QTest::newRow("UInt8") << S << 16 << "UInt8"
+                           << "u8" << U << 8;
+    QTest::newRow("unknown setting keeps preferred") << U << 16 << "Other"
+                                                     << "u8" << U << 8;
+}
+
+void TestPlayRules::sampleFormat() {
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(QString, setting);
+    QFETCH(QString, name);
+    QFETCH(int, outType);
+    QFETCH(int, outSize);
+    QAudioFormat f;
+    f.setSampleType(static_cast<QAudioFormat::SampleType>(type));
+    f.setSampleSize(size);
+    ApplySampleSetting(f, setting);
+    QCOMPARE(NormaliseSampleFormat(f), name);
+    QCOMPARE(int(f.sampleType()), outType);
+    QCOMPARE(f.sampleSize(), outSize);
+}
+
+void TestPlayRules::dropFrames_data() {
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("pattern"); // frames 0..11, K kept, D dropped
+    QTest::newRow("0.5x") << 0.5 << "KKKKKKKKKKKK";
+    QTest::newRow("1x") << 1.0 << "KKKKKKKKKKKK";
+    QTest::newRow("1.5x") << 1.5 << "KKKDKKDKKDKK";
+    QTest::newRow("2x") << 2.0 << "KKDKDKDKDKDK";
+}
+
+void TestPlayRules::dropFrames() {
+    QFETCH(double, rate);
+    QFETCH(QString, pattern);
+    QString got;
+    for (int n = 0; n < pattern.size(); ++n)
+        got += DropVideoFrame(n, rate, false, 30) ? 'D' : 'K';
+    QCOMPARE(got, pattern);
+}
+
+void TestPlayRules::dropWhenQueueLow() {
+    // the output is close to running dry: drop, except the first frame after open or seek
+    QVERIFY(DropVideoFrame(5, 1.0, false, 3));
+    QVERIFY(!DropVideoFrame(5, 1.0, false, 4));
+    QVERIFY(!DropVideoFrame(0, 1.0, false, 0));
+    QVERIFY(!DropVideoFrame(5, 2.0, true, 0));
+}
+
+void TestPlayRules::resume_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("25 s before the end") << 75 << 100 << 100 << false;
+    QTest::newRow("31 s before the end") << 69 << 100 << 100 << true;
+    QTest::newRow("exactly 30 s before") << 70 << 100 << 100 << false;
+    QTest::newRow("beyond available") << 50 << 40 << 100 << false;
+    QTest::newRow("at available") << 40 << 40 << 100 << false;
+    QTest::newRow("nothing available") << 0 << -1 << 100 << false;
+}
+
+void TestPlayRules::resume() {
+    QFETCH(int, position);
+    QFETCH(int, available);
+    QFETCH(int, duration);
+    QFETCH(bool, used);
+    QCOMPARE(UseResume(position, available, duration), used);
+}
+
+void TestPlayRules::letterbox_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("exact fit") << QSize(1280, 720) << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720);
+    QTest::newRow("bars top and bottom")
+        << QSize(1280, 720) << QRect(0, 0, 1280, 960) << QRect(0, 120, 1280, 720);
+    QTest::newRow("bars left and right")
+        << QSize(960, 720) << QRect(0, 0, 1280, 720) << QRect(160, 0, 960, 720);
+    QTest::newRow("upscale keeps aspect")
+        << QSize(320, 180) << QRect(0, 0, 1000, 1000) << QRect(0, 219, 1000, 562);
+    QTest::newRow("offset target") << QSize(100, 100) << QRect(10, 20, 300, 200) << QRect(60, 20, 200, 200);
+    QTest::newRow("empty picture fills target") << QSize(0, 0) << QRect(0, 0, 64, 48) << QRect(0, 0, 64, 48);
+}
+
+void TestPlayRules::letterbox() {
+    QFETCH(QSize, picture);
+    QFETCH(QRect, target);
+    QFETCH(QRect, rect);
+    QCOMPARE(LetterboxRect(picture.width(), picture.height(), target), rect);
+}
+
+void TestPlayRules::imageGeometry_data() {
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QRect>("background");
+    QTest::addColumn<QRect>("picture");
+    QTest::newRow("900x600") << QSize(900, 600) << QRect(QPoint(-15, -150), QPoint(899, 779))
+                             << QRect(250, 100, 400, 400);
+    QTest::newRow("600x900 portrait")
+        << QSize(600, 900) << QRect(-165, 0, 915, 930) << QRect(100, 250, 400, 400);
+    QTest::newRow("square 120") << QSize(120, 120) << QRect(-2, 0, 122, 124) << QRect(20, 20, 80, 80);
+}
+
+void TestPlayRules::imageGeometry() {
+    QFETCH(QSize, page);
+    QFETCH(QRect, background);
+    QFETCH(QRect, picture);
+    const ImageGeometry g = ImagePageGeometry(page.width(), page.height());
+    QCOMPARE(g.background, background);
+    QCOMPARE(g.picture, picture);
+}
+
+QTEST_APPLESS_MAIN(TestPlayRules)
+#include "tst_playrules.moc"
