@@ -36,6 +36,9 @@ public:
     Config() = default;
     Q_DISABLE_COPY_MOVE(Config)
 
+    // Back to the defaults, then the rows of "configs" (unknown keys ignored,
+    // "vquality" and "pcache" clamped). Prepares the save statement on the
+    // default connection as it is at this moment.
     void Load();
     bool SaveSetting(const QString& key, const QByteArray& value);
     void SaveInt(const QString& key, int32_t value);
@@ -46,5 +49,7 @@ public:
     static Config& Get();
 
 private:
+    void SetDefaults();
+
     QSqlQuery query; // prepared REPLACE on the default connection
 };

@@ -1,0 +1,106 @@
+#include "app/Startup.h"
+
+#include "app/Branding.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/WDialog.h"
+#include "platform/Platform.h"
+#include "window/Win.h"
+#ifdef QUORVEL_HAVE_RESOURCES
+#include "resources/Resources.h"
+#endif
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QListWidget>
+#include <QLocale>
+#include <QPalette>
+#include <QPointer>
+#include <QThread>
+#include <QTranslator>
+#include <memory>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+void PrepareToolkit() {
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+}
+
+int StartupFailure() {
+    // Held by a guard: the button releases the dialog itself.
+    QPointer<WDialog> dialog = new WDialog(nullptr);
+    dialog->AddButton(QObject::tr("Close APP"));
+    dialog->SetMessage(QStringLiteral("<div>") + QObject::tr("DbErr.") + QStringLiteral("</div>"), false);
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result;
+}
+
+QString AskLanguage(const LanguageChoice& choice) {
+    QPointer<WDialog> dialog = new WDialog(nullptr);
+    dialog->SetHead(QLatin1String(AppName) + QStringLiteral(" Language"));
+    auto* list = new QListWidget(dialog);
+    list->addItems(choice.names);
+    list->setCurrentRow(choice.current);
+    QString chosen = choice.names.value(choice.current);
+    QObject::connect(list, &QListWidget::currentTextChanged, [&chosen](const QString& text) {
+        if (!text.isEmpty()) chosen = text;
+    });
+    dialog->SetBody(list);
+    dialog->AddButton(QStringLiteral("Select"));
+    dialog->exec();
+    delete dialog.data();
+    return chosen;
+}
+
+int RunStartup(QApplication& app) {
+    av_log_set_level(AV_LOG_QUIET); // the program keeps no log
+#ifdef QUORVEL_HAVE_RESOURCES
+    QuorvelInitResources();
+#endif
+    for (const char* font : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
+        QFontDatabase::addApplicationFont(QLatin1String(font)); // a font that fails is ignored
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setApplicationName(QLatin1String(AppName));
+    QCoreApplication::setApplicationVersion(QLatin1String(AppVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+
+    // Disabled texts without an embossed shadow.
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0)));
+    QApplication::setPalette(palette);
+
+    app.setStyleSheet(AppStyleSheet(Branding));
+
+    if (!OpenDatabase(Platform::Get().AppDataFolder())) return StartupFailure();
+
+    Config& config = Config::Get();
+    config.Load();
+    if (config.plang.isEmpty()) {
+        const LanguageChoice choice =
+            ChooseLanguage(OfferedLanguages(Branding), QString::fromUtf8(Branding.preferred),
+                           QLocale::languageToString(QLocale::system().language()));
+        config.SetLanguage(choice.ask ? AskLanguage(choice) : choice.names.value(0));
+    }
+    SiteAddress = MakeSiteAddress(QString::fromLatin1(Branding.site), config.plang);
+
+    QTranslator translator;
+    // The catalogues are stored without the suffix; the lookup also tries the bare name.
+    translator.load(QStringLiteral(":/qm/") + config.plang + QStringLiteral(".qm"));
+    QCoreApplication::installTranslator(&translator);
+    config.ltr = CatalogueIsLeftToRight();
+
+    int result;
+    {
+        auto win = std::make_unique<Win>();
+        result = app.exec();
+    }
+    QCoreApplication::removeTranslator(&translator);
+    return result;
+}
