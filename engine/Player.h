@@ -18,16 +18,7 @@
 #include <functional>
 #include <memory>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
-namespace playback {
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-} // namespace playback
+#include "engine/PlaybackAv.h"
 
 // The device and output format chosen from the settings for a stream of `channels`.
 struct AudioChoice {

@@ -3,6 +3,8 @@ set(PLAYBACK_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/MediaItem.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackRules.h ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackRules.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Player.h ${CMAKE_CURRENT_SOURCE_DIR}/Player.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackAv.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/Graphs.h ${CMAKE_CURRENT_SOURCE_DIR}/Graphs.cpp
 )
 add_library(quorvel_playback STATIC ${PLAYBACK_SOURCES})
 target_link_libraries(quorvel_playback PUBLIC ${ENGINE_DEPS})
