@@ -10,6 +10,8 @@ add_library(quorvel_playback STATIC ${PLAYBACK_SOURCES})
 target_link_libraries(quorvel_playback PUBLIC ${ENGINE_DEPS})
 
 set(SURFACE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/MVideo.h ${CMAKE_CURRENT_SOURCE_DIR}/MVideo.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MImage.h ${CMAKE_CURRENT_SOURCE_DIR}/MImage.cpp
 )
 if(SURFACE_SOURCES)
   add_library(quorvel_surfaces STATIC ${SURFACE_SOURCES})
