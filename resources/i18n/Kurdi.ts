@@ -1,0 +1,478 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ku_IQ">
+<context>
+    <name>MError</name>
+    <message>
+        <source>Retry</source>
+        <translation>دووبارە هەوڵدانەوە</translation>
+    </message>
+    <message>
+        <source>Redownload</source>
+        <translation>دووبارە داگرتنەوە</translation>
+    </message>
+    <message>
+        <source>Go to Exam</source>
+        <translation>چوون بۆ تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>App DL</source>
+        <translation>داگرتنی وەشانی نوێ</translation>
+    </message>
+    <message>
+        <source>Net Help</source>
+        <translation>ڕێنمایی هەڵەی تۆڕ</translation>
+    </message>
+    <message>
+        <source>Err Help</source>
+        <translation>ڕێنمایی هەڵە</translation>
+    </message>
+    <message>
+        <source>App UpNew.</source>
+        <translation>وەشانێکی نوێی بەرنامەکە بەردەستە.</translation>
+    </message>
+    <message>
+        <source>App Net %1.</source>
+        <translation>لە کاتی پەیوەندیکردن بە ڕاژەکارەوە هەڵەی تۆڕی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>App Aduio %1.</source>
+        <translation>هەڵەی %1 لە لێدانی دەنگدا.</translation>
+    </message>
+    <message>
+        <source>App Exam.</source>
+        <translation>تۆ تاقیکردنەوەی پێشمەرجی ئەم بەشەت تێنەپەڕاندووە.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>لە کاتی کردنەوەی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>File Read %1.</source>
+        <translation>لە کاتی خوێندنەوەی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>لە کاتی نووسینی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>File Space %1 &lt; %2.</source>
+        <translation>لانیکەم %2 مێگابایت شوێن لە دیسکی %1 بەتاڵ بکەرەوە.</translation>
+    </message>
+    <message>
+        <source>File Parse.</source>
+        <translation>لە کاتی پرۆسێسکردنی فایلەکەدا هەڵەیەک ڕوویدا؛ ئەگەر دووبارە بووەوە، فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
+        <source>App UpReq.</source>
+        <translation>ئەم وەشانەی بەرنامەکە چیتر پشتگیری ناکرێت، تکایە وەشانی نوێ دابگرە و دایبمەزرێنە.</translation>
+    </message>
+    <message>
+        <source>DL Unknown.</source>
+        <translation>ئەم فایلە بارنەکراوە یان بڵاوکەرەوە لە ڕاژەکار لای بردووە.</translation>
+    </message>
+    <message>
+        <source>DL UpReq.</source>
+        <translation>لێدانی ئەم فایلە پێویستی بە وەشانێکی نوێتری بەرنامەکە هەیە.</translation>
+    </message>
+    <message>
+        <source>DL Incomplete.</source>
+        <translation>ئەم فایلە هێشتا بە تەواوی بارنەکراوە.</translation>
+    </message>
+    <message>
+        <source>App Play %1.</source>
+        <translation>لە کاتی لێدانی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>Unknown Error %1-%2.</source>
+        <translation>هەڵەیەکی نەناسراوی %1-%2 ڕوویدا.</translation>
+    </message>
+</context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>دەستپێکردنی تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
+    </message>
+</context>
+<context>
+    <name>MLoad</name>
+    <message>
+        <source>Network Help</source>
+        <translation>ڕێنمایی تۆڕ</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>direction</source>
+        <translation>rtl</translation>
+    </message>
+    <message>
+        <source>DbErr.</source>
+        <translation>بنکەدراوەی بەرنامەکە نەکرایەوە.</translation>
+    </message>
+    <message>
+        <source>Close APP</source>
+        <translation>داخستنی بەرنامە</translation>
+    </message>
+    <message>
+        <source>Error %1 while downloading from %2</source>
+        <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
+    </message>
+</context>
+<context>
+    <name>SCourses</name>
+    <message>
+        <source>Courses List</source>
+        <translation>لیستی خولەکان</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>داگرتنە خشتەکراوەکان</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>ڕێکخستنەکان</translation>
+    </message>
+</context>
+<context>
+    <name>SDownloads</name>
+    <message>
+        <source>Download List</source>
+        <translation>لیستی داگرتن</translation>
+    </message>
+    <message>
+        <source>Reset Errors</source>
+        <translation>ڕێکخستنەوەی هەڵەکان</translation>
+    </message>
+    <message>
+        <source>Pause/Download</source>
+        <translation>وەستان/داگرتن</translation>
+    </message>
+    <message>
+        <source>Downloads Help</source>
+        <translation>ڕێنمایی داگرتن</translation>
+    </message>
+    <message>
+        <source>Downloads Empty.</source>
+        <translation>&lt;b&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/b&gt;&lt;br/&gt;بۆ زیادکردنی فایل بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.</translation>
+    </message>
+    <message>
+        <source>Downloads Off.</source>
+        <translation>&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;br/&gt;بۆ چالاککردنی، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.</translation>
+    </message>
+</context>
+<context>
+    <name>SSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>ڕێکخستنەکان</translation>
+    </message>
+    <message>
+        <source>Settings Help</source>
+        <translation>ڕێنمایی ڕێکخستنەکان</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>ڕێکخستنە گشتییەکان</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>زمان</translation>
+    </message>
+    <message>
+        <source>Continue Playback</source>
+        <translation>درێژەدان بە لێدان لە کاتی دەستپێکردنی ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Pause on Focus Lost</source>
+        <translation>وەستان و درێژەدان بە گۆڕانی چالاکیی پەنجەرە</translation>
+    </message>
+    <message>
+        <source>Night Download</source>
+        <translation>داگرتنی شەوانە</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>لە</translation>
+    </message>
+    <message>
+        <source>Till</source>
+        <translation>تا</translation>
+    </message>
+    <message>
+        <source>Dl Warn.</source>
+        <translation>بەرنامەکە دەبێت لەم ماوەیەدا کراوە بێت.</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>ڕێکخستنەکانی تۆڕ</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>بافەر</translation>
+    </message>
+    <message>
+        <source>Download Low Complexity File</source>
+        <translation>داگرتنی فایلی کەمئاڵۆز</translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation>ڕێکخستنەکانی ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Render Video Using GPU</source>
+        <translation>نیشاندانی ڤیدیۆ بە پرۆسێسەری گرافیک</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>کوالیتی</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>بەرز</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>مامناوەند</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>نزم</translation>
+    </message>
+    <message>
+        <source>Audio Settings</source>
+        <translation>ڕێکخستنەکانی دەنگ</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>دەرچە</translation>
+    </message>
+    <message>
+        <source>Sample Type</source>
+        <translation>جۆری نموونە</translation>
+    </message>
+    <message>
+        <source>Sample Rate</source>
+        <translation>ڕێژەی نموونەوەرگرتن</translation>
+    </message>
+    <message>
+        <source>Mono Audio</source>
+        <translation>دەنگی تاککەناڵ</translation>
+    </message>
+    <message>
+        <source>Amplify Audio</source>
+        <translation>بەهێزکردنی دەنگ</translation>
+    </message>
+    <message>
+        <source>Reset Database</source>
+        <translation>ڕێکخستنەوەی بنکەدراوەی بەرنامە</translation>
+    </message>
+    <message>
+        <source>Language Change Restart.</source>
+        <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە جێبەجێ دەبێت. ئێستا دەستپێبکرێتەوە؟</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>دواتر</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>دەستپێکردنەوە</translation>
+    </message>
+    <message>
+        <source>Reset Database?</source>
+        <translation>دەتەوێت بەرنامەکە ڕێکبخەیتەوە؟ فایلەکانی خولەکان لەسەر دیسک دەمێننەوە.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WCourse</name>
+    <message>
+        <source>Support Page</source>
+        <translation>پەڕەی پشتگیری پاکێج</translation>
+    </message>
+    <message>
+        <source>Show Storage Location</source>
+        <translation>پیشاندانی شوێنی پاشەکەوت</translation>
+    </message>
+    <message>
+        <source>Change Storage Location</source>
+        <translation>گۆڕینی شوێنی پاشەکەوت</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>سڕینەوەی فایلەکان</translation>
+    </message>
+    <message>
+        <source>Delete Course</source>
+        <translation>سڕینەوەی خول</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>لەبەرگرتنەوە</translation>
+    </message>
+    <message>
+        <source>Choose New Location</source>
+        <translation>هەڵبژاردنی شوێنی نوێ</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+    <message>
+        <source>Delete %1 Files?</source>
+        <translation>دڵنیای لە سڕینەوەی فایلەکانی %1؟</translation>
+    </message>
+    <message>
+        <source>Delete %1 Course?</source>
+        <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیای لە سڕینەوەی %1؟</translation>
+    </message>
+</context>
+<context>
+    <name>WDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
+    </message>
+</context>
+<context>
+    <name>WDownload</name>
+    <message>
+        <source>Delete</source>
+        <translation>سڕینەوە لە لیستی داگرتن</translation>
+    </message>
+    <message>
+        <source>File Space.</source>
+        <translation>شوێنی پێویست لەسەر دیسک بۆ پاشەکەوتکردنی فایلەکە نەبوو.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>لە کاتی کردنەوەی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>لە کاتی نووسینی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
+    </message>
+</context>
+<context>
+    <name>WFoot</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>لێدان/وەستان</translation>
+    </message>
+    <message>
+        <source>Open Sidebar</source>
+        <translation>کردنەوەی لاتەنیشت</translation>
+    </message>
+</context>
+<context>
+    <name>WGain</name>
+    <message>
+        <source>Mute/Unmute</source>
+        <translation>بێدەنگ/بەدەنگ</translation>
+    </message>
+</context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>Always on Top</source>
+        <translation>هەمیشە لە سەرەوە</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>بچووککردنەوە</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>گەورەکردن</translation>
+    </message>
+    <message>
+        <source>Normalize</source>
+        <translation>قەبارەی ئاسایی</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>پڕ بە شاشە</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>دەرچوون</translation>
+    </message>
+</context>
+<context>
+    <name>WMain</name>
+    <message>
+        <source>Toggle Sidebar</source>
+        <translation>پیشاندان/شاردنەوەی لاتەنیشت</translation>
+    </message>
+</context>
+<context>
+    <name>WMedia</name>
+    <message>
+        <source>Add to Download List</source>
+        <translation>زیادکردن بۆ لیستی داگرتن</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>سڕینەوەی فایل</translation>
+    </message>
+    <message>
+        <source>Delete %1 File?</source>
+        <translation>دڵنیای لە سڕینەوەی فایلەکانی %1؟</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WPane</name>
+    <message>
+        <source>Back to Courses</source>
+        <translation>گەڕانەوە بۆ خولەکان</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>گەڕان</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>Win</name>
+    <message>
+        <source>Reset APP</source>
+        <translation>ڕێکخستنەوەی بەرنامە</translation>
+    </message>
+    <message>
+        <source>DB %1 Error.</source>
+        <translation>هەڵەی %1 لە بنکەدراوەدا ڕوویدا.</translation>
+    </message>
+    <message>
+        <source>Exam Active.</source>
+        <translation>تاقیکردنەوەکە هێشتا تەواو نەبووە.</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>تێگەیشتم</translation>
+    </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>زیادکردنی خێرایی لێدان بە هەمان ڕێژە بارى پرۆسێسکردن زیاد دەکات و لە ئامێرە لاوازەکاندا دەکرێت ببێتە هۆی پچڕانی لێدان.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Refreshes the translation sources from the code: new tr() keys are added as
+# unfinished entries, existing translations are kept. Keys that are no longer
+# found stay in the files (no -no-obsolete), and keys.cpp lists every key of
+# the program so that none of them turns obsolete. Needs qttools5-dev-tools.
+set -e
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+dirs=""
+for d in app window player library downloads engine platform; do
+  [ -d "$d" ] && dirs="$dirs $d"
+done
+lupdate -silent -locations none -extensions cpp,h $dirs resources/i18n/keys.cpp \
+  -ts resources/i18n/English.ts resources/i18n/Farsi.ts resources/i18n/Arabic.ts resources/i18n/Kurdi.ts
