@@ -242,7 +242,7 @@ int ReadPacket(AVFormatContext* s, AVPacket* pkt) {
     const AVIndexEntry* e = avformat_index_get_entry(s->streams[index], int(SlotEntry(slot)));
     if (!e) return AVERROR_BUG;
     const int64_t pos = e->pos, time = e->timestamp;
-    const int size = e->size;
+    const int size = e->size & 0x3FFFFFFF; // a signed 30-bit field: read its bits
 
     AVIOContext* pb = s->pb;
     // After a failed read the I/O layer stays at its end until it is positioned again.
