@@ -115,7 +115,11 @@ bool DropDatabase() {
 }
 
 QString DbErrorMessage(const QSqlError& error) {
+    // The database's text, a space unless it ends in a line break, the driver's text.
+    QString text = error.databaseText();
+    if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char(' ');
+    text += error.driverText();
     return QStringLiteral("<div>") +
            QCoreApplication::translate("Win", "DB %1 Error.").arg(static_cast<int>(error.type())) +
-           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>");
+           QStringLiteral("</div></div>") + text + QStringLiteral("</div>");
 }

@@ -93,6 +93,8 @@ QPushButton* WDialog::AddButton(const QString& text, std::function<void()> actio
 void WDialog::SetMessage(const QString& html, bool open) {
     auto* label = new QLabel(QStringLiteral("<div>") + html + QStringLiteral("</div>"), this);
     label->setTextFormat(Qt::RichText);
+    // The message takes no mouse input, so a press on it reaches the dialog and drags it.
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     SetBody(label);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));

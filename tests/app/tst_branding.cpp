@@ -1,0 +1,314 @@
+// Build constants, the brand record and the pure rules derived from it.
+#include "app/Branding.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+// The application style sheet this build must install, written out in full.
+const char* const kExpectedStyleSheet =
+    "Win {background: #000; border: 0px}WSide {background: #056280}#SHead {background: #06aebe}#SHead"
+    " QLabel {color: #FFF; font-size: 17px; font-weight:bold}QToolTip {font-family: kvfont; font-size"
+    ": 12px; background: #222; color: #FFF; padding: 2px}QLabel, QPushButton, QCheckBox, QRadioButton"
+    " {color: #999; font-family: kvfont; font-size: 14px; padding: 0; border: none; outline: none; ma"
+    "rgin: 0}QCheckBox::indicator {border: 2px solid #999; border-radius: 3px; background-color: #EEE"
+    "; width: 10px; height: 10px; margin-left: 2px}QCheckBox::indicator:checked {background-color: #0"
+    "6aebe}QGroupBox {border: 0; padding: 0; margin: 0}QRadioButton::indicator {border: 2px solid #99"
+    "9; border-radius: 7px; background-color: #FFF; width: 10px; height: 10px}QRadioButton::indicator"
+    "::checked {background-color: #06aebe}QLineEdit, QTextEdit, QTimeEdit {padding: 0px; font-family:"
+    " kvfont; font-size: 14px; background: transparent; color: #999; border: 1px solid #777; border-r"
+    "adius: 3px;}QTimeEdit:focus, QLineEdit:focus, QTextEdit:focus {border: 1px solid #06aebe;}QTimeE"
+    "dit::up-arrow {image: url(:/img/arw_up.png)}QTimeEdit::down-arrow {image: url(:/img/arw_down.png"
+    ")}#search QLineEdit {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px solid "
+    "#FFF; border-radius: 0; color: #FFF; padding-bottom: 5px}#search QLineEdit::focus {border-top: 0"
+    "; border-right: 0; border-left: 0px; border-bottom: 1px solid #FFF; border-radius: 0;}QComboBox "
+    "{font-size: 14px; padding: 4px; border: 1px solid #999; background: #FFF; color: #444}QComboBox:"
+    "disabled {background: #CCC; color: #777}QComboBox::drop-down {width: 28px; height: 28px; border:"
+    " 0}QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; height: 12px}QComboBox QAb"
+    "stractItemView {selection-background-color: #06aebe; selection-color: #FFF; border: 1px solid #9"
+    "99; background: #FFF; color: #444}QComboBox QAbstractItemView QScrollBar {background: #FFF}QComb"
+    "oBox QAbstractItemView QScrollBar::handle {background: #888}QScrollArea {background: transparent"
+    "}QScrollArea > QWidget > QWidget {background: transparent}QScrollBar:horizontal {height: 2px; ma"
+    "rgin: 0}QScrollBar:vertical {width: 2px; margin: 0}QScrollBar::handle {background: #777}QScrollB"
+    "ar::add-line, QScrollBar::sub-line {border: 0; height: 0}QScrollBar::up-arrow, QScrollBar::down-"
+    "arrow {border: 0; width: 0; height: 0}QScrollBar::add-page, QScrollBar::sub-page {background: no"
+    "ne}QTextBrowser {background: #FFF; color: #000; border: 0; padding-top: 10px}QTextBrowser:focus "
+    "{border: 0}QTextBrowser QScrollBar::handle {background: #06aebe}QSlider {height: 12px}QSlider::g"
+    "roove:horizontal {background: #777; height: 2px}QSlider::handle {width: 0; height: 0; margin-top"
+    ": -5px; margin-bottom: -5px; border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:1, y"
+    "2:1, stop:0 #d5eaed, stop:1 #51b8c5)}QSlider::handle:hover {width: 12px; height: 12px}QDialog {b"
+    "ackground-color: #222}QDialog > #head {padding: 7px; border-bottom: 1px solid #000; background: "
+    "#222}QDialog > #btns {background: #000; padding-top: 1px;}QDialog > #btns QPushButton {color: #F"
+    "FF; padding: 7px 0 10px; background: #222;}QDialog > #btns QPushButton::disabled {color: #AAA}QL"
+    "istWidget {border: none; show-decoration-selected: 0; outline: 0; font-family: kvfont; font-size"
+    ": 15px; color: #FFF; background: transparent}QListWidget:item {border: none; outline: none; heig"
+    "ht: 35px; padding-left: 7px}QListWidget:item:selected {background: #06aebe}QMenu {background-col"
+    "or: #222; padding: 1px}QMenu QFrame {background-color: #222}QMenu QLabel {color: #FFF; padding: "
+    "4px 50px 6px 5px; font-family: kvfont}QMenu QLabel:hover {background: #06aebe}QMenu::item {color"
+    ": #FFF; padding: 4px 50px 6px 5px; font-family: kvfont}QMenu::item:selected {background: #06aebe"
+    "}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: 16px}MError {background: rgba(0, 0,"
+    " 0, 80%)}MError #Foot {border-radius: 5px; background: #DDD}MError #Btns {border-radius: 5px; ba"
+    "ckground: #000}MError QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; colo"
+    "r: #000; font-size: 13px}MLoad {background: rgba(0, 0, 0, 80%)}MLoad QPushButton {padding-top: 3"
+    "px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px; border-radius: 5px}#Bod"
+    "y {background: #000}#submit {border-radius:5px; background: #13aa00}#submit QLabel {font-weight:"
+    " bold; color: #FFF}#reset {background: #f50873; font-weight: bold; color: #FFF; border-radius: 5"
+    "px; padding-top: 3px; padding-bottom: 6px; margin-top:15px}#error {color: #f50873}#main QLabel {"
+    "color: #FFF}#sect {border-bottom: 1px solid #777; font-size: 16px; font-weight:bold; margin-bott"
+    "om: 5px; color: #FFF}#name {font-size: 14px; color: #FFF}#time {font-size: 11px; color: #999}#de"
+    "sc {font-size: 13px; color: #999}#course #name {font-size: 14px; font-weight: bold;}#pub {font-s"
+    "ize: 13px; font-weight:bold; color: #999}#size {font-size: 13px; font-weight:bold; color: #999}W"
+    "Segment > #head > #name {font-size: 15px; font-weight: bold}";
+} // namespace
+
+class TestBranding : public QObject {
+    Q_OBJECT
+private slots:
+    void constants();
+    void styleSheetOfThisBuild();
+    void styleSheetColourSlots();
+    void siteAddress_data();
+    void siteAddress();
+    void serviceUrl_data();
+    void serviceUrl();
+    void languageChoice_data();
+    void languageChoice();
+    void patterns_data();
+    void patterns();
+    void textDirection_data();
+    void textDirection();
+};
+
+void TestBranding::constants() {
+    QCOMPARE(QString::fromLatin1(AppName), QStringLiteral("Quorvel"));
+    QCOMPARE(QString::fromLatin1(AppVersion), QStringLiteral("5.3.3.33"));
+    QCOMPARE(BuildNumber, 33);
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{24}$")).match(QLatin1String(Branding.brand)).hasMatch());
+    QCOMPARE(QString::fromLatin1(Branding.preferred), QStringLiteral("fa"));
+    QCOMPARE(QString::fromLatin1(Branding.arrow), QStringLiteral("w"));
+    QCOMPARE(OfferedLanguages(Branding), (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+    QCOMPARE(QString::fromLatin1(Branding.c5), QStringLiteral("#75f0c3"));
+    QCOMPARE(QString::fromLatin1(Branding.c6), QStringLiteral("#222"));
+    QCOMPARE(QString::fromLatin1(Branding.c9), QStringLiteral("#fec816"));
+    QCOMPARE(QString::fromLatin1(Branding.c12), QStringLiteral("#FF0"));
+    // The service address of this build carries its own host and brand.
+    QVERIFY(ServiceUrl.startsWith(QStringLiteral("https://")));
+    QVERIFY(ServiceUrl.endsWith(QStringLiteral("/?p=1&v=33&u=") + QLatin1String(Branding.brand)));
+    QCOMPARE(ServiceUrl.count(QLatin1Char('?')), 1);
+}
+
+void TestBranding::styleSheetOfThisBuild() {
+    const QString actual = AppStyleSheet(Branding);
+    const QString expected = QString::fromLatin1(kExpectedStyleSheet);
+    if (actual != expected) {
+        int i = 0;
+        while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+            ++i;
+        QFAIL(qPrintable(QStringLiteral("differs at %1: got \"%2\", want \"%3\"")
+                             .arg(i)
+                             .arg(actual.mid(i, 60), expected.mid(i, 60))));
+    }
+}
+
+// A brand with twelve distinct colours: each colour must land in its own slots,
+// in the order the pieces name them.
+void TestBranding::styleSheetColourSlots() {
+    BrandingRecord brand = Branding;
+    brand.c1 = "@c1@";
+    brand.c2 = "@c2@";
+    brand.c3 = "@c3@";
+    brand.c4 = "@c4@";
+    brand.c5 = "@c5@";
+    brand.c6 = "@c6@";
+    brand.c7 = "@c7@";
+    brand.c8 = "@c8@";
+    brand.c9 = "@c9@";
+    brand.c10 = "@c10@";
+    brand.c11 = "@c11@";
+    brand.c12 = "@c12@";
+    const QString sheet = AppStyleSheet(brand);
+    QStringList order;
+    auto it = QRegularExpression(QStringLiteral("@c(\\d+)@")).globalMatch(sheet);
+    while (it.hasNext())
+        order << it.next().captured(1);
+    QCOMPARE(order.join(QLatin1Char(',')),
+             QStringLiteral("2,1,4,4,1,4,1,4,1,1,1,10,11,1,1,1,7,8,8,3,3,4,4,4,4"));
+    QVERIFY(sheet.endsWith(QStringLiteral("}WSegment > #head > #name {font-size: 15px; font-weight: bold}")));
+}
+
+void TestBranding::siteAddress_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("English") << "site.example"
+                             << "English"
+                             << "site.example/en";
+    QTest::newRow("Farsi") << "site.example"
+                           << "Farsi"
+                           << "site.example/fa";
+    QTest::newRow("Kurdi") << "site.example"
+                           << "Kurdi"
+                           << "site.example/ku";
+    QTest::newRow("Arabic") << "127.0.0.1:48480"
+                            << "Arabic"
+                            << "127.0.0.1:48480/ar";
+    QTest::newRow("one letter") << "h"
+                                << "X"
+                                << "h/x";
+    QTest::newRow("empty language") << "h"
+                                    << ""
+                                    << "h/";
+}
+
+void TestBranding::siteAddress() {
+    QFETCH(QString, host);
+    QFETCH(QString, language);
+    QFETCH(QString, address);
+    QCOMPARE(MakeSiteAddress(host, language), address);
+}
+
+void TestBranding::serviceUrl_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain") << "api.example" << 33 << "0123456789abcdef01234567"
+                           << "https://api.example/?p=1&v=33&u=0123456789abcdef01234567";
+    QTest::newRow("host with port") << "127.0.0.1:48443" << 7 << "5eed0000000000000000c0de"
+                                    << "https://127.0.0.1:48443/?p=1&v=7&u=5eed0000000000000000c0de";
+    // A marker-like text in the brand is taken as it stands.
+    QTest::newRow("marker in brand") << "h" << 33 << "%1%2"
+                                     << "https://h/?p=1&v=33&u=%1%2";
+}
+
+void TestBranding::serviceUrl() {
+    QFETCH(QString, host);
+    QFETCH(int, build);
+    QFETCH(QString, brand);
+    QFETCH(QString, url);
+    QCOMPARE(MakeServiceUrl(host, build, brand), url);
+}
+
+void TestBranding::languageChoice_data() {
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<int>("current");
+    const QStringList two{QStringLiteral("English"), QStringLiteral("Farsi")};
+    const QStringList three{QStringLiteral("Arabic"), QStringLiteral("English"), QStringLiteral("Kurdi")};
+    QTest::newRow("single offered, no dialog") << QStringList{QStringLiteral("Kurdi")} << "fa"
+                                               << "English" << false << 0;
+    QTest::newRow("fa preselects the second row") << two << "fa"
+                                                  << "English" << true << 1;
+    QTest::newRow("preferred English is row 0") << two << "English"
+                                                << "Farsi" << true << 0;
+    QTest::newRow("preferred Farsi") << two << "Farsi"
+                                     << "English" << true << 1;
+    QTest::newRow("match is case-sensitive") << two << "english"
+                                             << "English" << true << 1;
+    QTest::newRow("no preferred: system language") << two << ""
+                                                   << "English" << true << 0;
+    QTest::newRow("no preferred, unknown system") << three << ""
+                                                  << "German" << true << 1;
+    QTest::newRow("third row") << three << "Kurdi"
+                               << "English" << true << 2;
+}
+
+void TestBranding::languageChoice() {
+    QFETCH(QStringList, offered);
+    QFETCH(QString, preferred);
+    QFETCH(QString, system);
+    QFETCH(bool, ask);
+    QFETCH(int, current);
+    const LanguageChoice choice = ChooseLanguage(offered, preferred, system);
+    QCOMPARE(choice.ask, ask);
+    QCOMPARE(choice.current, current);
+    QCOMPARE(choice.names, offered);
+}
+
+void TestBranding::patterns_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("break before pre") << "break"
+                                      << "a<br> <pre>x"
+                                      << "a#>x";
+    QTest::newRow("self-closing break before img") << "break"
+                                                   << "a<br/>\n<img src=1>"
+                                                   << "a# src=1>";
+    QTest::newRow("break before text") << "break"
+                                       << "a<br><b>x"
+                                       << "a<br><b>x";
+    QTest::newRow("zero hour") << "hour"
+                               << "0:05:10"
+                               << "#5:10";
+    QTest::newRow("zero hour, two-digit minutes") << "hour"
+                                                  << "0:15:10"
+                                                  << "#15:10";
+    QTest::newRow("hours kept") << "hour"
+                                << "10:05:10"
+                                << "10:05:10";
+    QTest::newRow("white space") << "space"
+                                 << "a b\tc\nd"
+                                 << "a#b#c#d";
+}
+
+void TestBranding::patterns() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QString, replaced);
+    const QRegularExpression& rx = pattern == QLatin1String("break")  ? RxBreakBeforeBlock
+                                   : pattern == QLatin1String("hour") ? RxZeroHour
+                                                                      : RxSpace;
+    QVERIFY(rx.isValid());
+    QCOMPARE(QString(text).replace(rx, QStringLiteral("#")), replaced);
+}
+
+void TestBranding::textDirection_data() {
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("English") << "English" << true;
+    QTest::newRow("Farsi") << "Farsi" << false;
+    QTest::newRow("Kurdi") << "Kurdi" << false;
+    QTest::newRow("Arabic, untranslated") << "Arabic" << false;
+    QTest::newRow("missing catalogue") << "Klingon" << false;
+}
+
+void TestBranding::textDirection() {
+    QFETCH(QString, catalogue);
+    QFETCH(bool, ltr);
+    QTranslator translator;
+    const bool loaded = translator.load(QStringLiteral(":/qm/") + catalogue + QStringLiteral(".qm"));
+    if (catalogue != QLatin1String("Klingon")) {
+#ifndef QUORVEL_HAVE_RESOURCES
+        QSKIP("the translation catalogues are not built into this tree");
+#endif
+        QVERIFY2(loaded, qPrintable(catalogue));
+    } else {
+        QVERIFY(!loaded);
+    }
+    QCoreApplication::installTranslator(&translator);
+    const bool result = CatalogueIsLeftToRight();
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(result, ltr);
+    QVERIFY(CatalogueIsLeftToRight() == false); // without a catalogue the key itself comes back
+}
+
+#ifdef QUORVEL_HAVE_RESOURCES
+#include "resources/Resources.h"
+#endif
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+#ifdef QUORVEL_HAVE_RESOURCES
+    QuorvelInitResources();
+#endif
+    TestBranding test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_branding.moc"

@@ -1,0 +1,310 @@
+// The start-up sequence run in-process, as the program runs it, with the
+// dialogs driven by a timer: the failure path, the first-start language choice,
+// the main window, the database error dialog and the database reset.
+#include "app/Branding.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/Reset.h"
+#include "app/Startup.h"
+#include "app/WDialog.h"
+#include "window/Win.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+template <typename T> T* Visible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+QString Message(WDialog* dialog) {
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->objectName() != QLatin1String("head")) return l->text();
+    return {};
+}
+
+QPushButton* Button(WDialog* dialog, const QString& text) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// Polls the event loop every few milliseconds and hands each turn to `step`
+// until it returns true; gives up (and quits the loop) after the deadline.
+class Driver : public QObject {
+public:
+    explicit Driver(std::function<bool()> step) : step(std::move(step)) {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (done) return;
+            if (this->step() || ++turns > 500) {
+                done = true;
+                timedOut = turns > 500;
+                timer.stop();
+                if (timedOut) {
+                    if (auto* d = Visible<WDialog>()) d->reject();
+                    QCoreApplication::quit();
+                }
+            }
+        });
+        timer.start(10);
+    }
+    bool done = false;
+    bool timedOut = false;
+
+private:
+    std::function<bool()> step;
+    QTimer timer;
+    int turns = 0;
+};
+
+void CloseDefault() {
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void unusableDatabaseFolder();
+    void firstStartAndLanguage_data();
+    void firstStartAndLanguage();
+    void mainWindow();
+    void dbError();
+    void resetDatabase();
+
+private:
+    std::unique_ptr<QTemporaryDir> tmp;
+};
+
+void TestStartup::init() {
+    const QByteArray base = qgetenv("QUORVEL_TEST_TMP");
+    tmp = base.isEmpty()
+              ? std::make_unique<QTemporaryDir>()
+              : std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) + QStringLiteral("/st-XXXXXX"));
+    QVERIFY(tmp->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp->filePath(QStringLiteral("data"))));
+}
+
+void TestStartup::cleanup() {
+    CloseDefault();
+    tmp.reset();
+}
+
+void TestStartup::unusableDatabaseFolder() {
+    QFile file(tmp->filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp->filePath(QStringLiteral("file/data"))));
+
+    bool sawWindow = false;
+    QString message, button, head;
+    bool parentless = false;
+    Driver driver([&] {
+        sawWindow = sawWindow || Visible<Win>();
+        WDialog* dialog = Visible<WDialog>();
+        if (!dialog) return false;
+        message = Message(dialog);
+        head = dialog->findChild<QLabel*>(QStringLiteral("head"))->isVisible() ? QStringLiteral("shown") : "";
+        parentless = dialog->parentWidget() == nullptr;
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        button = buttons.size() == 1 ? buttons.first()->text() : QString::number(buttons.size());
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        return true;
+    });
+    QApplication& app = *qApp;
+    const int result = RunStartup(app);
+    QVERIFY(!driver.timedOut);
+    QCOMPARE(result, 0);
+    QCOMPARE(message, QStringLiteral("<div><div>DbErr.</div></div>"));
+    QCOMPARE(button, QStringLiteral("Close APP"));
+    QCOMPARE(head, QString());
+    QVERIFY(parentless);
+    QVERIFY(!sawWindow);
+    QVERIFY(!Visible<Win>());
+}
+
+void TestStartup::firstStartAndLanguage_data() {
+    QTest::addColumn<QString>("stored"); // plang before the start; empty: the dialog asks
+    QTest::addColumn<int>("pick");       // row clicked in the dialog; -1 keeps the preselection
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("site");
+    QTest::newRow("preselected Farsi") << "" << -1 << "Farsi" << false << "/fa";
+    QTest::newRow("English picked") << "" << 0 << "English" << true << "/en";
+    QTest::newRow("Kurdi already chosen") << "Kurdi" << -1 << "Kurdi" << false << "/ku";
+    QTest::newRow("Arabic already chosen") << "Arabic" << -1 << "Arabic" << false << "/ar";
+}
+
+void TestStartup::firstStartAndLanguage() {
+    QFETCH(QString, stored);
+    QFETCH(int, pick);
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    QFETCH(QString, site);
+#ifndef QUORVEL_HAVE_RESOURCES
+    if (ltr || language != QLatin1String("Farsi"))
+        QSKIP("the translation catalogues are not built into this tree");
+#endif
+    const QString folder = tmp->filePath(QStringLiteral("data/Quorvel"));
+    if (!stored.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
+            db.setDatabaseName(folder + QStringLiteral("/kv5.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO configs VALUES ('ver', '1'), ('plang', '%1')").arg(stored)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+    }
+
+    QStringList rows;
+    int preselected = -2;
+    QString head;
+    bool dialogShown = false, windowBeforeDialog = false;
+    Driver driver([&] {
+        if (WDialog* dialog = Visible<WDialog>()) {
+            dialogShown = true;
+            auto* list = dialog->findChild<QListWidget*>();
+            if (!list) return false;
+            for (int i = 0; i < list->count(); ++i)
+                rows << list->item(i)->text();
+            preselected = list->currentRow();
+            head = dialog->findChild<QLabel*>(QStringLiteral("head"))->text();
+            if (pick >= 0) list->setCurrentRow(pick);
+            QTest::mouseClick(Button(dialog, QStringLiteral("Select")), Qt::LeftButton);
+            return false;
+        }
+        if (Win* win = Visible<Win>()) {
+            windowBeforeDialog = !dialogShown;
+            win->close(); // the last window: the loop ends
+            return true;
+        }
+        return false;
+    });
+    const int result = RunStartup(*qApp);
+    QVERIFY(!driver.timedOut);
+    QCOMPARE(result, 0);
+    QCOMPARE(dialogShown, stored.isEmpty());
+    if (stored.isEmpty()) {
+        QCOMPARE(rows, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+        QCOMPARE(preselected, 1);
+        QCOMPARE(head, QStringLiteral("Quorvel Language"));
+    } else {
+        QVERIFY(windowBeforeDialog);
+    }
+    const Config& config = Config::Get();
+    QCOMPARE(config.plang, language);
+    QCOMPARE(config.ltr, ltr);
+    QCOMPARE(SiteAddress, QLatin1String(Branding.site) + site);
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quorvel"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("5.3.3.33"));
+    QCOMPARE(qApp->styleSheet(), AppStyleSheet(Branding));
+    QCOMPARE(QApplication::palette().brush(QPalette::Disabled, QPalette::Light).color(), QColor(0, 0, 0, 0));
+    // The catalogue is removed again after the loop: keys come back untranslated.
+    QCOMPARE(QCoreApplication::translate("QObject", "direction"), QStringLiteral("direction"));
+
+    // The choice is stored: the next start asks nothing.
+    QSqlQuery q(QStringLiteral("SELECT val FROM configs WHERE key='plang'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), language);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/kv5.db")));
+}
+
+void TestStartup::mainWindow() {
+    Win win;
+    QVERIFY(win.isVisible());
+    QVERIFY(win.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(win.size(), QSize(900, 600));
+    QCOMPARE(win.minimumSize(), QSize(352, 198));
+    QCOMPARE(win.layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(win.focusPolicy(), Qt::ClickFocus);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    // The application style sheet paints it black.
+    qApp->setStyleSheet(AppStyleSheet(Branding));
+    const QImage shot = win.grab().toImage();
+    QCOMPARE(shot.pixelColor(450, 300), QColor(Qt::black));
+    qApp->setStyleSheet(QString());
+}
+
+void TestStartup::dbError() {
+    QVERIFY(OpenDatabase(tmp->filePath(QStringLiteral("data/Quorvel"))));
+    Win win;
+    QVERIFY(!win.DbError(QSqlError()));
+    QVERIFY(!Visible<WDialog>());
+
+    QSqlQuery q;
+    QVERIFY(!q.exec(QStringLiteral("SELECT * FROM missing")));
+    QVERIFY(win.DbError(q.lastError()));
+    WDialog* dialog = Visible<WDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), &win);
+    QVERIFY(Message(dialog).startsWith(QStringLiteral("<div><div>DB 2 Error.</div></div>")));
+    QVERIFY(Message(dialog).contains(QStringLiteral("no such table: missing")));
+    QVERIFY(Button(dialog, QStringLiteral("Reset APP")));
+    QCOMPARE(dialog->findChildren<QPushButton*>().size(), 1);
+    // Closing it any other way changes nothing.
+    QPointer<WDialog> guard = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(QFile::exists(tmp->filePath(QStringLiteral("data/Quorvel/kv5.db"))));
+    QVERIFY(guard);
+}
+
+// The reset deletes the file, starts the program anew and ends the loop.
+void TestStartup::resetDatabase() {
+    const QString folder = tmp->filePath(QStringLiteral("data/Quorvel"));
+    QVERIFY(OpenDatabase(folder));
+    // A stand-in for the program that only leaves a mark when it starts.
+    const QString program = tmp->filePath(QStringLiteral("restart.sh"));
+    const QString mark = tmp->filePath(QStringLiteral("restarted"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n[ $# -eq 0 ] && touch '" + QFile::encodeName(mark) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QTimer::singleShot(0, [&] { ResetDatabase(program); });
+    QTimer deadline; // never reached when the reset ends the loop
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    deadline.start(5000);
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/kv5.db")));
+    QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
+}
+
+#ifdef QUORVEL_HAVE_RESOURCES
+#include "resources/Resources.h"
+#endif
+
+int main(int argc, char** argv) {
+    PrepareToolkit();
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
