@@ -427,6 +427,7 @@ struct MediaStreamIO::Source {
     QFile file;
     QByteArray bytes;
     bool inMemory = false;
+    bool knownSize = true;
     int64_t offset = 0; // where the media stream starts in the file
     int64_t size = 0;   // bytes of the media stream
     int64_t pos = 0;
@@ -453,13 +454,14 @@ struct MediaStreamIO::Source {
         auto* s = static_cast<Source*>(opaque);
         switch (whence & ~AVSEEK_FORCE) {
         case AVSEEK_SIZE:
-            return s->size;
+            return s->knownSize ? s->size : AVERROR(ENOSYS);
         case SEEK_SET:
             break;
         case SEEK_CUR:
             offset += s->pos;
             break;
         case SEEK_END:
+            if (!s->knownSize) return AVERROR(ENOSYS);
             offset += s->size;
             break;
         default:
@@ -495,11 +497,12 @@ std::unique_ptr<MediaStreamIO> MediaStreamIO::OpenFile(const QString& path, int6
     return io;
 }
 
-std::unique_ptr<MediaStreamIO> MediaStreamIO::FromBytes(QByteArray bytes) {
+std::unique_ptr<MediaStreamIO> MediaStreamIO::FromBytes(QByteArray bytes, bool knownSize) {
     std::unique_ptr<MediaStreamIO> io(new MediaStreamIO);
     io->src = std::make_unique<Source>();
     io->src->bytes = std::move(bytes);
     io->src->inMemory = true;
+    io->src->knownSize = knownSize;
     io->src->size = io->src->bytes.size();
     io->io = MakeIO(io->src.get(), &Source::Read, &Source::Seek);
     if (!io->io) return nullptr;

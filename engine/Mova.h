@@ -77,8 +77,8 @@ class MediaStreamIO final {
 public:
     // Reads `path` from `offset`; returns nullptr when the file cannot be opened.
     static std::unique_ptr<MediaStreamIO> OpenFile(const QString& path, int64_t offset);
-    // Reads a copy of `bytes`.
-    static std::unique_ptr<MediaStreamIO> FromBytes(QByteArray bytes);
+    // Reads a copy of `bytes`; without knownSize the stream does not tell its size.
+    static std::unique_ptr<MediaStreamIO> FromBytes(QByteArray bytes, bool knownSize = true);
     ~MediaStreamIO();
     AVIOContext* get() const { return io.get(); }
 
