@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -33,50 +34,51 @@ qint64 SchemaVersion(const QSqlDatabase& db) {
 }
 
 // Copies the groups and courses of the previous generation's database into the
-// new one and renames the old file, so that it is never read again. Single
-// inserts that fail (a row copied by an earlier, interrupted run) are skipped.
+// new one. Single inserts that fail (a row copied by an earlier, interrupted run)
+// are skipped. True when both tables were read to their end.
+bool CopyOld(const QSqlDatabase& old, const QSqlDatabase& db) {
+    QSqlQuery groups(old);
+    QSqlQuery addGroup(db);
+    addGroup.prepare(QStringLiteral("INSERT INTO licenses (lid) VALUES (?)"));
+    if (!groups.exec(QStringLiteral("SELECT lid FROM licenses"))) return false;
+    while (groups.next()) {
+        addGroup.bindValue(0, groups.value(0));
+        addGroup.exec();
+    }
+    if (groups.lastError().isValid()) return false;
+
+    QSqlQuery courses(old);
+    QSqlQuery addCourse(db);
+    addCourse.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    if (!courses.exec(QStringLiteral("SELECT * FROM courses"))) return false;
+    while (courses.next()) {
+        addCourse.bindValue(0, courses.value(QStringLiteral("lid")));
+        addCourse.bindValue(1, courses.value(QStringLiteral("cid")));
+        addCourse.bindValue(2, courses.value(QStringLiteral("info")));
+        addCourse.bindValue(3, courses.value(QStringLiteral("path")));
+        addCourse.exec();
+    }
+    return !courses.lastError().isValid();
+}
+
+// Carries the library of an older "kv.db" over and renames that file, so that it
+// is never read again. A file that does not open or whose tables cannot be read
+// keeps its name: nothing of it was carried over, and the next start tries again.
 void MigrateOld(const QSqlDatabase& db, const QDir& dir) {
     const QString oldPath = dir.filePath(QStringLiteral("kv.db"));
     if (!QFile::exists(oldPath)) return;
+    bool copied = false;
     {
         QSqlDatabase old =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kOldConnection));
         old.setDatabaseName(oldPath);
-        // Read only: the old file must survive a failed copy unchanged.
-        old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (old.open()) {
-            QSqlQuery groups(old);
-            QSqlQuery addGroup(db);
-            addGroup.prepare(QStringLiteral("INSERT INTO licenses (lid) VALUES (?)"));
-            if (groups.exec(QStringLiteral("SELECT lid FROM licenses"))) {
-                while (groups.next()) {
-                    addGroup.bindValue(0, groups.value(0));
-                    addGroup.exec();
-                }
-            }
-            QSqlQuery courses(old);
-            QSqlQuery addCourse(db);
-            addCourse.prepare(
-                QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
-            if (courses.exec(QStringLiteral("SELECT * FROM courses"))) {
-                while (courses.next()) {
-                    addCourse.bindValue(0, courses.value(QStringLiteral("lid")));
-                    addCourse.bindValue(1, courses.value(QStringLiteral("cid")));
-                    addCourse.bindValue(2, courses.value(QStringLiteral("info")));
-                    addCourse.bindValue(3, courses.value(QStringLiteral("path")));
-                    addCourse.exec();
-                }
-            }
-            groups.finish();
-            courses.finish();
+            copied = CopyOld(old, db);
             old.close();
-        } else {
-            old = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QLatin1String(kOldConnection));
-            return;
         }
     }
     QSqlDatabase::removeDatabase(QLatin1String(kOldConnection));
+    if (!copied) return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
     QFile::rename(oldPath, dir.filePath(QStringLiteral("kv4@") + stamp + QStringLiteral(".db")));
 }

@@ -66,6 +66,7 @@ private slots:
     void existingVersions();
     void migratesPreviousGeneration();
     void migrationResumesAfterInterruptedRename();
+    void unreadableOldFileStays_data();
     void unreadableOldFileStays();
     void unusableFolder_data();
     void unusableFolder();
@@ -225,17 +226,42 @@ void TestDatabase::migrationResumesAfterInterruptedRename() {
     QVERIFY(!QFile::exists(Folder() + QStringLiteral("/kv.db")));
 }
 
-// An old file that is no database: nothing is copied, and it keeps its name.
+void TestDatabase::unreadableOldFileStays_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringList{};
+    QTest::newRow("no courses table") << QByteArray()
+                                      << QStringList{QStringLiteral("CREATE TABLE licenses (lid BLOB)"),
+                                                     QStringLiteral("INSERT INTO licenses VALUES (x'01')")};
+}
+
+// An old file whose library cannot be read keeps its name, so that nothing is
+// lost: the next start tries again.
 void TestDatabase::unreadableOldFileStays() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, statements);
     QVERIFY(QDir().mkpath(Folder()));
-    QFile junk(Folder() + QStringLiteral("/kv.db"));
-    QVERIFY(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(4096, 'x'));
-    junk.close();
+    const QString old = Folder() + QStringLiteral("/kv.db");
+    if (!content.isEmpty()) {
+        QFile junk(old);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(content);
+        junk.close();
+    } else {
+        Prepare(old, statements);
+    }
+    const QByteArray before = [&] {
+        QFile f(old);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     QVERIFY(OpenDatabase(Folder()));
     QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM courses")), QStringList{QStringLiteral("0")});
-    QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM licenses")), QStringList{QStringLiteral("0")});
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("kv4")));
+    QVERIFY(QFile::exists(old));
+    QFile after(old);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(QDir(Folder()).entryList({QStringLiteral("kv4@*")}, QDir::Files), QStringList());
 }
 
 void TestDatabase::unusableFolder_data() {
