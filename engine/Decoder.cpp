@@ -1,0 +1,524 @@
+#include "engine/Decoder.h"
+
+#include "app/Config.h"
+#include "engine/Clip.h"
+#include "engine/Downloader.h"
+#include "engine/MediaFile.h"
+#include "engine/Mova.h"
+#include "engine/PlaybackRules.h"
+#include "engine/StreamIO.h"
+#include "resources/Resources.h"
+
+#include <QMetaMethod>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+int64_t Clamp(int64_t v, int64_t lo, int64_t hi) {
+    return v < lo ? lo : (hi > lo && v > hi ? hi : v);
+}
+} // namespace
+
+Decoder::Decoder() {
+    av_log_set_level(AV_LOG_QUIET);
+    qRegisterMetaType<AVFrame*>("AVFrame*");
+    qRegisterMetaType<MediaItem>("MediaItem");
+    QuorvelInitResources();
+    QFile pcm(QStringLiteral(":/file/aud.pcm"));
+    if (pcm.open(QIODevice::ReadOnly)) clip = pcm.readAll();
+    downloader = std::make_unique<Downloader>(file);
+    // The download thread asks for the available seconds after each chunk.
+    connect(
+        downloader.get(), &Downloader::Downloaded, this, [this] { Downloaded(); }, Qt::DirectConnection);
+    connect(
+        &player, &Player::Paint, this, [this](AVFrame* f) { ShowFrame(f); }, Qt::DirectConnection);
+    connect(
+        &player, &Player::Error, this,
+        [this](int code, int detail, const QString& text) { emit Error(code, detail, text); },
+        Qt::DirectConnection);
+    player.SetFailureHook([this] { stop.store(true, std::memory_order_release); });
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder() {
+    Stop(true);
+    player.Halt();
+    player.wait();
+}
+
+void Decoder::ShowFrame(AVFrame* f) {
+    // Nobody listening would leave the frame without an owner.
+    if (isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+        emit Paint(f);
+    else
+        av_frame_free(&f);
+}
+
+int Decoder::SetCourse(const QString& dir, const QString& mediaPrefix, const QByteArray& overlayData) {
+    folder.setPath(dir);
+    downloader->SetPrefix(mediaPrefix);
+    return overlay.Parse(overlayData);
+}
+
+void Decoder::Open(const MediaItem& item) {
+    pending.fetch_add(1, std::memory_order_acq_rel);
+    int position = 0;
+    if (Config::Get().pcont && QSqlDatabase::contains() && QSqlDatabase::database().isOpen()) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+        q.addBindValue(item.id);
+        if (q.exec() && q.next()) position = q.value(0).toInt();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, position] {
+            Run(item, position);
+            pending.fetch_sub(1, std::memory_order_acq_rel);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Decoder::Play(int mode) {
+    if (stop.load(std::memory_order_acquire)) return false;
+    if (!player.Running() && mode == 0) return false;
+    if (mode == -1) mode = player.Playing() ? 0 : 1;
+    player.SetPlaying(mode != 0);
+    return mode != 0;
+}
+
+void Decoder::SetRate(double factor) {
+    rate.store(factor, std::memory_order_relaxed);
+    rateChanged.store(true, std::memory_order_release);
+}
+
+void Decoder::SetGain(double factor) {
+    gain.store(factor, std::memory_order_relaxed);
+    gainChanged.store(true, std::memory_order_release);
+}
+
+void Decoder::Resize(int width, int height) {
+    surfaceWidth.store(width, std::memory_order_relaxed);
+    surfaceHeight.store(height, std::memory_order_relaxed);
+    resizePending.store(true, std::memory_order_release);
+}
+
+void Decoder::Seek(int second, int mode) {
+    if (seekPending.load(std::memory_order_acquire) || !opened.load(std::memory_order_acquire)) return;
+    if (second > available.load(std::memory_order_acquire)) return;
+    seekTarget.store(second, std::memory_order_relaxed);
+    seekMode.store(mode, std::memory_order_relaxed);
+    seekPending.store(true, std::memory_order_release);
+    player.Clear();
+}
+
+void Decoder::Stop(bool wait) {
+    stop.store(true, std::memory_order_release);
+    player.Halt();
+    if (wait) {
+        quit();
+        QThread::wait();
+    }
+}
+
+int Decoder::Downloaded() {
+    QMutexLocker lock(&indexLock);
+    if (!indexStream || !opened.load(std::memory_order_acquire))
+        return available.load(std::memory_order_acquire);
+    const int64_t bytes = downloader->OnDisk() - headerLength;
+    const int t = static_cast<int>(SecondsAvailable(indexStream, bytes, indexCursor, duration.load()));
+    if (t > available.load(std::memory_order_acquire)) {
+        available.store(t, std::memory_order_release);
+        emit Downloading(t);
+    }
+    return available.load(std::memory_order_acquire);
+}
+
+bool Decoder::OutputDrained() const {
+    return const_cast<Player&>(player).Count() == 0 || !player.Running();
+}
+
+void Decoder::ReportLoading(double fraction, const QString& text) {
+    emit Loading(fraction, text);
+}
+
+void Decoder::StoreError(const EX& error) {
+    if (!stored) stored = error;
+}
+
+void Decoder::RaiseStored() {
+    if (stored) throw *stored;
+}
+
+void Decoder::Run(const MediaItem& item, int position) {
+    seekPending.store(false, std::memory_order_release);
+    stop.store(false, std::memory_order_release);
+    seeked = false;
+    {
+        QMutexLocker lock(&indexLock);
+        indexCursor = 0;
+    }
+    frameCounter = 0;
+    framesDecoded = 0;
+    framesDropped = 0;
+    lastSecond = -1;
+    available.store(-1, std::memory_order_release);
+    duration.store(-1, std::memory_order_release);
+    stored.reset();
+    emit Playing(-1);
+    try {
+        OpenRun(item, position);
+        Loop();
+    } catch (const EX& e) {
+        if (!stop.load(std::memory_order_acquire)) emit Error(e.code, e.detail, e.text);
+    } catch (const std::bad_alloc&) {
+        if (!stop.load(std::memory_order_acquire)) emit Error(600, AVERROR(ENOMEM), QString());
+    }
+    CloseRun();
+}
+
+void Decoder::OpenRun(const MediaItem& item, int position) {
+    const Config& cfg = Config::Get();
+    const MediaVariant v = ChooseVariant(item.id, item.size, item.cdn, cfg.vlow);
+    file.setFileName(folder.filePath(v.name));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EX(11, static_cast<int>(file.error()));
+
+    bool ready = downloader->Open(MediaFileStem(item.id, v.low), v.mediaSize, v.hostMask);
+    while (!ready) {
+        if (stop.load(std::memory_order_acquire) || downloader->Error() != 0)
+            throw EX(downloader->Error(), downloader->FileError());
+        emit Loading(0, downloader->Message());
+        QThread::msleep(50);
+        ready = downloader->Ready();
+    }
+
+    QByteArray first(kHeaderReadSize, 0);
+    int fileError = 0;
+    const int64_t n = downloader->ReadAt(0, first.data(), first.size(), &fileError);
+    if (n < 0) throw EX(12, fileError);
+    first.truncate(static_cast<int>(n));
+    const MediaHeader header = CheckHeader(first, item.id);
+    headerLength = header.length;
+    mediaSize = v.mediaSize;
+    if (stop.load(std::memory_order_acquire)) throw EX(0, 0);
+
+    streamIO = std::make_unique<StreamIO>(*downloader, *this);
+    streamIO->Begin(headerLength, mediaSize);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(Downloader::kLowWater));
+    if (!buffer) throw EX(601, 0);
+    io.reset(avio_alloc_context(buffer, Downloader::kLowWater, 0, streamIO.get(), &StreamIO::Read, nullptr,
+                                &StreamIO::Seek));
+    if (!io) {
+        av_free(buffer);
+        throw EX(601, 0);
+    }
+    int r = OpenMediaStream(io.get(), format);
+    if (r < 0) {
+        RaiseStored();
+        throw EX(r == AVERROR(ENOMEM) ? 600 : 602, r);
+    }
+    r = avformat_find_stream_info(format.get(), nullptr);
+    if (r < 0) {
+        RaiseStored();
+        throw EX(603, r);
+    }
+    RaiseStored();
+    duration.store(format->duration > 0 ? static_cast<int>(format->duration / 1000000) : 0);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (stop.load(std::memory_order_acquire)) throw EX(0, 0);
+        AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !videoCtx)
+            SetupVideo(s);
+        else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !audioCtx)
+            SetupAudio(s);
+    }
+    // The audio device is the clock: a stream without audio cannot play.
+    if (!audioCtx) throw EX(640, 0);
+    if (stop.load(std::memory_order_acquire)) throw EX(0, 0);
+    {
+        QMutexLocker lock(&indexLock);
+        indexStream = audioStream;
+        opened.store(true, std::memory_order_release);
+    }
+    emit Started(item, videoCtx ? videoCtx->width : 0, videoCtx ? videoCtx->height : 0);
+
+    if (UseResume(position, Downloaded(), duration.load())) {
+        seekTarget.store(position, std::memory_order_relaxed);
+        seekMode.store(0, std::memory_order_relaxed);
+        if (position != 0) seekPending.store(true, std::memory_order_release);
+    }
+}
+
+void Decoder::CloseRun() {
+    player.Halt();
+    downloader->Stop();
+    {
+        QMutexLocker lock(&indexLock);
+        opened.store(false, std::memory_order_release);
+        indexStream = nullptr;
+    }
+    file.close();
+    audioGraph = AudioGraph();
+    videoGraph = VideoGraph();
+    audioCtx.reset();
+    videoCtx.reset();
+    audioStream = videoStream = nullptr;
+    format.reset(); // closes the input; the custom I/O goes after it
+    io.reset();
+    streamIO.reset();
+    packet.Unref();
+    audioFrame.Unref();
+    videoFrame.Unref();
+    overlay.Reset();
+}
+
+void Decoder::SetupAudio(AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) throw EX(640, 0);
+    audioCtx.reset(avcodec_alloc_context3(codec));
+    if (!audioCtx) throw EX(641, 0);
+    audioCtx->thread_count = 1;
+    int r = avcodec_parameters_to_context(audioCtx.get(), stream->codecpar);
+    if (r < 0) throw EX(642, r);
+    audioCtx->pkt_timebase = stream->time_base;
+    r = avcodec_open2(audioCtx.get(), codec, nullptr);
+    if (r < 0) throw EX(643, r);
+    audioStream = stream;
+    PrepareClip(audioCtx->sample_rate);
+
+    const int channels = audioCtx->ch_layout.nb_channels > 0 ? audioCtx->ch_layout.nb_channels : 2;
+    const AudioChoice out = ChooseAudioOutput(channels);
+    const Config& cfg = Config::Get();
+    AudioGraphArgs a;
+    a.sampleRate = audioCtx->sample_rate;
+    const char* name = av_get_sample_fmt_name(audioCtx->sample_fmt);
+    a.sampleFormat = QString::fromLatin1(name ? name : "none");
+    if (audioCtx->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
+        a.channelMask = audioCtx->ch_layout.u.mask;
+    } else {
+        AVChannelLayout def;
+        av_channel_layout_default(&def, channels);
+        a.channelMask = def.u.mask;
+    }
+    a.timeBase = stream->time_base;
+    a.tempo = rate.load();
+    a.volume = (cfg.aamp + 1) * gain.load();
+    a.deviceRate = out.format.sampleRate();
+    a.deviceFormat = out.sampleFormat;
+    a.deviceChannels = out.format.channelCount();
+    audioGraph = BuildAudioGraph(a);
+    rateChanged.store(false, std::memory_order_relaxed);
+    gainChanged.store(false, std::memory_order_relaxed);
+    player.Start(out.device, out.format);
+}
+
+void Decoder::SetupVideo(AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) throw EX(610, 0);
+    videoCtx.reset(avcodec_alloc_context3(codec));
+    if (!videoCtx) throw EX(611, 0);
+    int r = avcodec_parameters_to_context(videoCtx.get(), stream->codecpar);
+    if (r < 0) throw EX(612, r);
+    videoCtx->thread_type = FF_THREAD_FRAME;
+    videoCtx->thread_count = 1;
+    videoCtx->pkt_timebase = stream->time_base;
+    r = avcodec_open2(videoCtx.get(), codec, nullptr);
+    if (r < 0) throw EX(613, r);
+    videoStream = stream;
+
+    const Config& cfg = Config::Get();
+    gpu = cfg.vgpu;
+    const AVFrame* image = overlay.First();
+    VideoGraphArgs a;
+    a.width = videoCtx->width;
+    a.height = videoCtx->height;
+    a.pixelFormat = videoCtx->pix_fmt != AV_PIX_FMT_NONE ? videoCtx->pix_fmt : stream->codecpar->format;
+    a.sar =
+        stream->codecpar->sample_aspect_ratio.den ? stream->codecpar->sample_aspect_ratio : AVRational{0, 1};
+    a.timeBase = stream->time_base;
+    a.overlayWidth = image->width;
+    a.overlayHeight = image->height;
+    a.overlayFormat = image->format;
+    a.overlaySar = image->sample_aspect_ratio.den ? image->sample_aspect_ratio : AVRational{1, 1};
+    a.gpu = gpu;
+    const int sw = surfaceWidth.load(std::memory_order_acquire);
+    const int sh = surfaceHeight.load(std::memory_order_acquire);
+    a.surfaceWidth = sw > 0 ? sw : a.width;
+    a.surfaceHeight = sh > 0 ? sh : a.height;
+    a.vquality = cfg.vquality;
+    videoGraph = BuildVideoGraph(a);
+    resizePending.store(false, std::memory_order_relaxed);
+}
+
+void Decoder::PrepareClip(int sampleRate) {
+    if (sampleRate <= 0 || sampleRate == clipRate) return;
+    clipBuffer = ResampleClip(clip, sampleRate);
+    clipRate = sampleRate;
+    clipConvert.reset();
+}
+
+void Decoder::ResetIO() {
+    // FFmpeg's I/O context marks itself at end of file after a callback error such as
+    // "try again" and reads nothing more until a successful seek: clear that state.
+    AVIOContext* pb = io.get();
+    avio_flush(pb);
+    avio_seek(pb, avio_tell(pb), SEEK_SET);
+    pb->eof_reached = 0;
+    pb->error = 0;
+}
+
+void Decoder::DoSeek() {
+    const int target = seekTarget.load(std::memory_order_relaxed);
+    if (!videoCtx) {
+        const AVRational tb = audioStream->time_base;
+        const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, audioStream->duration);
+        av_seek_frame(format.get(), audioStream->index, ts, AVSEEK_FLAG_ANY);
+    } else {
+        const AVRational tb = videoStream->time_base;
+        const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, videoStream->duration);
+        av_seek_frame(format.get(), videoStream->index, ts, seekMode.load(std::memory_order_relaxed));
+        avcodec_flush_buffers(videoCtx.get());
+        player.Clear();
+        player.SetFirstFrame();
+    }
+    avcodec_flush_buffers(audioCtx.get());
+    avformat_flush(format.get());
+    ResetIO();
+    frameCounter = 0;
+    seekPending.store(false, std::memory_order_release);
+    seeked = true;
+    RaiseStored();
+}
+
+void Decoder::Loop() {
+    const Config& cfg = Config::Get();
+    while (!stop.load(std::memory_order_acquire)) {
+        if (seekPending.load(std::memory_order_acquire)) DoSeek();
+        if (resizePending.load(std::memory_order_acquire) && videoCtx && !gpu) {
+            int r = SendCommand(videoGraph.graph.get(), "vscale", "w",
+                                QString::number(surfaceWidth.load(std::memory_order_relaxed)));
+            if (r < 0) throw EX(702, r);
+            r = SendCommand(videoGraph.graph.get(), "vscale", "h",
+                            QString::number(surfaceHeight.load(std::memory_order_relaxed)));
+            if (r < 0) throw EX(703, r);
+            resizePending.store(false, std::memory_order_relaxed);
+        }
+        const bool newRate = rateChanged.exchange(false, std::memory_order_acq_rel);
+        const bool newGain = gainChanged.exchange(false, std::memory_order_acq_rel);
+        if (newRate) {
+            const int r = SendCommand(audioGraph.graph.get(), "atempo", "tempo", Number6(rate.load()));
+            if (r < 0) throw EX(704, r);
+        }
+        if (newGain) {
+            const int r = SendCommand(audioGraph.graph.get(), "avolume", "volume",
+                                      Number6((cfg.aamp + 1) * gain.load()));
+            if (r < 0) throw EX(705, r);
+        }
+
+        const int r = av_read_frame(format.get(), packet.get());
+        if (r == AVERROR(EAGAIN)) {
+            ResetIO();
+            continue;
+        }
+        if (r == AVERROR_EOF) {
+            player.WaitDrain();
+            emit Playing(-2);
+            if (!stop.load(std::memory_order_acquire) && player.Running()) player.SetPlaying(false);
+            if (!seekPending.load(std::memory_order_acquire) && opened.load() && available.load() >= 0) {
+                seekTarget.store(0, std::memory_order_relaxed);
+                seekMode.store(0, std::memory_order_relaxed);
+                seekPending.store(true, std::memory_order_release);
+                player.Clear();
+            }
+            continue;
+        }
+        if (r < 0) {
+            if (stop.load(std::memory_order_acquire)) break;
+            RaiseStored();
+            throw EX(706, r);
+        }
+        if (audioStream && packet->stream_index == audioStream->index)
+            DecodeAudio(packet.get());
+        else if (videoStream && packet->stream_index == videoStream->index)
+            DecodeVideo(packet.get());
+        packet.Unref();
+    }
+}
+
+void Decoder::DecodeAudio(AVPacket* pkt) {
+    AVFrame* frame = audioFrame.get();
+    ff::Frame clipFrame;
+    if (const auto c = ParseClipPacket(pkt)) {
+        const int64_t start =
+            ClipWindowStart(*c, audioCtx->sample_rate, static_cast<int64_t>(clipBuffer.size()));
+        if (clipBuffer.size() < 1024) return;
+        clipFrame = MakeClipFrame(clipBuffer.data() + start, audioCtx->sample_fmt, audioCtx->sample_rate,
+                                  audioCtx->ch_layout, clipConvert);
+        frame = clipFrame.get();
+        if (frame->nb_samples == 0) return;
+        frame->pts = pkt->pts;
+    } else {
+        if (avcodec_send_packet(audioCtx.get(), pkt) < 0) return;
+        if (avcodec_receive_frame(audioCtx.get(), frame) < 0) return;
+    }
+    const AVRational tb = audioStream->time_base;
+    const int second = pkt->pts == AV_NOPTS_VALUE ? lastSecond : static_cast<int>(pkt->pts * tb.num / tb.den);
+    if (second != lastSecond) {
+        lastSecond = second;
+        emit Playing(second, seeked);
+        seeked = false;
+    }
+    const int added = av_buffersrc_add_frame_flags(audioGraph.ain, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    av_frame_unref(audioFrame.get());
+    if (added < 0) return;
+    for (;;) {
+        ff::Frame out;
+        if (av_buffersink_get_frame(audioGraph.aout, out.get()) < 0) break;
+        player.Push(out.Release());
+    }
+}
+
+void Decoder::DecodeVideo(AVPacket* pkt) {
+    AVFrame* frame = videoFrame.get();
+    if (avcodec_send_packet(videoCtx.get(), pkt) < 0) return;
+    if (avcodec_receive_frame(videoCtx.get(), frame) < 0) return;
+    const double n = frameCounter;
+    frameCounter += 1;
+    framesDecoded++;
+    if (!(n == 0 || player.FirstFrame()) && DropVideoFrame(n, rate.load(), false, player.Count())) {
+        framesDropped++;
+        av_frame_unref(frame);
+        return;
+    }
+    const AVRational tb = videoStream->time_base;
+    const int64_t ts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    frame->pts = ts;
+    const int64_t second = ts == AV_NOPTS_VALUE ? 0 : ts * tb.num / tb.den;
+    const OverlaySet::Step step = overlay.For(second, frame->width, frame->height);
+    if (step.changed) {
+        int r = SendCommand(videoGraph.graph.get(), "vover", "x", QString::number(step.place.x()));
+        if (r < 0) throw EX(710, r);
+        r = SendCommand(videoGraph.graph.get(), "vover", "y", QString::number(step.place.y()));
+        if (r < 0) throw EX(711, r);
+    }
+    step.image->pts = ts;
+    if (av_buffersrc_add_frame_flags(videoGraph.voin, step.image, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+        throw EX(712, 1);
+    const int added = av_buffersrc_add_frame_flags(videoGraph.vin, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    av_frame_unref(frame);
+    if (added < 0) throw EX(713, 1);
+    ff::Frame out;
+    if (av_buffersink_get_frame(videoGraph.vout, out.get()) >= 0) player.Push(out.Release());
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The playback engine's front object: opens one media item at a time, reads it
+// through the streaming source, decodes and filters it on its own thread and feeds
+// the audio output thread, which is the clock.
+//
+// Threads: the GUI thread calls SetCourse, Open, Play, SetRate, SetGain, Resize,
+// Seek and Stop; Run and every FFmpeg object live on the decoder thread; the
+// download thread calls Downloaded; the audio output thread emits Paint and, on a
+// device failure, Error. Flags are atomics, each written by one thread, with the
+// value they guard written before them (release) and read after them (acquire).
+#include "app/EX.h"
+#include "engine/Ffmpeg.h"
+#include "engine/Graphs.h"
+#include "engine/MediaItem.h"
+#include "engine/Player.h"
+#include "engine/StreamReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Downloader;
+class StreamIO;
+
+class Decoder final : public QThread, public StreamReader {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Decoder)
+public:
+    Decoder();
+    ~Decoder() override;
+
+    // GUI thread, while no item is open.
+    int SetCourse(const QString& folder, const QString& mediaPrefix, const QByteArray& overlayData);
+    void Open(const MediaItem& item);
+    bool Play(int mode);
+    void SetRate(double factor);
+    void SetGain(double factor);
+    void Resize(int width, int height);
+    void Seek(int second, int mode);
+    void Stop(bool wait);
+    // Any thread: recomputes the available second; emits Downloading when it grew.
+    int Downloaded();
+
+    int Pending() const { return pending.load(std::memory_order_acquire); }
+    bool Opened() const { return opened.load(std::memory_order_acquire); }
+    int Available() const { return available.load(std::memory_order_acquire); }
+    int Duration() const { return duration.load(std::memory_order_acquire); }
+    Downloader& Source() { return *downloader; }
+    Player& Output() { return player; }
+    // Figures of the current run: video frames decoded and dropped before filtering.
+    int64_t FramesDecoded() const { return framesDecoded.load(); }
+    int64_t FramesDropped() const { return framesDropped.load(); }
+
+    // StreamReader (decoder thread, inside FFmpeg calls)
+    bool StopRequested() const override { return stop.load(std::memory_order_acquire); }
+    bool SeekPending() const override { return seekPending.load(std::memory_order_acquire); }
+    bool OutputDrained() const override;
+    void ReportLoading(double fraction, const QString& text) override;
+    void StoreError(const EX& error) override;
+
+signals:
+    void Started(MediaItem item, int width, int height);
+    void Downloading(int t);
+    void Loading(double fraction, QString text = QString());
+    void Playing(int second, bool seeked = false);
+    void Paint(AVFrame* frame); // the receiver owns the frame and frees it
+    void Error(int code, int detail = 0, QString text = QString());
+
+private:
+    void Run(const MediaItem& item, int position);
+    void OpenRun(const MediaItem& item, int position);
+    void Loop();
+    void CloseRun();
+    void SetupAudio(AVStream* stream);
+    void SetupVideo(AVStream* stream);
+    void PrepareClip(int rate);
+    void DecodeAudio(AVPacket* pkt);
+    void DecodeVideo(AVPacket* pkt);
+    void DoSeek();
+    void ResetIO();
+    void RaiseStored();
+    void ShowFrame(AVFrame* frame);
+
+    // Owned workers. The file is shared with the downloader under its file lock.
+    QFile file;
+    std::unique_ptr<Downloader> downloader;
+    Player player;
+    QByteArray clip; // ":/file/aud.pcm", s16 mono 8 kHz
+
+    // Written by the GUI thread while no item is open (SetCourse).
+    QDir folder;
+    OverlaySet overlay;
+
+    // Flags and the values they guard: GUI thread writes, decoder thread reads.
+    std::atomic<bool> stop{true};
+    std::atomic<bool> resizePending{false}, rateChanged{false}, gainChanged{false}, seekPending{false};
+    std::atomic<double> rate{1.0}, gain{1.0};
+    std::atomic<int> surfaceWidth{0}, surfaceHeight{0};
+    std::atomic<int> seekTarget{0}, seekMode{0};
+    std::atomic<int> pending{0};
+
+    // Decoder thread writes, others read.
+    std::atomic<bool> opened{false};
+    std::atomic<int> duration{-1};
+    std::atomic<int> available{-1};
+    std::atomic<int64_t> framesDecoded{0}, framesDropped{0};
+
+    // Guards the index cursor and the audio stream pointer read by Downloaded.
+    QMutex indexLock;
+    AVStream* indexStream = nullptr;
+    int64_t indexCursor = 0;
+
+    // Decoder thread only.
+    bool seeked = false;
+    int lastSecond = -1;
+    double frameCounter = 0;
+    int headerLength = 0;
+    int64_t mediaSize = 0;
+    std::optional<EX> stored;
+    std::unique_ptr<StreamIO> streamIO;
+    ff::IOPtr io;
+    ff::FormatPtr format;
+    ff::CodecPtr audioCtx, videoCtx;
+    AVStream* audioStream = nullptr;
+    AVStream* videoStream = nullptr;
+    AudioGraph audioGraph;
+    VideoGraph videoGraph;
+    bool gpu = false;
+    ff::Packet packet;
+    ff::Frame audioFrame, videoFrame;
+    int clipRate = 0;
+    std::vector<float> clipBuffer; // float mono at clipRate, 6 seconds
+    ff::SwrPtr clipConvert;        // for decoder formats other than float
+};

@@ -1,0 +1,562 @@
+// The decoder end to end on real packed media, the real audio output (PulseAudio
+// null sink) as the clock: opening, signals, frames, seeking, speed, end of media,
+// resume, stopping while waiting for data, damaged files, clip packets.
+#include "app/Config.h"
+#include "engine/Clip.h"
+#include "engine/Decoder.h"
+#include "engine/Downloader.h"
+#include "engine/Mova.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace {
+struct Event {
+    QString kind; // started, playing, paint, error, loading, downloading
+    qint64 at = 0;
+    int a = 0, b = 0, c = 0;
+    int64_t pts = 0;
+    bool seeked = false;
+};
+
+// Records every signal of a decoder with the time it arrived; frees painted frames.
+class Recorder : public QObject {
+public:
+    explicit Recorder(Decoder& d) {
+        clock.start();
+        connect(&d, &Decoder::Started, this, [this](const MediaItem&, int w, int h) {
+            Add({"started", 0, w, h});
+        });
+        connect(&d, &Decoder::Playing, this, [this](int s, bool seeked) {
+            Event e{"playing", 0, s};
+            e.seeked = seeked;
+            Add(e);
+        });
+        connect(&d, &Decoder::Paint, this, [this](AVFrame* f) {
+            Event e{"paint", 0, f->width, f->height, f->format};
+            e.pts = f->pts;
+            Add(e);
+            av_frame_free(&f);
+        });
+        connect(&d, &Decoder::Error, this, [this](int code, int detail, const QString&) {
+            Add({"error", 0, code, detail});
+        });
+        connect(&d, &Decoder::Downloading, this, [this](int t) { Add({"downloading", 0, t}); });
+        connect(&d, &Decoder::Loading, this, [this](double f, const QString&) {
+            Add({"loading", 0, int(f * 100)});
+        });
+    }
+    void Add(Event e) {
+        e.at = clock.elapsed();
+        events.push_back(e);
+    }
+    QList<Event> Of(const QString& kind, int from = 0) const {
+        QList<Event> r;
+        for (int i = from; i < events.size(); ++i)
+            if (events[i].kind == kind) r << events[i];
+        return r;
+    }
+    int Count(const QString& kind) const { return Of(kind).size(); }
+    // Waits (spinning the event loop) until `done` or the time is up.
+    bool Wait(const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    int LastSecond() const {
+        const auto p = Of("playing");
+        return p.isEmpty() ? -100 : p.last().a;
+    }
+    QElapsedTimer clock;
+    QList<Event> events;
+};
+
+QByteArray Id(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
+} // namespace
+
+class TestDecoder : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void clipFrames_data();
+    void clipFrames();
+    void clipResampled();
+    void playsSoftwareSurface();
+    void playsGpuFrames();
+    void audioOnly();
+    void seekModes_data();
+    void seekModes();
+    void seekBeyondAvailableIgnored();
+    void speed();
+    void endOfMedia();
+    void resume_data();
+    void resume();
+    void stopWhileWaiting_data();
+    void stopWhileWaiting();
+    void damagedThenNext_data();
+    void damagedThenNext();
+    void clipPackets();
+
+private:
+    bool Make(const QStringList& ffmpegArgs, const QString& mp4, const QString& hexId,
+              const QStringList& pack = {});
+    MediaItem Item(const char* hexId);
+    QTemporaryDir tmp;
+    QString dir;
+};
+
+bool TestDecoder::Make(const QStringList& ffmpegArgs, const QString& mp4, const QString& hexId,
+                       const QStringList& pack) {
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + ffmpegArgs + QStringList{dir + "/" + mp4});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
+    QProcess q;
+    q.start(QUORVEL_BINARY_DIR "/tools/pack/quorvel-pack",
+            QStringList{"make", dir + "/" + mp4, dir + "/" + hexId + ".mova", "--id", hexId} + pack);
+    return q.waitForFinished(60000) && q.exitCode() == 0;
+}
+
+MediaItem TestDecoder::Item(const char* hexId) {
+    MediaItem m;
+    m.id = Id(hexId);
+    m.size[0] = QFileInfo(dir + "/" + hexId + ".mova").size() - 184;
+    m.cdn[0] = 1;
+    return m;
+}
+
+namespace {
+const char* const V40 = "5eed000000000000000000a1";  // 40 s, 320x240, 25 fps, a seek point every second
+const char* const V4 = "5eed000000000000000000a2";   // 4 s
+const char* const A40 = "5eed000000000000000000a3";  // 40 s audio only
+const char* const CLIP = "5eed000000000000000000a4"; // 6 s, every 4th audio packet a clip packet
+const char* const BAD = "5eed000000000000000000a5";  // wrong digest
+const char* const CUT = "5eed000000000000000000a6";  // container table cut short
+const char* const PART = "5eed000000000000000000a7"; // partial file
+
+QStringList Av(int seconds, const QString& size = "320x240") {
+    return {"-f",        "lavfi",
+            "-i",        QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
+            "-f",        "lavfi",
+            "-i",        QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+            "-map",      "0:v",
+            "-map",      "1:a",
+            "-c:v",      "libx264",
+            "-preset",   "ultrafast",
+            "-pix_fmt",  "yuv420p",
+            "-g",        "25",
+            "-c:a",      "aac",
+            "-b:a",      "64k",
+            "-ac",       "2",
+            "-ar",       "48000",
+            "-shortest", "-f",
+            "mp4"};
+}
+} // namespace
+
+void TestDecoder::initTestCase() {
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        QFAIL("no audio output device: run under scripts/test (PulseAudio null sink)");
+    QVERIFY(tmp.isValid());
+    dir = tmp.path();
+    QVERIFY(Make(Av(40), "v40.mp4", V40));
+    QVERIFY(Make(Av(4), "v4.mp4", V4));
+    QVERIFY(Make({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=40", "-c:a", "aac",
+                  "-ac", "2", "-f", "mp4"},
+                 "a40.m4a", A40));
+    QVERIFY(Make(Av(6), "clip.mp4", CLIP,
+                 {"--clip-every", "4", "--clip-form", "zero", "--clip-h", "1", "--clip-b", "2"}));
+    // a wrong digest: one byte of the header changed
+    QFile::copy(dir + "/" + V4 + ".mova", dir + "/" + BAD + ".mova");
+    {
+        QFile f(dir + "/" + BAD + ".mova");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        all[13] = char(0xA5); // keeps the identifier of BAD
+        all[12] = char(all[12] ^ 0x01);
+        f.seek(0);
+        f.write(all);
+    }
+    // a container whose packet table ends early: a complete file of 3000 bytes
+    QVERIFY(Make(Av(4), "cut.mp4", CUT));
+    QVERIFY(QFile::resize(dir + "/" + CUT + ".mova", 3000));
+    QVERIFY(Make(Av(4), "part.mp4", PART));
+    QVERIFY(QFile::resize(dir + "/" + PART + ".mova", 20000));
+}
+
+void TestDecoder::cleanup() {
+    Config& c = Config::Get();
+    c.vgpu = false;
+    c.aamp = 0;
+    c.pcont = true;
+}
+
+void TestDecoder::clipFrames_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("fltp stereo") << int(AV_SAMPLE_FMT_FLTP) << 2;
+    QTest::newRow("fltp 5.1") << int(AV_SAMPLE_FMT_FLTP) << 6;
+    QTest::newRow("flt stereo") << int(AV_SAMPLE_FMT_FLT) << 2;
+    QTest::newRow("s16 stereo") << int(AV_SAMPLE_FMT_S16) << 2;
+    QTest::newRow("s16p mono") << int(AV_SAMPLE_FMT_S16P) << 1;
+}
+
+void TestDecoder::clipFrames() {
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    std::vector<float> window(kClipWindow);
+    for (int i = 0; i < kClipWindow; ++i)
+        window[size_t(i)] = 0.5f * std::sin(i * 0.05f);
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    ff::SwrPtr convert;
+    ff::Frame f = MakeClipFrame(window.data(), AVSampleFormat(format), 48000, layout, convert);
+    QCOMPARE(f->nb_samples, kClipWindow);
+    QCOMPARE(f->format, format);
+    QCOMPARE(f->sample_rate, 48000);
+    QCOMPARE(f->ch_layout.nb_channels, channels);
+    // every channel carries the window
+    for (int c = 0; c < channels; ++c)
+        for (int i : {0, 100, 511, 1023}) {
+            double v = 0;
+            switch (format) {
+            case AV_SAMPLE_FMT_FLTP:
+                v = reinterpret_cast<const float*>(f->extended_data[c])[i];
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                v = reinterpret_cast<const float*>(f->data[0])[i * channels + c];
+                break;
+            case AV_SAMPLE_FMT_S16:
+                v = reinterpret_cast<const int16_t*>(f->data[0])[i * channels + c] / 32768.0;
+                break;
+            case AV_SAMPLE_FMT_S16P:
+                v = reinterpret_cast<const int16_t*>(f->extended_data[c])[i] / 32768.0;
+                break;
+            }
+            QVERIFY2(std::abs(v - window[size_t(i)]) < 0.001,
+                     qPrintable(QString("%1 %2 %3").arg(c).arg(i).arg(v)));
+        }
+}
+
+void TestDecoder::clipResampled() {
+    QFile pcm(QUORVEL_SOURCE_DIR "/resources/file/aud.pcm");
+    QVERIFY(pcm.open(QIODevice::ReadOnly));
+    const QByteArray clip = pcm.readAll();
+    QCOMPARE(clip.size(), 80000);
+    const std::vector<float> at48 = ResampleClip(clip, 48000);
+    QCOMPARE(at48.size(), size_t(6 * 48000));
+    // 8 kHz to 48 kHz: sample 6 i follows clip sample i (band-limited, so roughly)
+    const auto* s = reinterpret_cast<const int16_t*>(clip.constData());
+    double err = 0, ref = 0;
+    for (int i = 1000; i < 39000; ++i) {
+        err += std::pow(at48[size_t(6 * i)] - s[i] / 32768.0, 2);
+        ref += std::pow(s[i] / 32768.0, 2);
+    }
+    QVERIFY2(err < 0.05 * ref + 1e-9, qPrintable(QString("%1 %2").arg(err).arg(ref)));
+    for (size_t i = 5 * 48000 + 200; i < at48.size(); ++i)
+        QVERIFY(std::abs(at48[i]) < 1e-6);
+    // the clip-packet window of h = 1, b = 2 at 48 kHz starts 24,000 + 2,048 samples in
+    QCOMPARE(ClipWindowStart({1, 2}, 48000, int64_t(at48.size())), int64_t(26048));
+}
+
+void TestDecoder::playsSoftwareSurface() {
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V40));
+    QVERIFY(r.Wait([&] { return r.Count("started") == 1; }, 5000));
+    QCOMPARE(r.Of("started")[0].a, 320);
+    QCOMPARE(r.Of("started")[0].b, 240);
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 3; }, 6000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    const auto playing = r.Of("playing");
+    QCOMPARE(playing[0].a, -1);
+    for (int i = 1; i < playing.size(); ++i)
+        QCOMPARE(playing[i].a, i - 1); // 0, 1, 2 ... rising one by one
+    const auto paints = r.Of("paint");
+    QVERIFY2(paints.size() >= 40, qPrintable(QString::number(paints.size())));
+    for (const Event& e : paints) {
+        QCOMPARE(e.c, int(AV_PIX_FMT_RGB32));
+        QCOMPARE(QSize(e.a, e.b), QSize(160, 120));
+    }
+    QCOMPARE(r.Count("error"), 0);
+    // only the start, while the output queue is still nearly empty, may drop pictures
+    QVERIFY2(d.FramesDropped() <= 8, qPrintable(QString::number(d.FramesDropped())));
+    // after that every picture is shown (times follow the audio packets: 21 or 43 ms apart)
+    for (int i = 10; i < paints.size(); ++i)
+        QVERIFY2(paints[i].pts - paints[i - 1].pts <= 42642, qPrintable(QString::number(i)));
+}
+
+void TestDecoder::playsGpuFrames() {
+    Config::Get().vgpu = true;
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V40));
+    QVERIFY(r.Wait([&] { return r.Count("paint") >= 10; }, 6000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    for (const Event& e : r.Of("paint")) {
+        QCOMPARE(e.c, int(AV_PIX_FMT_YUV420P));
+        QCOMPARE(QSize(e.a, e.b), QSize(320, 240));
+    }
+}
+
+void TestDecoder::audioOnly() {
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Open(Item(A40));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
+    QCOMPARE(r.Of("started")[0].a, 0);
+    QCOMPARE(r.Of("started")[0].b, 0);
+    d.Seek(20, 16); // audio only: the mode is ignored, the packet at or before the target is taken
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 20; }, 3000));
+    int landed = -1;
+    for (const Event& e : r.Of("playing"))
+        if (e.seeked) landed = e.a;
+    QVERIFY2(landed == 19 || landed == 20, qPrintable(QString::number(landed)));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QCOMPARE(r.Count("paint"), 0);
+    QCOMPARE(r.Count("error"), 0);
+}
+
+void TestDecoder::seekModes_data() {
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    // seek points every second; from about second 1 (cursor c small, P = 5 s of packets)
+    QTest::newRow("nearest 20") << 20 << 0 << 19 << 21;
+    QTest::newRow("step back to 10: c < P takes the point after") << 10 << 1 << 10 << 11;
+    QTest::newRow("step forward to 30: the point before") << 30 << 16 << 29 << 30;
+}
+
+void TestDecoder::seekModes() {
+    QFETCH(int, target);
+    QFETCH(int, mode);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V40));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
+    const int mark = r.events.size();
+    d.Seek(target, mode);
+    QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty() && r.Of("playing", mark).last().seeked; },
+                   3000) ||
+            r.Wait(
+                [&] {
+                    for (const Event& e : r.Of("playing", mark))
+                        if (e.seeked) return true;
+                    return false;
+                },
+                3000));
+    Event first;
+    for (const Event& e : r.Of("playing", mark))
+        if (e.seeked) {
+            first = e;
+            break;
+        }
+    QVERIFY2(first.a >= low && first.a <= high, qPrintable(QString::number(first.a)));
+    // the next picture belongs to the new place
+    QVERIFY(r.Wait(
+        [&] { return !r.Of("paint", mark).isEmpty() && r.Of("paint", mark).last().pts >= low * 1000000LL; },
+        3000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QCOMPARE(r.Count("error"), 0);
+}
+
+void TestDecoder::seekBeyondAvailableIgnored() {
+    // a complete file: everything is available, a seek past the end is ignored
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
+    QCOMPARE(d.Available(), 4);
+    const int mark = r.events.size();
+    d.Seek(50, 0);
+    r.Wait([] { return false; }, 500);
+    for (const Event& e : r.Of("playing", mark))
+        QVERIFY(!e.seeked);
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+}
+
+void TestDecoder::speed() {
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.SetRate(1.5);
+    d.Open(Item(V40));
+    QVERIFY(r.Wait([&] { return r.Count("paint") >= 5; }, 5000));
+    r.Wait([] { return false; }, 3500);
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    // media time per wall time from the pictures shown, after the first half second
+    const auto p = r.Of("paint");
+    int i0 = 0;
+    while (i0 < p.size() && p[i0].at < p[0].at + 500)
+        ++i0;
+    const double media = (p.last().pts - p[i0].pts) / 1e6;
+    const double wall = (p.last().at - p[i0].at) / 1e3;
+    QVERIFY2(wall > 2.0, qPrintable(QString::number(wall)));
+    QVERIFY2(std::abs(media / wall - 1.5) < 0.15, qPrintable(QString("%1 / %2").arg(media).arg(wall)));
+    // about one picture in three is dropped
+    QVERIFY(d.FramesDropped() > d.FramesDecoded() / 5);
+}
+
+void TestDecoder::endOfMedia() {
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return r.LastSecond() == -2; }, 8000));
+    QVERIFY(!d.Output().Playing());
+    // rewound to the start, paused, showing the first picture
+    const int mark = r.events.size();
+    QVERIFY(r.Wait([&] { return r.Count("paint") > 0 && !r.Of("paint", mark).isEmpty(); }, 3000));
+    QVERIFY(r.Of("paint", mark).first().pts < 200000);
+    QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty(); }, 3000));
+    QCOMPARE(r.Of("playing", mark).first().a, 0);
+    QVERIFY(r.Of("playing", mark).first().seeked);
+    r.Wait([] { return false; }, 600);
+    QVERIFY(r.Of("paint", mark).size() <= 2); // paused
+    QVERIFY(d.Play(1));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 4000));
+    QVERIFY(d.Play(-1) == false); // toggles to paused
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(!d.Play(1)); // stopped: nothing changes
+    QCOMPARE(r.Count("error"), 0);
+}
+
+void TestDecoder::resume_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("first");
+    QTest::newRow("25 s before the end: ignored") << 15 << 0;
+    QTest::newRow("31 s before the end: used") << 9 << 9;
+}
+
+void TestDecoder::resume() {
+    QFETCH(int, position);
+    QFETCH(int, first);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+        db.setDatabaseName(dir + "/kv.db");
+        QVERIFY(db.open());
+        QSqlQuery q;
+        QVERIFY(q.exec(
+            "CREATE TABLE IF NOT EXISTS metas (id BLOB, key INTEGER, num INTEGER, PRIMARY KEY (id, key))"));
+        QVERIFY(q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        q.addBindValue(Id(V40));
+        q.addBindValue(position);
+        QVERIFY(q.exec());
+    }
+    {
+        Decoder d;
+        Recorder r(d);
+        d.SetCourse(dir, "", {});
+        d.Open(Item(V40));
+        QVERIFY(r.Wait([&] { return r.Of("playing").size() >= 3; }, 5000));
+        d.Stop(false);
+        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+        const auto p = r.Of("playing");
+        QCOMPARE(p[0].a, -1);
+        QCOMPARE(p[1].a, first);
+        QCOMPARE(p[1].seeked, first != 0);
+    }
+    QSqlDatabase::database().close();
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+}
+
+void TestDecoder::stopWhileWaiting_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("empty file: waiting for the first chunk") << 0;
+    QTest::newRow("partial file: waiting inside a read") << 20000;
+}
+
+void TestDecoder::stopWhileWaiting() {
+    QFETCH(int, bytes);
+    QFile part(dir + "/" + PART + ".mova");
+    QVERIFY(QFile::resize(part.fileName(), bytes));
+    MediaItem item = Item(PART);
+    item.size[0] = 400000; // more than is on disk
+    Decoder d;
+    d.Source().SetStem("127.0.");
+    Recorder r(d);
+    // host number 0 at 127.0.0.1 port 9: nothing answers, the source keeps retrying
+    d.SetCourse(dir, "0.1:9/c/", {});
+    d.Open(item);
+    QVERIFY(r.Wait([&] { return r.Count("loading") >= 3; }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 5000));
+    r.Wait([] { return false; }, 100);
+    QCOMPARE(r.Count("error"), 0);
+    QCOMPARE(r.Count("paint"), 0);
+}
+
+void TestDecoder::damagedThenNext_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("code");
+    QTest::newRow("wrong digest") << BAD << 15;
+    QTest::newRow("table cut short") << CUT << 602;
+}
+
+void TestDecoder::damagedThenNext() {
+    QFETCH(QString, id);
+    QFETCH(int, code);
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Open(Item(id.toLatin1().constData()));
+    QVERIFY(r.Wait([&] { return r.Count("error") == 1 && d.Pending() == 0; }, 5000));
+    QCOMPARE(r.Of("error")[0].a, code);
+    QCOMPARE(r.Count("started"), 0);
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return r.Count("started") == 1 && r.LastSecond() >= 0; }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QCOMPARE(r.Count("error"), 1);
+}
+
+void TestDecoder::clipPackets() {
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Open(Item(CLIP));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 2; }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QCOMPARE(r.Count("error"), 0);
+    QVERIFY(r.Count("paint") > 20);
+}
+
+QTEST_GUILESS_MAIN(TestDecoder)
+#include "tst_decoder.moc"
