@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 
 namespace {
@@ -87,6 +88,7 @@ private slots:
     void firstStartAndLanguage_data();
     void firstStartAndLanguage();
     void mainWindow();
+    void dbError_data();
     void dbError();
     void resetDatabase();
 
@@ -248,7 +250,30 @@ void TestStartup::mainWindow() {
     qApp->setStyleSheet(QString());
 }
 
+void TestStartup::dbError_data() {
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("no catalogue: keys") << ""
+                                        << "Reset APP"
+                                        << "<div><div>DB 2 Error.</div></div>";
+    QTest::newRow("English") << "English"
+                             << "Reset the Program"
+                             << "<div><div>Database error 2 occurred.</div></div>";
+}
+
 void TestStartup::dbError() {
+    QFETCH(QString, catalogue);
+    QFETCH(QString, button);
+    QFETCH(QString, head);
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+#ifndef QUORVEL_HAVE_RESOURCES
+        QSKIP("the translation catalogues are not built into this tree");
+#endif
+        QVERIFY(translator.load(QStringLiteral(":/qm/") + catalogue));
+        QCoreApplication::installTranslator(&translator);
+    }
     QVERIFY(OpenDatabase(tmp->filePath(QStringLiteral("data/Quorvel"))));
     Win win;
     QVERIFY(!win.DbError(QSqlError()));
@@ -258,12 +283,16 @@ void TestStartup::dbError() {
     QVERIFY(!q.exec(QStringLiteral("SELECT * FROM missing")));
     QVERIFY(win.DbError(q.lastError()));
     WDialog* dialog = Visible<WDialog>();
+    QCoreApplication::removeTranslator(&translator);
     QVERIFY(dialog);
     QCOMPARE(dialog->parentWidget(), &win);
-    QVERIFY(Message(dialog).startsWith(QStringLiteral("<div><div>DB 2 Error.</div></div>")));
+    QVERIFY2(Message(dialog).startsWith(head), qPrintable(Message(dialog)));
     QVERIFY(Message(dialog).contains(QStringLiteral("no such table: missing")));
-    QVERIFY(Button(dialog, QStringLiteral("Reset APP")));
+    QVERIFY(Message(dialog).endsWith(QStringLiteral("</div></div>")));
+    QVERIFY(Button(dialog, button));
     QCOMPARE(dialog->findChildren<QPushButton*>().size(), 1);
+    // Opened without blocking.
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     // Closing it any other way changes nothing.
     QPointer<WDialog> guard = dialog;
     QTest::keyClick(dialog, Qt::Key_Escape);
