@@ -1,0 +1,142 @@
+#pragma once
+// The streaming source: appends the bytes that a download host sends to the media
+// file while the decoder reads the same file (through StreamIO). One object serves
+// whichever item the decoder has open; it runs its own thread with an event loop and
+// lives in that thread.
+//
+// Threads: Open, Stop and ReadAt are called on the decoder thread; Request, OnData,
+// OnFinished and Abort run on the download thread. The state words below are atomic,
+// each with one writer at a time; the file lock guards every positioning, read, write
+// and resize of the file and is never held while waiting.
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// ---- pure rules of the download-host protocol ----
+
+// Host indexes from a host mask: the set bits 0 to 9 in ascending order; a mask
+// below 1 counts as 1 (host 0 alone).
+std::vector<int> HostsFromMask(int32_t mask);
+// Fisher-Yates from the top: for n = size-1 .. 1, j = floor((n + 1) * r / 2^32) with
+// r a uniform 32-bit value, then swap hosts[n] and hosts[j].
+void ShuffleHosts(std::vector<int>& hosts, const std::function<uint32_t()>& random);
+// Host number of a request: 2 * hosts[attempt mod |hosts|] + pass parity.
+int HostNumber(const std::vector<int>& hosts, int attempt);
+// Request URL: "http://" + stem + host number + path (which begins with the rest of the
+// host name) + "?bytes=%1&r=%2&f=%3&v=%4".
+QString DownloadUrl(const QString& stem, int hostNumber, const QString& path, int64_t offset, int attempt,
+                    int version);
+// Transfer time-out of a request in ms: min(1000 * (attempt div (2 * hosts)) + 1000, 20000).
+int TransferTimeout(int attempt, int hostCount);
+// 100 ms steps to wait after a failed request; attempt is the counter after the request
+// was issued, count the host count of that request: min(attempt div (2 * count), 9) * 2 + 2.
+int RetrySteps(int attempt, int hostCount);
+// More than ten steps: five or more double passes have failed; the problem text is shown.
+inline bool RetryShowsText(int steps) {
+    return steps > 10;
+}
+// A partial file is readable at once only when it is version 3 and longer than 185 bytes.
+inline bool ReadyAtOnce(int version, int64_t size) {
+    return version == 3 && size > 185;
+}
+
+class Downloader final : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int kLowWater = 131072; // read-ahead mark and decoder I/O buffer size
+    static constexpr int kBuild = 33;        // program version number sent with each request
+
+    // file: the decoder's media file, open for reading and writing (unbuffered is best,
+    // the same object is read by the decoder thread); shared, not owned. Starts the
+    // thread (inheriting the priority) and creates the network manager inside it.
+    explicit Downloader(QFile& file);
+    ~Downloader() override;
+    Q_DISABLE_COPY_MOVE(Downloader)
+
+    // ---- settings (decoder thread, while idle) ----
+    // The course media prefix: the rest of the host name after the host number and the
+    // course's path on the host, ending with "/".
+    void SetPrefix(const QString& prefix) { this->prefix = prefix; }
+    // The download-host stem written before the host number ("127.0." by default).
+    void SetStem(const QString& stem) { this->stem = stem; }
+    static QString DefaultStem();
+    // Free bytes on the volume of a path, -1 when unknown, and its display name.
+    using FreeSpace = std::function<int64_t(const QString& path, QString* volume)>;
+    void SetFreeSpace(FreeSpace query) { freeSpace = std::move(query); }
+    // Uniform 32-bit values for the host shuffle.
+    void SetRandom(std::function<uint32_t()> random) { this->random = std::move(random); }
+    // The attempt counter Open starts from (0). Tests start later passes directly.
+    void SetFirstAttempt(int attempt) { firstAttempt = attempt; }
+
+    // ---- decoder thread ----
+    // Prepares one file (name without ".mova") and starts fetching when it is
+    // incomplete. True when the header may be read at once. Throws EX(581) for a
+    // version above 3 and EX(14, missing MiB, volume + U+200E) when space is short.
+    bool Open(const QString& name, int64_t mediaSize, int32_t hostMask);
+    // Stops the sequence and waits (polling every 100 ms) until it is idle.
+    void Stop();
+    // Positions the file and reads under the file lock. Returns the count or -1;
+    // *fileError gets the file's error number.
+    int64_t ReadAt(int64_t offset, char* buffer, int64_t size, int* fileError);
+
+    // ---- state, read from any thread ----
+    bool Busy() const { return busy.load(std::memory_order_acquire); }
+    bool Ready() const { return ready.load(std::memory_order_acquire); }
+    int Error() const { return error.load(std::memory_order_acquire); }
+    int64_t OnDisk() const { return onDisk.load(std::memory_order_acquire); }
+    int Attempt() const { return attempt.load(std::memory_order_acquire); }
+    int FileError() const { return fileError.load(std::memory_order_acquire); }
+    QString Message() const;
+    QString Path() const { return path; }
+
+signals:
+    // A chunk was appended: the decoder recomputes the available seconds.
+    void Downloaded();
+
+private:
+    void Request();
+    void OnData();
+    void OnFinished(QNetworkReply* finished, const QString& url, int slot, int count);
+    void Abort();
+    void SetMessage(const QString& text);
+
+    QFile& file;
+    QMutex fileLock;            // guards the file between the two threads
+    mutable QMutex messageLock; // guards message only, held for a copy
+
+    // written by the decoder thread (Open) before the sequence starts
+    QString prefix;
+    QString stem;
+    QString path;
+    FreeSpace freeSpace;
+    std::function<uint32_t()> random;
+    int firstAttempt = 0;
+
+    // written by the download thread while busy (Open resets them while idle)
+    std::vector<int> hosts;
+    int version = 3;
+    QString message;
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkReply* reply = nullptr;
+    int64_t complete = 0; // full file size once the header length is known, 0 before
+
+    std::atomic<bool> busy{false};
+    std::atomic<bool> stop{false}; // decoder thread writes
+    std::atomic<bool> ready{false};
+    std::atomic<int> error{0};
+    std::atomic<int64_t> onDisk{0};
+    std::atomic<int> attempt{0};
+    std::atomic<int> fileError{0};
+    int64_t mediaSize = 0;
+};

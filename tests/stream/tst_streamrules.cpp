@@ -1,0 +1,146 @@
+// Pure rules of the streaming source: host list, shuffle, host numbers, request URL,
+// time-out and retry waits.
+#include "engine/Downloader.h"
+
+#include <QtTest>
+
+#include <deque>
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+class TestStreamRules : public QObject {
+    Q_OBJECT
+private slots:
+    void hostsFromMask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<std::vector<int>>("hosts");
+        QTest::newRow("zero is host 0") << 0 << std::vector<int>{0};
+        QTest::newRow("negative is host 0") << -5 << std::vector<int>{0};
+        QTest::newRow("one") << 1 << std::vector<int>{0};
+        QTest::newRow("3 and 7") << 0x88 << std::vector<int>{3, 7};
+        QTest::newRow("bits above 9 ignored") << (0x400 | 0x800 | 0x2) << std::vector<int>{1};
+        QTest::newRow("all ten") << 0x3ff << std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    }
+    void hostsFromMask() {
+        QFETCH(int, mask);
+        QFETCH(std::vector<int>, hosts);
+        QCOMPARE(HostsFromMask(mask), hosts);
+    }
+
+    void shuffle_data() {
+        QTest::addColumn<std::vector<int>>("hosts");
+        QTest::addColumn<QList<quint32>>("draws");
+        QTest::addColumn<std::vector<int>>("shuffled");
+        // n = 1: j = floor(2 * r / 2^32): r below 2^31 swaps with 0, above keeps.
+        QTest::newRow("two, low draw swaps")
+            << std::vector<int>{3, 7} << QList<quint32>{0x7fffffff} << std::vector<int>{7, 3};
+        QTest::newRow("two, high draw keeps")
+            << std::vector<int>{3, 7} << QList<quint32>{0x80000000} << std::vector<int>{3, 7};
+        // n = 2 then n = 1: j = floor(3 * r / 2^32) = 0, then j = floor(2 * r / 2^32) = 1.
+        QTest::newRow("three") << std::vector<int>{1, 2, 4} << QList<quint32>{0x10000000, 0xffffffff}
+                               << std::vector<int>{4, 2, 1};
+        QTest::newRow("one host draws nothing")
+            << std::vector<int>{5} << QList<quint32>{} << std::vector<int>{5};
+    }
+    void shuffle() {
+        QFETCH(std::vector<int>, hosts);
+        QFETCH(QList<quint32>, draws);
+        QFETCH(std::vector<int>, shuffled);
+        std::deque<quint32> queue(draws.begin(), draws.end());
+        int used = 0;
+        ShuffleHosts(hosts, [&] {
+            ++used;
+            const quint32 value = queue.empty() ? 0 : queue.front();
+            if (!queue.empty()) queue.pop_front();
+            return value;
+        });
+        QCOMPARE(hosts, shuffled);
+        QCOMPARE(used, draws.size());
+    }
+
+    void hostNumber_data() {
+        QTest::addColumn<std::vector<int>>("hosts");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("7 then 3") << std::vector<int>{7, 3} << QList<int>{14, 6, 15, 7, 14, 6};
+        QTest::newRow("host 0 alone") << std::vector<int>{0} << QList<int>{0, 1, 0, 1};
+        QTest::newRow("three hosts") << std::vector<int>{2, 0, 9} << QList<int>{4, 0, 18, 5, 1, 19, 4};
+    }
+    void hostNumber() {
+        QFETCH(std::vector<int>, hosts);
+        QFETCH(QList<int>, numbers);
+        for (int attempt = 0; attempt < numbers.size(); ++attempt)
+            QCOMPARE(HostNumber(hosts, attempt), numbers.at(attempt));
+    }
+
+    void url() {
+        QCOMPARE(DownloadUrl(QStringLiteral("127.0."), 14, QStringLiteral(".1:8080/ab/cd/ef/0123L.mova"), 186,
+                             2, 3),
+                 QStringLiteral("http://127.0.14.1:8080/ab/cd/ef/0123L.mova?bytes=186&r=2&f=3&v=33"));
+        QCOMPARE(
+            DownloadUrl(QStringLiteral("dl"), 0, QStringLiteral(".example.net/x/y.mova"), 5000000000LL, 0, 0),
+            QStringLiteral("http://dl0.example.net/x/y.mova?bytes=5000000000&r=0&f=0&v=33"));
+    }
+
+    void timeout_data() {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("first") << 0 << 1 << 1000;
+        QTest::newRow("first double pass") << 1 << 1 << 1000;
+        QTest::newRow("second double pass") << 2 << 1 << 2000;
+        QTest::newRow("two hosts, attempt 3") << 3 << 2 << 1000;
+        QTest::newRow("two hosts, attempt 4") << 4 << 2 << 2000;
+        QTest::newRow("cap") << 38 << 1 << 20000;
+        QTest::newRow("beyond cap") << 1000 << 1 << 20000;
+    }
+    void timeout() {
+        QFETCH(int, attempt);
+        QFETCH(int, hosts);
+        QFETCH(int, ms);
+        QCOMPARE(TransferTimeout(attempt, hosts), ms);
+    }
+
+    void retry_data() {
+        QTest::addColumn<int>("attempt"); // counter after the failed request was issued
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("first failure") << 1 << 1 << 2 << false;
+        QTest::newRow("second") << 2 << 1 << 4 << false;
+        QTest::newRow("ninth") << 9 << 1 << 10 << false;
+        QTest::newRow("tenth shows the text") << 10 << 1 << 12 << true;
+        QTest::newRow("seventeenth") << 17 << 1 << 18 << true;
+        QTest::newRow("eighteenth waits 2 s") << 18 << 1 << 20 << true;
+        QTest::newRow("far later") << 500 << 1 << 20 << true;
+        QTest::newRow("two hosts, 19") << 19 << 2 << 10 << false;
+        QTest::newRow("two hosts, 20") << 20 << 2 << 12 << true;
+    }
+    void retry() {
+        QFETCH(int, attempt);
+        QFETCH(int, hosts);
+        QFETCH(int, steps);
+        QFETCH(bool, text);
+        QCOMPARE(RetrySteps(attempt, hosts), steps);
+        QCOMPARE(RetryShowsText(RetrySteps(attempt, hosts)), text);
+    }
+
+    void readyAtOnce_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("v3 186") << 3 << qint64(186) << true;
+        QTest::newRow("v3 185") << 3 << qint64(185) << false;
+        QTest::newRow("v3 empty") << 3 << qint64(0) << false;
+        QTest::newRow("v1 long") << 1 << qint64(100000) << false;
+        QTest::newRow("v2 long") << 2 << qint64(100000) << false;
+    }
+    void readyAtOnce() {
+        QFETCH(int, version);
+        QFETCH(qint64, size);
+        QFETCH(bool, ready);
+        QCOMPARE(ReadyAtOnce(version, size), ready);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamRules)
+#include "tst_streamrules.moc"

@@ -1,0 +1,35 @@
+// quorvel-engine: the playback engine without a window, for tests, benchmarks and
+// measurements. Each subcommand lives in its own file and prints JSON lines.
+//   quorvel-engine fetch --folder DIR --id HEX24 --size BYTES --mask M [--low]
+//                        [--stem S] --prefix P [--cache MIB]
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+int Fetch(QCoreApplication& app);
+
+namespace {
+struct Command {
+    const char* name;
+    int (*run)(QCoreApplication& app);
+};
+
+// One row per subcommand; each sees the arguments after its name.
+const Command kCommands[] = {
+    {"fetch", Fetch},
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-engine"));
+    if (argc >= 2)
+        for (const Command& command : kCommands)
+            if (std::strcmp(argv[1], command.name) == 0) return command.run(app);
+    std::fprintf(stderr, "usage: quorvel-engine COMMAND [OPTIONS]\ncommands:");
+    for (const Command& command : kCommands)
+        std::fprintf(stderr, " %s", command.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}

@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Stand-in for the course service and the numbered download hosts, on loopback only.
+
+One process listens on 127.0.N.1:PORT for every host number N it is given, and on
+the service address. Every listener speaks plain HTTP and HTTPS on the same port
+(a connection that opens with a TLS handshake is wrapped, when a certificate is
+given). It serves the media files of a folder from a given offset to the end,
+answers the course service's exchanges, applies scripted faults per host and per
+attempt, writes one JSON line per request to a log, and stops by itself after a
+time limit.
+
+  standin.py serve --root DIR [--port 0] [--hosts 0-19] [--service 127.0.0.1:0]
+                   [--cert server.pem --key server.key] [--faults faults.json]
+                   [--log requests.jsonl] [--rate BYTES_PER_S] [--time-limit 300]
+  standin.py certs DIR      make ca.pem, server.pem and server.key with openssl
+
+See README.md for the faults file and the log format.
+"""
+import argparse
+import json
+import os
+import signal
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler
+from urllib.parse import parse_qsl, urlsplit
+
+CHUNK = 256 * 1024
+
+
+class Rules:
+    """Scripted faults: the first rule that matches a request and still has uses applies."""
+
+    def __init__(self, spec):
+        self.lock = threading.Lock()
+        self.rules = [dict(rule) for rule in spec.get("rules", [])]
+        self.version = spec.get("version", "33-33")
+        self.exam_wait = spec.get("exam_wait", 0)
+
+    @staticmethod
+    def _matches(rule, key, value):
+        want = rule.get(key)
+        if want is None:
+            return True
+        if isinstance(want, list):
+            return value in want
+        return value == want
+
+    def take(self, **request):
+        with self.lock:
+            for rule in self.rules:
+                if rule.get("times", -1) == 0:
+                    continue
+                if ("service" in rule) != ("service" in request):
+                    continue
+                if not all(self._matches(rule, k, v) for k, v in request.items() if k != "path" and k != "offset"):
+                    continue
+                if "path" in rule and rule["path"] not in request.get("path", ""):
+                    continue
+                if "min_offset" in rule and request.get("offset", 0) < rule["min_offset"]:
+                    continue
+                if rule.get("times", -1) > 0:
+                    rule["times"] -= 1
+                return dict(rule)
+        return None
+
+
+class Log:
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.file = open(path, "a", buffering=1, encoding="utf-8") if path else None
+
+    def write(self, entry):
+        if not self.file:
+            return
+        entry["time"] = round(time.time(), 3)
+        with self.lock:
+            self.file.write(json.dumps(entry, sort_keys=True) + "\n")
+            self.file.flush()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "standin"
+    sys_version = ""
+
+    def log_message(self, *args):  # the JSON log replaces the default log
+        pass
+
+    # ---- common ----
+    def _entry(self, **fields):
+        parts = urlsplit(self.path)
+        entry = {
+            "host": self.server.host_number,
+            "scheme": "https" if getattr(self.connection, "version", None) else "http",
+            "method": self.command,
+            "path": parts.path,
+            "query": dict(parse_qsl(parts.query, keep_blank_values=True)),
+        }
+        entry.update(fields)
+        return entry
+
+    def _reply(self, status, body=b"", headers=None):
+        self.send_response(status)
+        for key, value in (headers or {}).items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if body and self.command != "HEAD":
+            self.wfile.write(body)
+
+    def do_GET(self):
+        if self.server.role == "service":
+            self._service_get()
+        else:
+            self._media_get()
+
+    def do_POST(self):
+        if self.server.role == "service":
+            self._service_post()
+        else:
+            self._reply(405)
+            self.server.log.write(self._entry(status=405, bytes=0))
+
+    # ---- download host ----
+    def _media_file(self, path):
+        root = self.server.root
+        candidates = [os.path.join(root, path.lstrip("/")), os.path.join(root, os.path.basename(path))]
+        for candidate in candidates:
+            real = os.path.realpath(candidate)
+            if real.startswith(root + os.sep) and os.path.isfile(real):
+                return real
+        return None
+
+    def _media_get(self):
+        parts = urlsplit(self.path)
+        query = dict(parse_qsl(parts.query, keep_blank_values=True))
+        style = "stream" if parts.query.startswith("bytes=") else "schedule"
+        try:
+            offset = int(query.get("bytes", "0"))
+            attempt = int(query.get("r", "0"))
+        except ValueError:
+            self._reply(400)
+            self.server.log.write(self._entry(status=400, bytes=0, style=style))
+            return
+        scheme = "https" if getattr(self.connection, "version", None) else "http"
+        rule = self.server.rules.take(host=self.server.host_number, attempt=attempt, scheme=scheme,
+                                      style=style, path=parts.path, offset=offset)
+        action = rule.get("action") if rule else None
+        if action == "status":
+            status = rule["status"]
+            self._reply(status)
+            self.server.log.write(self._entry(status=status, bytes=0, style=style, fault="status"))
+            return
+        name = self._media_file(parts.path)
+        if name is None:
+            status = 300 + self.server.home
+            self._reply(status)
+            self.server.log.write(self._entry(status=status, bytes=0, style=style, fault="missing"))
+            return
+        size = os.path.getsize(name)
+        offset = max(0, min(offset, size))
+        length = size - offset
+        limit = length  # bytes actually sent
+        if action in ("drop", "stall", "short"):
+            limit = max(0, min(length, rule.get("after", 0)))
+        rate = (rule or {}).get("rate", self.server.rate) if action in (None, "rate") else self.server.rate
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(limit if action == "short" else length))
+        self.end_headers()
+        sent = 0
+        try:
+            with open(name, "rb") as source:
+                sent = self._send(source, offset, limit, rate)
+            if action == "stall":
+                self.wfile.flush()
+                deadline = time.monotonic() + rule.get("seconds", 30)
+                while time.monotonic() < deadline and not self.server.stopping.is_set():
+                    time.sleep(0.05)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+        if action in ("drop", "stall"):
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+        self.server.log.write(self._entry(status=200, bytes=sent, style=style, fault=action, offset=offset))
+
+    def _send(self, source, offset, count, rate):
+        sent = 0
+        plain = not getattr(self.connection, "version", None)
+        if plain and not rate:
+            self.wfile.flush()
+            while sent < count:
+                done = self.connection.sendfile(source, offset + sent, count - sent)
+                if not done:
+                    break
+                sent += done
+            return sent
+        source.seek(offset)
+        started = time.monotonic()
+        step = min(CHUNK, max(4096, rate // 20)) if rate else CHUNK
+        while sent < count:
+            block = source.read(min(step, count - sent))
+            if not block:
+                break
+            self.wfile.write(block)
+            sent += len(block)
+            if rate:
+                ahead = sent / rate - (time.monotonic() - started)
+                if ahead > 0:
+                    time.sleep(ahead)
+            if self.server.stopping.is_set():
+                break
+        self.wfile.flush()
+        return sent
+
+    # ---- course service ----
+    def _service_get(self):
+        parts = urlsplit(self.path)
+        path = parts.path
+        if path.startswith("/player/"):
+            rule = self.server.rules.take(service="version")
+            status = rule.get("status", 200) if rule else 200
+            body = (rule.get("body", self.server.rules.version) if rule else self.server.rules.version).encode()
+            self._reply(status, body if status < 300 else b"", {"Content-Type": "text/plain"})
+            self.server.log.write(self._entry(status=status, bytes=len(body), service="version"))
+            return
+        if path.startswith("/img/"):
+            name = os.path.basename(path)
+            folder = os.path.join(self.server.root, "img")
+            real = os.path.realpath(os.path.join(folder, name))
+            rule = self.server.rules.take(service="img")
+            if rule and "status" in rule:
+                status, body = rule["status"], b""
+            elif real.startswith(os.path.realpath(folder) + os.sep) and os.path.isfile(real):
+                with open(real, "rb") as picture:
+                    status, body = 200, picture.read()
+            else:
+                status, body = 404, b""
+            self._reply(status, body, {"Content-Type": "application/octet-stream"})
+            self.server.log.write(self._entry(status=status, bytes=len(body), service="img"))
+            return
+        self._reply(404)
+        self.server.log.write(self._entry(status=404, bytes=0, service="unknown"))
+
+    def _service_post(self):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        kind = body[0] if body else -1
+        if kind in (110, 111):
+            rule = self.server.rules.take(service="upload", kind=kind)
+            status = rule.get("status", 200) if rule else 200
+            self._reply(status)
+            self.server.log.write(self._entry(status=status, bytes=len(body), service="upload", kind=kind,
+                                              body=body.hex()))
+        elif kind == 50 and len(body) >= 2 and body[1] == 1:
+            rule = self.server.rules.take(service="exam")
+            status = rule.get("status", 200) if rule else 200
+            wait = rule.get("wait", self.server.rules.exam_wait) if rule else self.server.rules.exam_wait
+            headers = {"x-wait": str(wait)} if wait is not None else {}
+            self._reply(status, b"", headers)
+            self.server.log.write(self._entry(status=status, bytes=len(body), service="exam", body=body.hex(),
+                                              wait=wait))
+        else:
+            self._reply(400)
+            self.server.log.write(self._entry(status=400, bytes=len(body), service="unknown"))
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+    def __init__(self, address, role, host_number, shared):
+        self.role = role
+        self.host_number = host_number
+        for key, value in shared.items():
+            setattr(self, key, value)
+        super().__init__(address, Handler)
+
+    def finish_request(self, request, client_address):
+        # Plain HTTP and HTTPS on one port: a TLS handshake opens with the byte 0x16.
+        try:
+            request.settimeout(30)
+            first = request.recv(1, socket.MSG_PEEK)
+            if first == b"\x16":
+                if not self.tls:
+                    request.close()
+                    return
+                request = self.tls.wrap_socket(request, server_side=True)
+            request.settimeout(None)
+        except (OSError, ssl.SSLError):
+            return
+        super().finish_request(request, client_address)
+
+
+def parse_hosts(text):
+    hosts = set()
+    for part in text.split(","):
+        if "-" in part:
+            low, high = part.split("-")
+            hosts.update(range(int(low), int(high) + 1))
+        elif part:
+            hosts.add(int(part))
+    return sorted(hosts)
+
+
+def make_certs(folder):
+    os.makedirs(folder, exist_ok=True)
+    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
+    ext = os.path.join(folder, "server.ext")
+    names = ",".join(["DNS:localhost"] + ["IP:127.0.%d.1" % n for n in range(256)])
+    with open(ext, "w") as out:
+        out.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+                  "extendedKeyUsage=serverAuth\nsubjectAltName=%s\n" % names)
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "check": True}
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
+                    "-days", "2", "-subj", "/CN=Stand-in test authority"], **quiet)
+    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+                    "-subj", "/CN=127.0.0.1"], **quiet)
+    subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+                    "-out", cert, "-days", "2", "-extfile", ext], **quiet)
+    print(json.dumps({"event": "certs", "ca": ca, "cert": cert, "key": key}), flush=True)
+
+
+def serve(args):
+    root = os.path.realpath(args.root)
+    tls = None
+    if args.cert:
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(args.cert, args.key)
+    rules = Rules(json.load(open(args.faults)) if args.faults else {})
+    stopping = threading.Event()
+    shared = {"root": root, "tls": tls, "rules": rules, "log": Log(args.log), "rate": args.rate,
+              "home": args.home, "stopping": stopping}
+    hosts = parse_hosts(args.hosts)
+    service_host, service_port = args.service.rsplit(":", 1)
+    if not service_host.startswith("127."):
+        sys.exit("standin: the service address must be on loopback (127.0.0.0/8)")
+
+    servers = []
+    for _ in range(20):  # a free port on every host address at once
+        servers = []
+        port = args.port
+        try:
+            for number in hosts:
+                server = Server(("127.0.%d.1" % number, port), "host", number, shared)
+                port = server.server_address[1]
+                servers.append(server)
+            service = Server((service_host, int(service_port)), "service", "service", shared)
+            servers.append(service)
+            break
+        except OSError:
+            for server in servers:
+                server.server_close()
+            servers = []
+            if args.port:
+                raise
+    if not servers:
+        sys.exit("standin: no free port")
+    for server in servers:
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+    print(json.dumps({"event": "listening", "port": servers[0].server_address[1] if hosts else 0,
+                      "service_port": servers[-1].server_address[1], "hosts": hosts}), flush=True)
+
+    signal.signal(signal.SIGTERM, lambda *_: stopping.set())
+    signal.signal(signal.SIGINT, lambda *_: stopping.set())
+    stopping.wait(args.time_limit)
+    stopping.set()
+    # Leave at once: replies still running are cut off, the log keeps whole lines.
+    with shared["log"].lock:
+        sys.stdout.flush()
+        os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    run = sub.add_parser("serve", help="serve download hosts and the course service")
+    run.add_argument("--root", required=True, help="folder of media files (and img/ for pictures)")
+    run.add_argument("--port", type=int, default=0, help="port of every download host (0: a free one)")
+    run.add_argument("--hosts", default="0-19", help="host numbers, e.g. 0-19 or 0,2,14")
+    run.add_argument("--service", default="127.0.0.1:0", help="address:port of the course service")
+    run.add_argument("--cert", help="server certificate (PEM) for HTTPS")
+    run.add_argument("--key", help="key of the server certificate")
+    run.add_argument("--faults", help="JSON file of scripted faults and service answers")
+    run.add_argument("--log", help="JSON-lines log of every request")
+    run.add_argument("--rate", type=int, default=0, help="bandwidth limit per reply in bytes/s (0: none)")
+    run.add_argument("--home", type=int, default=0, help="host number a host names when it lacks a file")
+    run.add_argument("--time-limit", type=float, default=300, help="seconds until the stand-in stops")
+    certs = sub.add_parser("certs", help="make a test authority and a server certificate")
+    certs.add_argument("folder")
+    args = parser.parse_args()
+    if args.command == "certs":
+        make_certs(args.folder)
+    else:
+        serve(args)
+
+
+if __name__ == "__main__":
+    main()
