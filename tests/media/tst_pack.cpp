@@ -170,6 +170,50 @@ private slots:
                         "sine=duration=1", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", mpeg4}));
     }
 
+    // Streams that are not our container open with FFmpeg's MP4/QuickTime, raw AAC
+    // or raw H.264 demuxer through the same custom I/O; other forms are refused.
+    void opensOtherForms_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("MP4") << "clip.mp4"
+                             << "mov,mp4,m4a,3gp,3g2,mj2";
+        QTest::newRow("M4A") << "tone.m4a"
+                             << "mov,mp4,m4a,3gp,3g2,mj2";
+        QTest::newRow("raw AAC") << "tone.aac"
+                                 << "aac";
+        QTest::newRow("raw H.264") << "clip.h264"
+                                   << "h264";
+        QTest::newRow("Matroska") << "tone.mkv"
+                                  << "";
+    }
+    void opensOtherForms() {
+        QFETCH(QString, file);
+        QFETCH(QString, format);
+        if (!QFile::exists(Path("tone.aac"))) {
+            QVERIFY(Ffmpeg({"-i", tone, "-c", "copy", "-f", "adts", Path("tone.aac")}));
+            QVERIFY(Ffmpeg({"-i", clip, "-map", "0:v", "-c", "copy", "-bsf:v", "h264_mp4toannexb", "-f",
+                            "h264", Path("clip.h264")}));
+        }
+        auto io = MediaStreamIO::OpenFile(Path(file), 0);
+        QVERIFY(io);
+        ff::FormatPtr ctx;
+        const int r = OpenMediaStream(io->get(), ctx);
+        if (format.isEmpty()) {
+            QCOMPARE(r, AVERROR_INVALIDDATA);
+            QVERIFY(!ctx);
+            return;
+        }
+        QCOMPARE(r, 0);
+        QCOMPARE(QString::fromLatin1(ctx->iformat->name), format);
+        QCOMPARE(MovaCursor(ctx.get()), int64_t(-1));
+        ff::Packet pkt;
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(av_read_frame(ctx.get(), pkt.get()), 0);
+            QVERIFY(pkt->size > 0);
+            pkt.Unref();
+        }
+    }
+
     void roundTrip_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("version");
