@@ -10,7 +10,6 @@
 #include "resources/Resources.h"
 
 #include <QMetaMethod>
-#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -132,7 +131,7 @@ void Decoder::Stop(bool wait) {
 }
 
 int Decoder::Downloaded() {
-    QMutexLocker lock(&indexLock);
+    std::lock_guard<std::mutex> lock(indexLock);
     if (!indexStream || !opened.load(std::memory_order_acquire))
         return available.load(std::memory_order_acquire);
     const int64_t bytes = downloader->OnDisk() - headerLength;
@@ -145,7 +144,7 @@ int Decoder::Downloaded() {
 }
 
 bool Decoder::OutputDrained() const {
-    return const_cast<Player&>(player).Count() == 0 || !player.Running();
+    return player.Count() == 0 || !player.Running();
 }
 
 void Decoder::ReportLoading(double fraction, const QString& text) {
@@ -165,7 +164,7 @@ void Decoder::Run(const MediaItem& item, int position) {
     stop.store(false, std::memory_order_release);
     seeked = false;
     {
-        QMutexLocker lock(&indexLock);
+        std::lock_guard<std::mutex> lock(indexLock);
         indexCursor = 0;
     }
     frameCounter = 0;
@@ -247,7 +246,7 @@ void Decoder::OpenRun(const MediaItem& item, int position) {
     if (!audioCtx) throw EX(640, 0);
     if (stop.load(std::memory_order_acquire)) throw EX(0, 0);
     {
-        QMutexLocker lock(&indexLock);
+        std::lock_guard<std::mutex> lock(indexLock);
         indexStream = audioStream;
         opened.store(true, std::memory_order_release);
     }
@@ -264,7 +263,7 @@ void Decoder::CloseRun() {
     player.Halt();
     downloader->Stop();
     {
-        QMutexLocker lock(&indexLock);
+        std::lock_guard<std::mutex> lock(indexLock);
         opened.store(false, std::memory_order_release);
         indexStream = nullptr;
     }
@@ -295,7 +294,6 @@ void Decoder::SetupAudio(AVStream* stream) {
     r = avcodec_open2(audioCtx.get(), codec, nullptr);
     if (r < 0) throw EX(643, r);
     audioStream = stream;
-    PrepareClip(audioCtx->sample_rate);
 
     const int channels = audioCtx->ch_layout.nb_channels > 0 ? audioCtx->ch_layout.nb_channels : 2;
     const AudioChoice out = ChooseAudioOutput(channels);
@@ -460,6 +458,9 @@ void Decoder::DecodeAudio(AVPacket* pkt) {
     AVFrame* frame = audioFrame.get();
     ff::Frame clipFrame;
     if (const auto c = ParseClipPacket(pkt)) {
+        // The clip is resampled at the first clip packet of a new rate (once per rate),
+        // so that opening an item does not wait for it.
+        PrepareClip(audioCtx->sample_rate);
         const int64_t start =
             ClipWindowStart(*c, audioCtx->sample_rate, static_cast<int64_t>(clipBuffer.size()));
         if (clipBuffer.size() < 1024) return;

@@ -17,10 +17,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -111,7 +111,7 @@ private:
     std::atomic<int64_t> framesDecoded{0}, framesDropped{0};
 
     // Guards the index cursor and the audio stream pointer read by Downloaded.
-    QMutex indexLock;
+    std::mutex indexLock;
     AVStream* indexStream = nullptr;
     int64_t indexCursor = 0;
 

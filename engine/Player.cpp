@@ -4,18 +4,21 @@
 #include "engine/PlaybackRules.h"
 
 #include <QAudioOutput>
-#include <QMutexLocker>
 #include <memory>
 
 AudioChoice ChooseAudioOutput(int channels) {
     const Config& cfg = Config::Get();
     AudioChoice c;
     c.device = QAudioDeviceInfo::defaultOutputDevice();
-    const auto all = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo& d : all) {
-        if (d.deviceName() == cfg.adevice) {
-            c.device = d;
-            break;
+    // Listing the devices costs a round trip to the sound server (about 0.15 s); the
+    // setting's default names no real device, so it keeps the default without one.
+    if (cfg.adevice != QLatin1String("Default Output Device")) {
+        const auto all = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+        for (const QAudioDeviceInfo& d : all) {
+            if (d.deviceName() == cfg.adevice) {
+                c.device = d;
+                break;
+            }
         }
     }
     c.format = c.device.preferredFormat();
@@ -39,24 +42,24 @@ Player::~Player() {
 void Player::Push(AVFrame* frame) {
     playback::FramePtr f(frame);
     if (!running.load(std::memory_order_acquire)) return;
-    QMutexLocker lock(&queueLock);
-    if (static_cast<int>(queue.size()) > QueueLimit) space.wait(&queueLock);
+    std::unique_lock<std::mutex> lock(queueLock);
+    if (static_cast<int>(queue.size()) > QueueLimit) space.wait(lock);
     if (running.load(std::memory_order_acquire)) queue.push_back(std::move(f));
-    notEmpty.wakeAll();
+    notEmpty.notify_all();
 }
 
 void Player::Clear() {
     std::deque<playback::FramePtr> old;
     {
-        QMutexLocker lock(&queueLock);
+        std::unique_lock<std::mutex> lock(queueLock);
         old.swap(queue);
-        space.wakeAll();
+        space.notify_all();
     }
     // frames are freed here, outside the lock
 }
 
-int Player::Count() {
-    QMutexLocker lock(&queueLock);
+int Player::Count() const {
+    std::unique_lock<std::mutex> lock(queueLock);
     return static_cast<int>(queue.size());
 }
 
@@ -64,7 +67,7 @@ void Player::WaitDrain() {
     for (;;) {
         int n;
         {
-            QMutexLocker lock(&queueLock);
+            std::unique_lock<std::mutex> lock(queueLock);
             n = static_cast<int>(queue.size());
         }
         if (n > 0 && running.load(std::memory_order_acquire))
@@ -76,12 +79,12 @@ void Player::WaitDrain() {
 
 void Player::Halt() {
     {
-        QMutexLocker lock(&queueLock);
+        std::unique_lock<std::mutex> lock(queueLock);
         running.store(false, std::memory_order_release);
         playing.store(true, std::memory_order_release);
-        space.wakeAll();
-        resume.wakeAll();
-        notEmpty.wakeAll();
+        space.notify_all();
+        resume.notify_all();
+        notEmpty.notify_all();
     }
     Clear();
 }
@@ -97,15 +100,15 @@ void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt) {
 }
 
 void Player::SetPlaying(bool on) {
-    QMutexLocker lock(&queueLock);
+    std::unique_lock<std::mutex> lock(queueLock);
     playing.store(on, std::memory_order_release);
-    resume.wakeAll();
+    resume.notify_all();
 }
 
 void Player::SetFirstFrame() {
-    QMutexLocker lock(&queueLock);
+    std::unique_lock<std::mutex> lock(queueLock);
     firstFrame.store(true, std::memory_order_release);
-    resume.wakeAll();
+    resume.notify_all();
 }
 
 namespace {
@@ -131,15 +134,15 @@ void Player::run() {
     while (!failed && running.load(std::memory_order_acquire)) {
         playback::FramePtr frame;
         {
-            QMutexLocker lock(&queueLock);
+            std::unique_lock<std::mutex> lock(queueLock);
             while (running.load(std::memory_order_acquire) && !playing.load(std::memory_order_acquire) &&
                    !firstFrame.load(std::memory_order_acquire))
-                resume.wait(&queueLock);
-            if (queue.empty() && running.load(std::memory_order_acquire)) notEmpty.wait(&queueLock);
+                resume.wait(lock);
+            if (queue.empty() && running.load(std::memory_order_acquire)) notEmpty.wait(lock);
             if (queue.empty() || !running.load(std::memory_order_acquire)) continue;
             frame = std::move(queue.front());
             queue.pop_front();
-            space.wakeAll();
+            space.notify_all();
         }
         if (frame->width > 0) {
             firstFrame.store(false, std::memory_order_release);

@@ -10,13 +10,13 @@
 // one writer at a time.
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "engine/PlaybackAv.h"
 
@@ -41,7 +41,7 @@ public:
     void Push(AVFrame* frame);
     // Any thread: frees every queued frame.
     void Clear();
-    int Count();
+    int Count() const;
     // Decoder thread: returns when the queue is empty or the output stopped.
     void WaitDrain();
     // Any thread: ends the run; every wait wakes up and the queue is freed.
@@ -85,8 +85,9 @@ private:
     QAudioFormat format;
     std::function<void()> failureHook;
 
-    // Guarded by queueLock.
-    QMutex queueLock;
-    QWaitCondition notEmpty, space, resume;
+    // Guarded by queueLock (standard primitives, so that thread checkers see every
+    // hand-over, including the re-lock inside a wait).
+    mutable std::mutex queueLock;
+    std::condition_variable notEmpty, space, resume;
     std::deque<playback::FramePtr> queue;
 };

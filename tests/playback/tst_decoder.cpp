@@ -437,10 +437,15 @@ void TestDecoder::endOfMedia() {
     d.SetCourse(dir, "", {});
     d.Resize(160, 120);
     d.Open(Item(V4));
-    QVERIFY(r.Wait([&] { return r.LastSecond() == -2; }, 8000));
+    auto ended = [&] {
+        for (int i = 0; i < r.events.size(); ++i)
+            if (r.events[i].kind == "playing" && r.events[i].a == -2) return i + 1;
+        return 0;
+    };
+    QVERIFY(r.Wait([&] { return ended() > 0; }, 8000));
     QVERIFY(!d.Output().Playing());
     // rewound to the start, paused, showing the first picture
-    const int mark = r.events.size();
+    const int mark = ended();
     QVERIFY(r.Wait([&] { return r.Count("paint") > 0 && !r.Of("paint", mark).isEmpty(); }, 3000));
     QVERIFY(r.Of("paint", mark).first().pts < 200000);
     QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty(); }, 3000));
