@@ -8,6 +8,7 @@
 #include <cstring>
 
 int Fetch(QCoreApplication& app);
+int PlayMain(int argc, char** argv); // play.cpp: makes its own application object (--window needs widgets)
 
 namespace {
 struct Command {
@@ -22,6 +23,7 @@ const Command kCommands[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayMain(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-engine"));
     if (argc >= 2)
