@@ -230,8 +230,8 @@ class Handler(BaseHTTPRequestHandler):
             rule = self.server.rules.take(service="version")
             status = rule.get("status", 200) if rule else 200
             body = (rule.get("body", self.server.rules.version) if rule else self.server.rules.version).encode()
-            self._reply(status, body if status < 300 else b"", {"Content-Type": "text/plain"})
             self.server.log.write(self._entry(status=status, bytes=len(body), service="version"))
+            self._reply(status, body if status < 300 else b"", {"Content-Type": "text/plain"})
             return
         if path.startswith("/img/"):
             name = os.path.basename(path)
@@ -245,11 +245,11 @@ class Handler(BaseHTTPRequestHandler):
                     status, body = 200, picture.read()
             else:
                 status, body = 404, b""
-            self._reply(status, body, {"Content-Type": "application/octet-stream"})
             self.server.log.write(self._entry(status=status, bytes=len(body), service="img"))
+            self._reply(status, body, {"Content-Type": "application/octet-stream"})
             return
-        self._reply(404)
         self.server.log.write(self._entry(status=404, bytes=0, service="unknown"))
+        self._reply(404)
 
     def _service_post(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
@@ -258,20 +258,20 @@ class Handler(BaseHTTPRequestHandler):
         if kind in (110, 111):
             rule = self.server.rules.take(service="upload", kind=kind)
             status = rule.get("status", 200) if rule else 200
-            self._reply(status)
             self.server.log.write(self._entry(status=status, bytes=len(body), service="upload", kind=kind,
                                               body=body.hex()))
+            self._reply(status)
         elif kind == 50 and len(body) >= 2 and body[1] == 1:
             rule = self.server.rules.take(service="exam")
             status = rule.get("status", 200) if rule else 200
             wait = rule.get("wait", self.server.rules.exam_wait) if rule else self.server.rules.exam_wait
             headers = {"x-wait": str(wait)} if wait is not None else {}
-            self._reply(status, b"", headers)
             self.server.log.write(self._entry(status=status, bytes=len(body), service="exam", body=body.hex(),
                                               wait=wait))
+            self._reply(status, b"", headers)
         else:
-            self._reply(400)
             self.server.log.write(self._entry(status=400, bytes=len(body), service="unknown"))
+            self._reply(400)
 
 
 class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
