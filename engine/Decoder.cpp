@@ -497,7 +497,10 @@ void Decoder::DecodeVideo(AVPacket* pkt) {
     const double n = frameCounter;
     frameCounter += 1;
     framesDecoded++;
-    if (!(n == 0 || player.FirstFrame()) && DropVideoFrame(n, rate.load(), false, player.Count())) {
+    // While the output is still filling (start, seek, resume) a short queue is not a
+    // sign of running dry, and no picture is dropped for it.
+    const int queued = player.Primed() ? player.Count() : Player::QueueLimit;
+    if (!(n == 0 || player.FirstFrame()) && DropVideoFrame(n, rate.load(), false, queued)) {
         framesDropped++;
         av_frame_unref(frame);
         return;

@@ -43,7 +43,10 @@ void Player::Push(AVFrame* frame) {
     playback::FramePtr f(frame);
     if (!running.load(std::memory_order_acquire)) return;
     std::unique_lock<std::mutex> lock(queueLock);
-    if (static_cast<int>(queue.size()) > QueueLimit) space.wait(lock);
+    if (static_cast<int>(queue.size()) > QueueLimit) {
+        primed.store(true, std::memory_order_release);
+        space.wait(lock);
+    }
     if (running.load(std::memory_order_acquire)) queue.push_back(std::move(f));
     notEmpty.notify_all();
 }
@@ -94,6 +97,7 @@ void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt) {
     device = dev;
     format = fmt;
     firstFrame.store(false, std::memory_order_release);
+    primed.store(false, std::memory_order_release);
     running.store(true, std::memory_order_release);
     playing.store(true, std::memory_order_release);
     start(QThread::TimeCriticalPriority);
@@ -101,6 +105,7 @@ void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt) {
 
 void Player::SetPlaying(bool on) {
     std::unique_lock<std::mutex> lock(queueLock);
+    if (on && !playing.load(std::memory_order_acquire)) primed.store(false, std::memory_order_release);
     playing.store(on, std::memory_order_release);
     resume.notify_all();
 }
@@ -108,6 +113,7 @@ void Player::SetPlaying(bool on) {
 void Player::SetFirstFrame() {
     std::unique_lock<std::mutex> lock(queueLock);
     firstFrame.store(true, std::memory_order_release);
+    primed.store(false, std::memory_order_release);
     resume.notify_all();
 }
 

@@ -55,6 +55,9 @@ public:
     // After a seek: drop audio until the next video frame, show it even when paused.
     void SetFirstFrame();
     bool FirstFrame() const { return firstFrame.load(std::memory_order_acquire); }
+    // The queue has filled to its limit since the run started, the last seek or the
+    // last resume: only then does a short queue mean the output is running dry.
+    bool Primed() const { return primed.load(std::memory_order_acquire); }
 
     // Called on this thread when the device fails, before Error is emitted (the
     // decoder sets its stop flag there).
@@ -76,6 +79,7 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> playing{true};
     std::atomic<bool> firstFrame{false};
+    std::atomic<bool> primed{false};
     std::atomic<int> bufferBytes{0};
     std::atomic<int> periodBytes{0};
     std::atomic<int64_t> bytesWritten{0};

@@ -298,10 +298,10 @@ void TestDecoder::playsSoftwareSurface() {
         QCOMPARE(QSize(e.a, e.b), QSize(160, 120));
     }
     QCOMPARE(r.Count("error"), 0);
-    // only the start, while the output queue is still nearly empty, may drop pictures
-    QVERIFY2(d.FramesDropped() <= 8, qPrintable(QString::number(d.FramesDropped())));
-    // after that every picture is shown (times follow the audio packets: 21 or 43 ms apart)
-    for (int i = 10; i < paints.size(); ++i)
+    // at 1x every picture is shown, the start included (times follow the audio packets:
+    // 21 or 43 ms apart)
+    QCOMPARE(d.FramesDropped(), int64_t(0));
+    for (int i = 1; i < paints.size(); ++i)
         QVERIFY2(paints[i].pts - paints[i - 1].pts <= 42642, qPrintable(QString::number(i)));
 }
 

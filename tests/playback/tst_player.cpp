@@ -242,9 +242,13 @@ void TestPlayer::haltWakesProducer() {
         done = true;
     });
     producer->start();
+    QVERIFY(!p.Primed() || p.Count() > Player::QueueLimit);
     QVERIFY(WaitFor([&] { return p.Count() > Player::QueueLimit; }, 2000));
     QThread::msleep(100);
     QVERIFY(!done);
+    QVERIFY(p.Primed()); // a full queue: from now on a short one means running dry
+    p.SetFirstFrame();
+    QVERIFY(!p.Primed()); // a seek fills it again first
     p.Halt();
     QVERIFY(producer->wait(2000));
     QVERIFY(done);
