@@ -23,6 +23,7 @@
 namespace {
 constexpr int kMaxHosts = 10;
 constexpr int64_t kMiB = 1048576;
+constexpr qint64 kReplyBuffer = 262144;
 
 // Header length of a version byte; a version above 3 never gets this far.
 int LengthOf(int version) {
@@ -209,6 +210,9 @@ void Downloader::Request() {
     // A 3xx answer means "not here": it must reach OnFinished, never be followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = manager->get(request);
+    // Small chunks keep memory flat and the file close behind the socket; an unbounded
+    // reply buffer hands over chunks of many MB and copies them several times.
+    reply->setReadBufferSize(kReplyBuffer);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::OnData);
     connect(reply, &QNetworkReply::finished, this,
             [this, sent = reply, url, slot, count] { OnFinished(sent, url, slot, count); });

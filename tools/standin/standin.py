@@ -206,7 +206,7 @@ class Handler(BaseHTTPRequestHandler):
             return sent
         source.seek(offset)
         started = time.monotonic()
-        step = min(CHUNK, max(4096, rate // 20)) if rate else CHUNK
+        step = min(CHUNK, max(1024, rate // 100)) if rate else CHUNK  # 10 ms of data per write
         while sent < count:
             block = source.read(min(step, count - sent))
             if not block:
