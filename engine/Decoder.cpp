@@ -46,7 +46,6 @@ Decoder::Decoder() {
         [this](int code, int detail, const QString& text) { emit Error(code, detail, text); },
         Qt::DirectConnection);
     player.SetFailureHook([this] { stop.store(true, std::memory_order_release); });
-    moveToThread(this);
     start(QThread::TimeCriticalPriority);
 }
 
@@ -54,6 +53,21 @@ Decoder::~Decoder() {
     Stop(true);
     player.Halt();
     player.wait();
+}
+
+void Decoder::run() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock<std::mutex> lock(taskLock);
+            taskReady.wait(lock, [this] { return quitting || !tasks.empty(); });
+            if (quitting) return;
+            task = std::move(tasks.front());
+            tasks.pop_front();
+        }
+        Run(task.item, task.position);
+        pending.fetch_sub(1, std::memory_order_acq_rel);
+    }
 }
 
 void Decoder::ShowFrame(AVFrame* f) {
@@ -79,13 +93,11 @@ void Decoder::Open(const MediaItem& item) {
         q.addBindValue(item.id);
         if (q.exec() && q.next()) position = q.value(0).toInt();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, item, position] {
-            Run(item, position);
-            pending.fetch_sub(1, std::memory_order_acq_rel);
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(taskLock);
+        tasks.push_back({item, position});
+    }
+    taskReady.notify_one();
 }
 
 bool Decoder::Play(int mode) {
@@ -125,7 +137,11 @@ void Decoder::Stop(bool wait) {
     stop.store(true, std::memory_order_release);
     player.Halt();
     if (wait) {
-        quit();
+        {
+            std::lock_guard<std::mutex> lock(taskLock);
+            quitting = true;
+        }
+        taskReady.notify_one();
         QThread::wait();
     }
 }

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +73,9 @@ signals:
     void Paint(AVFrame* frame); // the receiver owns the frame and frees it
     void Error(int code, int detail = 0, QString text = QString());
 
+protected:
+    void run() override; // the decoder thread: runs the queued items one after another
+
 private:
     void Run(const MediaItem& item, int position);
     void OpenRun(const MediaItem& item, int position);
@@ -109,6 +114,16 @@ private:
     std::atomic<int> duration{-1};
     std::atomic<int> available{-1};
     std::atomic<int64_t> framesDecoded{0}, framesDropped{0};
+
+    // The items waiting to run, guarded by taskLock (GUI thread adds, decoder thread takes).
+    struct Task {
+        MediaItem item;
+        int position = 0;
+    };
+    std::mutex taskLock;
+    std::condition_variable taskReady;
+    std::deque<Task> tasks;
+    bool quitting = false;
 
     // Guards the index cursor and the audio stream pointer read by Downloaded.
     std::mutex indexLock;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <mutex>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -29,40 +30,70 @@ struct Event {
 };
 
 // Records every signal of a decoder with the time it arrived; frees painted frames.
+// The signals are taken on the emitting threads (direct connections) and the list is
+// guarded by a standard mutex, so that thread checkers see every hand-over.
 class Recorder : public QObject {
 public:
     explicit Recorder(Decoder& d) {
         clock.start();
-        connect(&d, &Decoder::Started, this, [this](const MediaItem&, int w, int h) {
-            Add({"started", 0, w, h});
-        });
-        connect(&d, &Decoder::Playing, this, [this](int s, bool seeked) {
-            Event e{"playing", 0, s};
-            e.seeked = seeked;
-            Add(e);
-        });
-        connect(&d, &Decoder::Paint, this, [this](AVFrame* f) {
-            Event e{"paint", 0, f->width, f->height, f->format};
-            e.pts = f->pts;
-            Add(e);
-            av_frame_free(&f);
-        });
-        connect(&d, &Decoder::Error, this, [this](int code, int detail, const QString&) {
-            Add({"error", 0, code, detail});
-        });
-        connect(&d, &Decoder::Downloading, this, [this](int t) { Add({"downloading", 0, t}); });
-        connect(&d, &Decoder::Loading, this, [this](double f, const QString&) {
-            Add({"loading", 0, int(f * 100)});
-        });
+        const auto direct = Qt::DirectConnection;
+        connect(
+            &d, &Decoder::Started, this,
+            [this](const MediaItem&, int w, int h) {
+                Add({"started", 0, w, h});
+            },
+            direct);
+        connect(
+            &d, &Decoder::Playing, this,
+            [this](int s, bool seeked) {
+                Event e{"playing", 0, s};
+                e.seeked = seeked;
+                Add(e);
+            },
+            direct);
+        connect(
+            &d, &Decoder::Paint, this,
+            [this](AVFrame* f) {
+                Event e{"paint", 0, f->width, f->height, f->format};
+                e.pts = f->pts;
+                Add(e);
+                av_frame_free(&f);
+            },
+            direct);
+        connect(
+            &d, &Decoder::Error, this,
+            [this](int code, int detail, const QString&) {
+                Add({"error", 0, code, detail});
+            },
+            direct);
+        connect(
+            &d, &Decoder::Downloading, this,
+            [this](int t) {
+                Add({"downloading", 0, t});
+            },
+            direct);
+        connect(
+            &d, &Decoder::Loading, this,
+            [this](double f, const QString&) {
+                Add({"loading", 0, int(f * 100)});
+            },
+            direct);
     }
     void Add(Event e) {
+        std::lock_guard<std::mutex> g(lock);
         e.at = clock.elapsed();
         events.push_back(e);
     }
+    QList<Event> All() const {
+        std::lock_guard<std::mutex> g(lock);
+        return events;
+    }
+    int Size() const { return All().size(); }
     QList<Event> Of(const QString& kind, int from = 0) const {
+        const QList<Event> all = All();
         QList<Event> r;
-        for (int i = from; i < events.size(); ++i)
-            if (events[i].kind == kind) r << events[i];
+        for (int i = from; i < all.size(); ++i)
+            if (all[i].kind == kind) r << all[i];
         return r;
     }
     int Count(const QString& kind) const { return Of(kind).size(); }
@@ -81,7 +112,10 @@ public:
         const auto p = Of("playing");
         return p.isEmpty() ? -100 : p.last().a;
     }
+
+private:
     QElapsedTimer clock;
+    mutable std::mutex lock;
     QList<Event> events;
 };
 
@@ -363,7 +397,7 @@ void TestDecoder::seekModes() {
     d.Resize(160, 120);
     d.Open(Item(V40));
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
-    const int mark = r.events.size();
+    const int mark = r.Size();
     d.Seek(target, mode);
     QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty() && r.Of("playing", mark).last().seeked; },
                    3000) ||
@@ -398,7 +432,7 @@ void TestDecoder::seekBeyondAvailableIgnored() {
     d.Open(Item(V4));
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
     QCOMPARE(d.Available(), 4);
-    const int mark = r.events.size();
+    const int mark = r.Size();
     d.Seek(50, 0);
     r.Wait([] { return false; }, 500);
     for (const Event& e : r.Of("playing", mark))
@@ -438,8 +472,9 @@ void TestDecoder::endOfMedia() {
     d.Resize(160, 120);
     d.Open(Item(V4));
     auto ended = [&] {
-        for (int i = 0; i < r.events.size(); ++i)
-            if (r.events[i].kind == "playing" && r.events[i].a == -2) return i + 1;
+        const auto all = r.All();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].kind == "playing" && all[i].a == -2) return i + 1;
         return 0;
     };
     QVERIFY(r.Wait([&] { return ended() > 0; }, 8000));
