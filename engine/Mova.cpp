@@ -251,13 +251,16 @@ int ReadPacket(AVFormatContext* s, AVPacket* pkt) {
         if (at < 0) return int(at);
         if (at != pos) return AVERROR(EAGAIN);
     }
-    const int flags = avio_r8(pb);
-    if (pb->eof_reached) return ShortRead(pb);
-    const int got = av_get_packet(pb, pkt, size - 1);
-    if (got < size - 1) {
+    // The stored packet is read whole, flags byte included, so that a packet longer
+    // than the I/O buffer goes straight into the packet's own buffer.
+    const int got = av_get_packet(pb, pkt, size);
+    if (got < size) {
         av_packet_unref(pkt);
         return ShortRead(pb);
     }
+    const int flags = pkt->data[0];
+    pkt->data += 1; // the padding after the payload stays in place
+    pkt->size -= 1;
     ++m->cursor;
     pkt->stream_index = index;
     pkt->flags = (kind != kKindFrame ? AV_PKT_FLAG_KEY : 0) | flags;

@@ -9,18 +9,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 struct Result {
-    double seconds = 0;
+    double seconds = 0; // wall time
+    double cpu = 0;     // processor time of this process: less disturbed by other work on the machine
     int64_t packets = 0, bytes = 0;
     int64_t indexEntries = 0;
 };
 
 using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 bool Drain(AVFormatContext* ctx, Result& r) {
     ff::Packet pkt;
@@ -38,6 +46,7 @@ bool Drain(AVFormatContext* ctx, Result& r) {
 // Through custom I/O from `offset`, the demuxer chosen by OpenMediaStream.
 bool ViaCustomIO(const QString& path, int64_t offset, Result& r) {
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     auto io = MediaStreamIO::OpenFile(path, offset);
     if (!io) return false;
     ff::FormatPtr ctx;
@@ -45,18 +54,21 @@ bool ViaCustomIO(const QString& path, int64_t offset, Result& r) {
     const bool ok = Drain(ctx.get(), r);
     ctx.reset();
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = CpuSeconds() - c0;
     return ok;
 }
 
 // FFmpeg's own way: its file protocol and probing.
 bool ViaFfmpeg(const QString& path, Result& r) {
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return false;
     ff::FormatPtr ctx(raw);
     const bool ok = Drain(ctx.get(), r);
     ctx.reset();
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = CpuSeconds() - c0;
     return ok;
 }
 
@@ -90,7 +102,7 @@ int main(int argc, char** argv) {
     f.close();
     if (length < 0) return 1;
 
-    std::vector<double> tMova, tMp4, tFfmpeg;
+    std::vector<double> tMova, tMp4, tFfmpeg, cMova, cMp4, cFfmpeg;
     Result rMova, rMp4, rFfmpeg;
     long rssAfterMova = 0;
     // One warm-up round each, then the rounds side by side.
@@ -107,22 +119,29 @@ int main(int argc, char** argv) {
         tMova.push_back(a.seconds);
         tMp4.push_back(b.seconds);
         tFfmpeg.push_back(c.seconds);
+        cMova.push_back(a.cpu);
+        cMp4.push_back(b.cpu);
+        cFfmpeg.push_back(c.cpu);
         rMova = a, rMp4 = b, rFfmpeg = c;
     }
     const double mMova = Median(tMova), mMp4 = Median(tMp4), mFfmpeg = Median(tFfmpeg);
+    const double pMova = Median(cMova), pMp4 = Median(cMp4), pFfmpeg = Median(cFfmpeg);
     std::printf("packets        mova %lld   mp4 %lld\n", static_cast<long long>(rMova.packets),
                 static_cast<long long>(rMp4.packets));
     std::printf("payload bytes  mova %lld   mp4 %lld\n", static_cast<long long>(rMova.bytes),
                 static_cast<long long>(rMp4.bytes));
-    std::printf("open + demux to null, median of %d rounds:\n", rounds);
-    std::printf("  mova (custom I/O)            %8.1f ms  %10.0f packets/s\n", mMova * 1e3,
-                rMova.packets / mMova);
-    std::printf("  MP4 demuxer (custom I/O)     %8.1f ms  %10.0f packets/s\n", mMp4 * 1e3,
-                rMp4.packets / mMp4);
-    std::printf("  MP4 demuxer (file protocol)  %8.1f ms  %10.0f packets/s\n", mFfmpeg * 1e3,
-                rFfmpeg.packets / mFfmpeg);
-    std::printf("ratio mova / MP4 time (custom I/O)     %.3f  (below 1: mova is faster)\n", mMova / mMp4);
-    std::printf("ratio mova / MP4 time (file protocol)  %.3f\n", mMova / mFfmpeg);
+    std::printf("open + demux to null, median of %d rounds:   wall time        processor time\n", rounds);
+    std::printf("  mova (custom I/O)                         %8.1f ms        %8.1f ms\n", mMova * 1e3,
+                pMova * 1e3);
+    std::printf("  MP4 demuxer (custom I/O)                  %8.1f ms        %8.1f ms\n", mMp4 * 1e3,
+                pMp4 * 1e3);
+    std::printf("  MP4 demuxer (file protocol)               %8.1f ms        %8.1f ms\n", mFfmpeg * 1e3,
+                pFfmpeg * 1e3);
+    std::printf(
+        "ratio mova / MP4, same custom I/O:    wall %.3f   processor %.3f  (below 1: mova is faster)\n",
+        mMova / mMp4, pMova / pMp4);
+    std::printf("ratio mova / MP4 on its file protocol: wall %.3f   processor %.3f\n", mMova / mFfmpeg,
+                pMova / pFfmpeg);
     std::printf("index: %lld entries, %zu + 4 bytes per packet (FFmpeg's entry + the packet list slot)\n",
                 static_cast<long long>(rMova.indexEntries), sizeof(AVIndexEntry));
     std::printf("peak RSS after the warm-up round: %ld KiB\n", rssAfterMova);
