@@ -4,6 +4,7 @@
 #include "engine/PlaybackRules.h"
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <memory>
 
 AudioChoice ChooseAudioOutput(int channels) {
@@ -166,10 +167,18 @@ void Player::run() {
         int offset = 0;
         while (fifo.size() - offset >= period && running.load(std::memory_order_acquire)) {
             // the device takes whole periods; wait for room in 3 ms steps
-            while (out->bytesFree() < period && running.load(std::memory_order_acquire) &&
-                   !Failed(out->error()))
+            // The sound system may go away without saying so: the output then reports
+            // negative room and no error. That, or no room for 5 s, is a device failure.
+            QElapsedTimer stall;
+            stall.start();
+            int room = out->bytesFree();
+            while (room >= 0 && room < period && running.load(std::memory_order_acquire) &&
+                   !Failed(out->error()) && stall.elapsed() < 5000) {
                 QThread::msleep(3);
-            if (Failed(out->error())) {
+                room = out->bytesFree();
+            }
+            if (Failed(out->error()) || room < 0 ||
+                (room < period && running.load(std::memory_order_acquire))) {
                 failed = true;
                 break;
             }
@@ -186,7 +195,7 @@ void Player::run() {
     }
 
     if (failed && running.load(std::memory_order_acquire)) {
-        const int err = static_cast<int>(out->error());
+        const int err = static_cast<int>(Failed(out->error()) ? out->error() : QAudio::IOError);
         if (failureHook) failureHook();
         Halt();
         emit Error(4, err, QString());
