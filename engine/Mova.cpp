@@ -256,6 +256,7 @@ int ReadPacket(AVFormatContext* s, AVPacket* pkt) {
     const int got = av_get_packet(pb, pkt, size);
     if (got < size) {
         av_packet_unref(pkt);
+        if (got < 0 && got != AVERROR_EOF && pb->error == 0 && !pb->eof_reached) return got; // out of memory
         return ShortRead(pb);
     }
     const int flags = pkt->data[0];
