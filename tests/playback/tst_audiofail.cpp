@@ -58,7 +58,16 @@ void TestAudioFail::serverGoesAway() {
     Player p;
     std::atomic<bool> hook{false};
     p.SetFailureHook([&] { hook = true; });
-    QSignalSpy errors(&p, &Player::Error);
+    // the error comes on the output thread: taken there, handed over through atomics
+    std::atomic<int> errors{0}, code{0}, detail{-1};
+    connect(
+        &p, &Player::Error, this,
+        [&](int c, int d, const QString&) {
+            code = c;
+            detail = d;
+            ++errors;
+        },
+        Qt::DirectConnection);
     p.Start(device, f);
     std::atomic<bool> done{false};
     QThread* producer = QThread::create([&] {
@@ -78,9 +87,9 @@ void TestAudioFail::serverGoesAway() {
     QTRY_VERIFY_WITH_TIMEOUT(p.BytesWritten() > 48000, 3000);
     server.kill();
     server.waitForFinished(3000);
-    QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, 5000);
-    QCOMPARE(errors[0][0].toInt(), 4);
-    QVERIFY(errors[0][1].toInt() != int(QAudio::NoError));
+    QTRY_VERIFY_WITH_TIMEOUT(errors == 1, 5000);
+    QCOMPARE(code.load(), 4);
+    QVERIFY(detail != int(QAudio::NoError));
     QVERIFY(hook);
     QVERIFY(!p.Running());
     QVERIFY(producer->wait(3000)); // the producer is not left waiting for room

@@ -155,7 +155,9 @@ void TestPlayer::clockPacesVideo() {
     Player p;
     PaintLog log;
     log.Attach(p);
-    QSignalSpy errors(&p, &Player::Error);
+    std::atomic<int> errors{0};
+    connect(
+        &p, &Player::Error, this, [&] { ++errors; }, Qt::DirectConnection);
     p.Start(QAudioDeviceInfo::defaultOutputDevice(), S16Stereo());
     // 2 s of audio (94 x 1024 samples); a picture after every second audio frame
     const int frames = 94;
@@ -176,7 +178,7 @@ void TestPlayer::clockPacesVideo() {
     // the picture after 1 s of audio comes out about 1 s in
     const qint64 mid = log.seen[23].second; // after 48 audio frames = 1.024 s
     QVERIFY2(mid > 700 && mid < 1300, qPrintable(QString::number(mid)));
-    QCOMPARE(errors.count(), 0);
+    QCOMPARE(errors.load(), 0);
     p.Halt();
     QVERIFY(p.wait(3000));
 }
