@@ -215,6 +215,7 @@ void TestPlayer::firstFrameWhilePaused() {
     // a seek: the queue is cleared, audio up to the first picture is dropped
     p.Clear();
     p.SetFirstFrame();
+    QVERIFY(!p.Primed()); // after a seek the queue has to fill again first
     for (int i = 0; i < 8; ++i)
         p.Push(AudioFrame());
     p.Push(VideoFrame(77));
@@ -249,8 +250,6 @@ void TestPlayer::haltWakesProducer() {
     QThread::msleep(100);
     QVERIFY(!done);
     QVERIFY(p.Primed()); // a full queue: from now on a short one means running dry
-    p.SetFirstFrame();
-    QVERIFY(!p.Primed()); // a seek fills it again first
     p.Halt();
     QVERIFY(producer->wait(2000));
     QVERIFY(done);
