@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 const QString kCourse = QStringLiteral("0a0b0c0d0e0f101112131415/3f2e/1d1c1b1a1918171615141312/");
 
@@ -106,11 +108,16 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
         Downloader source(file);
         Setup(source, hosts);
+        std::atomic<int> chunks{0}; // availability updates, sent from the download thread
+        connect(
+            &source, &Downloader::Downloaded, &source, [&] { chunks.fetch_add(1); }, Qt::DirectConnection);
         QCOMPARE(source.Open(item.name, item.mediaSize, 1), atOnce);
         QCOMPARE(source.Ready(), false); // set only by data, never by Open for a partial file
         QTRY_VERIFY_WITH_TIMEOUT(source.Ready(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 10000);
         QCOMPARE(source.Error(), 0);
+        QVERIFY(chunks.load() >= 1);
+        QCOMPARE(source.OnDisk(), qint64(item.data.size()));
         file.close();
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
         const QList<QJsonObject> log = hosts.WaitMedia(1);
