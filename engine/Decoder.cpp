@@ -52,7 +52,6 @@ Decoder::Decoder() {
 Decoder::~Decoder() {
     Stop(true);
     player.Halt();
-    player.wait();
 }
 
 void Decoder::run() {
@@ -143,6 +142,7 @@ void Decoder::Stop(bool wait) {
         }
         taskReady.notify_one();
         QThread::wait();
+        std::lock_guard<std::mutex> lock(taskLock); // run() left under it: its end happens before this
     }
 }
 

@@ -37,7 +37,14 @@ Player::Player(QObject* parent) : QThread(parent) {}
 
 Player::~Player() {
     Halt();
+    Join();
+}
+
+void Player::Join() {
     wait();
+    // run() leaves through this lock too, so the end of the run happens before what
+    // follows here also for checkers that cannot see inside the toolkit's thread join.
+    std::lock_guard<std::mutex> lock(queueLock);
 }
 
 void Player::Push(AVFrame* frame) {
@@ -94,7 +101,7 @@ void Player::Halt() {
 }
 
 void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt) {
-    wait(); // the previous run must have ended
+    Join(); // the previous run must have ended
     device = dev;
     format = fmt;
     firstFrame.store(false, std::memory_order_release);
@@ -202,4 +209,5 @@ void Player::run() {
     }
     out->stop();
     out.reset();
+    std::lock_guard<std::mutex> lock(queueLock); // see Join
 }

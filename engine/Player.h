@@ -76,6 +76,9 @@ protected:
     void run() override;
 
 private:
+    void Join(); // waits for the end of the current run
+
+private:
     std::atomic<bool> running{false};
     std::atomic<bool> playing{true};
     std::atomic<bool> firstFrame{false};

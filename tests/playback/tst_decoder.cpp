@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -84,9 +85,10 @@ public:
         e.at = clock.elapsed();
         events.push_back(e);
     }
+    // A deep copy taken under the lock (no storage shared with the recording threads).
     QList<Event> All() const {
         std::lock_guard<std::mutex> g(lock);
-        return events;
+        return QList<Event>(events.begin(), events.end());
     }
     int Size() const { return All().size(); }
     QList<Event> Of(const QString& kind, int from = 0) const {
@@ -116,7 +118,7 @@ public:
 private:
     QElapsedTimer clock;
     mutable std::mutex lock;
-    QList<Event> events;
+    std::vector<Event> events;
 };
 
 QByteArray Id(const char* hex) {
