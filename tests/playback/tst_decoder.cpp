@@ -6,6 +6,7 @@
 #include "engine/Decoder.h"
 #include "engine/Downloader.h"
 #include "engine/Mova.h"
+#include "tests/stream/Standin.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -149,6 +150,7 @@ private slots:
     void damagedThenNext_data();
     void damagedThenNext();
     void clipPackets();
+    void streamsWhileDownloading();
 
 private:
     bool Make(const QStringList& ffmpegArgs, const QString& mp4, const QString& hexId,
@@ -598,6 +600,48 @@ void TestDecoder::clipPackets() {
     QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
     QCOMPARE(r.Count("error"), 0);
     QVERIFY(r.Count("paint") > 20);
+}
+
+void TestDecoder::streamsWhileDownloading() {
+    // The item is not on disk: the stand-in host sends it at about 8 times its bit rate
+    // while it plays from the growing file.
+    const QString hostRoot = ScratchFolder("hosts");
+    const QString local = ScratchFolder("course");
+    QVERIFY(QFile::copy(dir + "/" + V40 + ".mova", hostRoot + "/" + V40 + ".mova"));
+    Standin hosts(hostRoot, {}, {"--rate", "800000"});
+    QVERIFY(hosts.Running());
+    Config::Get().pcache = 1;
+    MediaItem item = Item(V40);
+    Decoder d;
+    d.Source().SetStem("127.0.");
+    Recorder r(d);
+    d.SetCourse(local, hosts.Domain() + "c/", {});
+    d.Resize(160, 120);
+    d.Open(item);
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 2; }, 15000));
+    const int available = d.Available();
+    QVERIFY2(available >= 2 && available < 40, qPrintable(QString::number(available)));
+    // a seek past what is on disk is ignored
+    const int mark = r.Size();
+    d.Seek(39, 0);
+    r.Wait([] { return false; }, 300);
+    for (const Event& e : r.Of("playing", mark))
+        QVERIFY(!e.seeked);
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 5000));
+    Config::Get().pcache = 2;
+    QCOMPARE(r.Count("error"), 0);
+    QVERIFY(r.Count("loading") > 0);
+    QVERIFY(r.Count("downloading") >= 2);
+    QVERIFY(r.Count("paint") > 20);
+    const auto loads = r.Of("loading");
+    QCOMPARE(loads.last().a, 100); // the wait ended with (1, "")
+    // what arrived is a prefix of the host's file
+    QFile got(local + "/" + V40 + ".mova"), want(hostRoot + "/" + V40 + ".mova");
+    QVERIFY(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+    const QByteArray part = got.readAll();
+    QVERIFY(part.size() > 184);
+    QCOMPARE(part, want.read(part.size()));
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)
