@@ -1,0 +1,124 @@
+// quorvel-engine play end to end: JSON lines for every signal and the summary, played
+// to the end of a short packed item on the null sink, with a seek on the way.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPlayTool : public QObject {
+    Q_OBJECT
+private slots:
+    void playsToTheEnd();
+    void refusesBadOptions_data();
+    void refusesBadOptions();
+};
+
+namespace {
+const char* const Id = "5eed0000000000000000b0a1";
+const QString Engine = QStringLiteral(QUORVEL_BINARY_DIR "/tools/engine/quorvel-engine");
+} // namespace
+
+void TestPlayTool::playsToTheEnd() {
+    QTemporaryDir dir;
+    QProcess make;
+    make.start("ffmpeg", {"-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=320x240:rate=25:duration=5",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=5",
+                          "-map",
+                          "0:v",
+                          "-map",
+                          "1:a",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "ultrafast",
+                          "-g",
+                          "25",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          "-shortest",
+                          dir.filePath("in.mp4")});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+    QProcess pack;
+    pack.start(QUORVEL_BINARY_DIR "/tools/pack/quorvel-pack",
+               {"make", dir.filePath("in.mp4"), dir.filePath(QString(Id) + ".mova"), "--id", Id});
+    QVERIFY(pack.waitForFinished(60000) && pack.exitCode() == 0);
+    const qint64 size = QFileInfo(dir.filePath(QString(Id) + ".mova")).size() - 184;
+
+    QProcess play;
+    play.start(Engine, {"play", "--folder", dir.path(), "--id", Id, "--size", QString::number(size),
+                        "--surface", "160x120", "--seek", "3:0@1"});
+    QVERIFY(play.waitForFinished(30000));
+    QCOMPARE(play.exitCode(), 0);
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : play.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) lines << QJsonDocument::fromJson(line).object();
+    QVERIFY(lines.size() > 20);
+    QCOMPARE(lines.first().value("playing").toInt(), -1);
+    bool started = false, seeked = false, ended = false;
+    int paints = 0;
+    for (const QJsonObject& o : lines) {
+        if (o.contains("started")) {
+            started = true;
+            QCOMPARE(o.value("width").toInt(), 320);
+            QCOMPARE(o.value("height").toInt(), 240);
+        }
+        if (o.contains("paint")) {
+            ++paints;
+            QCOMPARE(o.value("format").toString(), QString("bgra"));
+            QCOMPARE(o.value("width").toInt(), 160);
+            QCOMPARE(o.value("height").toInt(), 120);
+        }
+        if (o.contains("playing") && o.value("seeked").toBool()) {
+            seeked = true;
+            QVERIFY(o.value("playing").toInt() >= 2 && o.value("playing").toInt() <= 4);
+        }
+        if (o.value("playing").toInt() == -2) ended = true;
+        QVERIFY(!o.contains("error"));
+    }
+    QVERIFY(started && seeked && ended);
+    const QJsonObject summary = lines.last();
+    QVERIFY(summary.value("summary").toBool());
+    QCOMPARE(summary.value("shown").toInt(), paints);
+    QVERIFY(summary.value("decoded").toInt() >= paints);
+    QVERIFY(summary.value("first_frame_ms").toDouble() > 0);
+    QCOMPARE(summary.value("seek_ms").toArray().size(), 1);
+    QVERIFY(summary.value("cpu_s").toDouble() > 0);
+    QVERIFY(summary.value("peak_rss_mb").toDouble() > 1);
+}
+
+void TestPlayTool::refusesBadOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no id") << QStringList{"play", "--folder", "/tmp", "--size", "100"};
+    QTest::newRow("short id") << QStringList{"play", "--folder", "/tmp", "--id", "abcd", "--size", "100"};
+    QTest::newRow("bad seek") << QStringList{"play",   "--folder", "/tmp",   "--id", Id,
+                                             "--size", "100",      "--seek", "3:5@1"};
+    QTest::newRow("bad rate") << QStringList{"play",   "--folder", "/tmp",   "--id", Id,
+                                             "--size", "100",      "--rate", "9"};
+    QTest::newRow("bad surface") << QStringList{"play",   "--folder", "/tmp",      "--id", Id,
+                                                "--size", "100",      "--surface", "12"};
+}
+
+void TestPlayTool::refusesBadOptions() {
+    QFETCH(QStringList, args);
+    QProcess play;
+    play.start(Engine, args);
+    QVERIFY(play.waitForFinished(10000));
+    QCOMPARE(play.exitCode(), 2);
+    QVERIFY(play.readAllStandardOutput().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPlayTool)
+#include "tst_playtool.moc"
