@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <functional>
@@ -84,6 +86,7 @@ class TestStartup : public QObject {
 private slots:
     void init();
     void cleanup();
+    void toolkitPrepared();
     void unusableDatabaseFolder();
     void firstStartAndLanguage_data();
     void firstStartAndLanguage();
@@ -108,6 +111,15 @@ void TestStartup::init() {
 void TestStartup::cleanup() {
     CloseDefault();
     tmp.reset();
+}
+
+// What main does before the application object exists (this test's main does the same).
+void TestStartup::toolkitPrepared() {
+    QCOMPARE(QThread::currentThread()->priority(), QThread::TimeCriticalPriority);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
+    QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(),
+             Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseDesktopOpenGL));
 }
 
 void TestStartup::unusableDatabaseFolder() {
@@ -141,6 +153,17 @@ void TestStartup::unusableDatabaseFolder() {
     QVERIFY(parentless);
     QVERIFY(!sawWindow);
     QVERIFY(!Visible<Win>());
+    // Everything before the database ran: fonts, pixmaps, name, icon, palette, style sheet.
+#ifdef QUORVEL_HAVE_RESOURCES
+    // "kvfont" is no system family: only the registered resources provide it.
+    QVERIFY(QFontDatabase().families().contains(QStringLiteral("kvfont")));
+    QVERIFY(QFontDatabase().styles(QStringLiteral("kvfont")).size() >= 2);
+    QVERIFY(!QApplication::windowIcon().isNull());
+#endif
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quorvel"));
+    QCOMPARE(qApp->styleSheet(), AppStyleSheet(Branding));
+    QCOMPARE(QApplication::palette().brush(QPalette::Disabled, QPalette::Light).color(), QColor(0, 0, 0, 0));
 }
 
 void TestStartup::firstStartAndLanguage_data() {
@@ -184,10 +207,16 @@ void TestStartup::firstStartAndLanguage() {
     QStringList rows;
     int preselected = -2;
     QString head;
-    bool dialogShown = false, windowBeforeDialog = false;
+    QStringList buttons;
+    bool dialogShown = false, windowBeforeDialog = false, windowDuringDialog = false, parentless = false;
     Driver driver([&] {
         if (WDialog* dialog = Visible<WDialog>()) {
             dialogShown = true;
+            windowDuringDialog = windowDuringDialog || Visible<Win>();
+            parentless = dialog->parentWidget() == nullptr;
+            buttons.clear();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                buttons << b->text();
             auto* list = dialog->findChild<QListWidget*>();
             if (!list) return false;
             for (int i = 0; i < list->count(); ++i)
@@ -213,6 +242,10 @@ void TestStartup::firstStartAndLanguage() {
         QCOMPARE(rows, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
         QCOMPARE(preselected, 1);
         QCOMPARE(head, QStringLiteral("Quorvel Language"));
+        // Asked before the main window exists, in a dialog of its own with one untranslated button.
+        QVERIFY(!windowDuringDialog);
+        QVERIFY(parentless);
+        QCOMPARE(buttons, QStringList{QStringLiteral("Select")});
     } else {
         QVERIFY(windowBeforeDialog);
     }
