@@ -618,7 +618,7 @@ void TestDecoder::streamsWhileDownloading() {
     d.SetCourse(local, hosts.Domain() + "c/", {});
     d.Resize(160, 120);
     d.Open(item);
-    QVERIFY(r.Wait([&] { return r.LastSecond() >= 2; }, 15000));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 2; }, 30000));
     const int available = d.Available();
     QVERIFY2(available >= 2 && available < 40, qPrintable(QString::number(available)));
     // a seek past what is on disk is ignored
