@@ -149,6 +149,7 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     if (version > 3) throw EX(581, 0);
     const int length = LengthOf(version);
     this->mediaSize = mediaSize;
+    header = size > 0 ? length : 0;
     complete = size > 0 ? length + mediaSize : 0;
     onDisk.store(size, std::memory_order_release);
     if (size >= mediaSize + length) {
@@ -240,9 +241,16 @@ void Downloader::OnData() {
     }
     if (written) {
         // The first byte of a file fixes its header length and so its full size.
-        if (offset == 0) complete = LengthOf(static_cast<uint8_t>(chunk[0])) + mediaSize;
-        onDisk.store(offset + chunk.size(), std::memory_order_release);
-        ready.store(true, std::memory_order_release);
+        if (offset == 0) {
+            header = LengthOf(static_cast<uint8_t>(chunk[0]));
+            complete = header + mediaSize;
+        }
+        const int64_t now = offset + chunk.size();
+        onDisk.store(now, std::memory_order_release);
+        // The reader checks the header first thing once ready is set: a reply that
+        // breaks off inside the header would fail that check on a healthy file, so
+        // ready waits until the whole header is on disk.
+        if (header > 0 && now >= header) ready.store(true, std::memory_order_release);
         emit Downloaded();
     } else {
         stop.store(true, std::memory_order_release);
@@ -276,6 +284,7 @@ void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slo
     } else if (status == 500) {
         version = 3;
         complete = 0;
+        header = 0;
         onDisk.store(0, std::memory_order_release);
         bool truncated = false;
         {

@@ -92,6 +92,7 @@ public:
 
     // ---- state, read from any thread ----
     bool Busy() const { return busy.load(std::memory_order_acquire); }
+    // The header may be read: the file is complete, or its whole header has arrived.
     bool Ready() const { return ready.load(std::memory_order_acquire); }
     int Error() const { return error.load(std::memory_order_acquire); }
     int64_t OnDisk() const { return onDisk.load(std::memory_order_acquire); }
@@ -130,6 +131,7 @@ private:
     QNetworkAccessManager* manager = nullptr;
     QNetworkReply* reply = nullptr;
     int64_t complete = 0; // full file size once the header length is known, 0 before
+    int header = 0;       // header length once the version byte is on disk, 0 before
 
     std::atomic<bool> busy{false};
     std::atomic<bool> stop{false}; // decoder thread writes

@@ -129,6 +129,52 @@ private slots:
         QCOMPARE(log[0].value(QStringLiteral("style")).toString(), QStringLiteral("stream"));
     }
 
+    // The reader checks the header as soon as it sees ready: a first reply that ends
+    // before the whole header is on disk must not set it.
+    void readyWaitsForTheHeader_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("have"); // bytes of the player's file before the run
+        QTest::addColumn<int>("cut");  // body bytes of the first reply
+        QTest::addColumn<int>("header");
+        QTest::newRow("new file, 100 bytes") << 3 << 0 << 100 << 184;
+        QTest::newRow("new file, 183 bytes") << 3 << 0 << 183 << 184;
+        QTest::newRow("v2, 185 bytes") << 2 << 0 << 185 << 186;
+        QTest::newRow("v1 file of 100 bytes, 50 more") << 1 << 100 << 50 << 184;
+        QTest::newRow("new file, 184 bytes") << 3 << 0 << 184 << 184;
+    }
+    void readyWaitsForTheHeader() {
+        QFETCH(int, version);
+        QFETCH(int, have);
+        QFETCH(int, cut);
+        QFETCH(int, header);
+        const Item item = Serve(20000, version);
+        Standin hosts(root, Rules({QJsonObject{{"attempt", 0}, {"action", "drop"}, {"after", cut}}}));
+        QVERIFY(hosts.Running());
+        QFile file(Local(item, item.data.left(have)));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        Setup(source, hosts);
+        QVERIFY(!source.Open(item.name, item.mediaSize, 1));
+        // The retry comes 0.2 s after the first reply: polling sees the bytes on disk
+        // at the moment ready is first set.
+        qint64 onDiskWhenReady = -1;
+        QElapsedTimer clock;
+        clock.start();
+        while (onDiskWhenReady < 0 && clock.elapsed() < 5000) {
+            if (source.Ready()) onDiskWhenReady = source.OnDisk();
+            QThread::msleep(2);
+        }
+        QVERIFY2(onDiskWhenReady >= header, qPrintable(QString::number(onDiskWhenReady)));
+        if (have + cut >= header) QCOMPARE(onDiskWhenReady, qint64(have + cut)); // no later than that
+        QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 5000);
+        QCOMPARE(source.Error(), 0);
+        const QList<QJsonObject> log = hosts.WaitMedia(2);
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(Field(log[1], "bytes"), QString::number(have + cut));
+        file.close();
+        QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
+    }
+
     void versionAboveThreeIsRefused() {
         const Item item = Serve(1000);
         QByteArray bytes = item.data.left(500);
