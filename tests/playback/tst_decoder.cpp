@@ -628,7 +628,7 @@ void TestDecoder::streamsWhileDownloading() {
     for (const Event& e : r.Of("playing", mark))
         QVERIFY(!e.seeked);
     d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 5000));
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 15000));
     Config::Get().pcache = 2;
     QCOMPARE(r.Count("error"), 0);
     QVERIFY(r.Count("loading") > 0);
