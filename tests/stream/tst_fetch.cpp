@@ -148,6 +148,26 @@ private slots:
         QVERIFY(result.raw.contains("{\"event\":\"error\",\"code\":" + QByteArray::number(code)));
     }
 
+    // The first reply breaks off inside the header: the header is checked only once
+    // the retry has brought the rest of it, and the fetch completes.
+    void headerInTwoReplies() {
+        QByteArray data;
+        const QString name = Serve(300000, &data);
+        const QJsonObject faults{
+            {"rules", QJsonArray{QJsonObject{{"attempt", 0}, {"action", "drop"}, {"after", 100}}}}};
+        Standin hosts(root, faults);
+        QVERIFY(hosts.Running());
+        const Result result = Fetch(Arguments(hosts, name, 300000));
+        QVERIFY2(result.exitCode == 0, result.raw.right(300).constData());
+        QVERIFY(result.raw.endsWith("{\"event\":\"done\",\"bytes\":300000}\n"));
+        QCOMPARE(FileDigest(LocalPath(name)),
+                 QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        const QList<QJsonObject> log = hosts.WaitMedia(2);
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[1].value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")).toString(),
+                 QStringLiteral("100"));
+    }
+
     void badArguments() {
         QProcess process;
         process.start(Tool(), {QStringLiteral("fetch"), QStringLiteral("--folder"), local,
