@@ -172,12 +172,12 @@ void TestPlayer::clockPacesVideo() {
     std::lock_guard<std::mutex> g(log.lock);
     for (size_t i = 1; i < log.seen.size(); ++i)
         QVERIFY(log.seen[i].first > log.seen[i - 1].first);
-    // the last picture follows 2.0 s of audio that was handed to a 0.1 s device buffer
-    const qint64 last = log.seen.back().second;
-    QVERIFY2(last > 1600 && last < 2400, qPrintable(QString::number(last)));
-    // the picture after 1 s of audio comes out about 1 s in
+    // The device is the clock: the picture after 2.0 s of audio comes out about one
+    // second after the one after 1.0 s (a fresh sound server may stall the start, so
+    // the first second is not timed).
     const qint64 mid = log.seen[23].second; // after 48 audio frames = 1.024 s
-    QVERIFY2(mid > 700 && mid < 1300, qPrintable(QString::number(mid)));
+    const qint64 last = log.seen.back().second;
+    QVERIFY2(last - mid > 800 && last - mid < 1250, qPrintable(QString("%1 %2").arg(mid).arg(last)));
     QCOMPARE(errors.load(), 0);
     p.Halt();
     QVERIFY(p.wait(3000));
