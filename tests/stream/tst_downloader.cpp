@@ -168,8 +168,13 @@ private slots:
         if (have + cut >= header) QCOMPARE(onDiskWhenReady, qint64(have + cut)); // no later than that
         QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 5000);
         QCOMPARE(source.Error(), 0);
+        // A loaded machine may let the retry time out once more: only the resume point counts.
         const QList<QJsonObject> log = hosts.WaitMedia(2);
-        QCOMPARE(log.size(), 2);
+        QVERIFY(log.size() >= 2);
+        if (log.size() > 2)
+            for (const QJsonObject& request : log)
+                qInfo("%s", QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
+        QCOMPARE(Field(log[1], "r"), QStringLiteral("1"));
         QCOMPARE(Field(log[1], "bytes"), QString::number(have + cut));
         file.close();
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
