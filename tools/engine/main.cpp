@@ -2,6 +2,7 @@
 // measurements. Each subcommand lives in its own file and prints JSON lines.
 //   quorvel-engine fetch --folder DIR --id HEX24 --size BYTES --mask M [--low]
 //                        [--stem S] --prefix P [--cache MIB]
+//   quorvel-engine play  --folder DIR --id HEX24 --size BYTES [options]   (see play.cpp)
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -32,6 +33,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quorvel-engine COMMAND [OPTIONS]\ncommands:");
     for (const Command& command : kCommands)
         std::fprintf(stderr, " %s", command.name);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, " play\n");
     return 2;
 }
