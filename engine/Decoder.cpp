@@ -55,6 +55,7 @@ Decoder::~Decoder() {
 }
 
 void Decoder::run() {
+    WarmUp();
     for (;;) {
         Task task;
         {
@@ -66,6 +67,23 @@ void Decoder::run() {
         }
         Run(task.item, task.position);
         pending.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+void Decoder::WarmUp() {
+    // One-time costs that would otherwise fall on the first item's start: the sound
+    // server connection behind the device query, and the codecs' shared tables, which
+    // are built when a decoder of the kind is first opened.
+    if (!QAudioDeviceInfo::defaultOutputDevice().isNull())
+        QAudioDeviceInfo::defaultOutputDevice().preferredFormat();
+    for (const AVCodecID id : {AV_CODEC_ID_AAC, AV_CODEC_ID_H264}) {
+        const AVCodec* codec = avcodec_find_decoder(id);
+        if (!codec) continue;
+        ff::CodecPtr ctx(avcodec_alloc_context3(codec));
+        if (ctx) {
+            ctx->thread_count = 1;
+            avcodec_open2(ctx.get(), codec, nullptr);
+        }
     }
 }
 
@@ -243,6 +261,10 @@ void Decoder::OpenRun(const MediaItem& item, int position) {
         RaiseStored();
         throw EX(r == AVERROR(ENOMEM) ? 600 : 602, r);
     }
+    // Our container's header states every codec parameter and the frame rate, so the
+    // stream information needs no packet: waiting for the first time stamp of each
+    // stream would read ahead and decode a whole key frame before the first picture.
+    if (format->iformat == MovaFormat()) format->max_ts_probe = 0;
     r = avformat_find_stream_info(format.get(), nullptr);
     if (r < 0) {
         RaiseStored();

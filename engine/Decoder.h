@@ -77,6 +77,7 @@ protected:
     void run() override; // the decoder thread: runs the queued items one after another
 
 private:
+    void WarmUp();
     void Run(const MediaItem& item, int position);
     void OpenRun(const MediaItem& item, int position);
     void Loop();
