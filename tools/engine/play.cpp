@@ -129,6 +129,10 @@ int PlayMain(int argc, char** argv) {
     if (rate < 0.5 || rate > 4.0) return Usage("--rate takes 0.5 to 4");
 
     std::unique_ptr<QCoreApplication> app;
+    // The raster surface needs no OpenGL: without this the window system's OpenGL
+    // integration picks a GL visual for the window and loads the whole software GL
+    // driver (some 45 MB resident) that nothing draws with.
+    if (window && !gpu) QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     if (window)
         app = std::make_unique<QApplication>(argc, argv);
     else
