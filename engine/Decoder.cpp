@@ -178,7 +178,9 @@ int Decoder::Downloaded() {
 }
 
 bool Decoder::OutputDrained() const {
-    return player.Count() == 0 || !player.Running();
+    const bool drained = player.Count() == 0 || !player.Running();
+    if (drained) drainedForRead = true;
+    return drained;
 }
 
 void Decoder::ReportLoading(double fraction, const QString& text) {
@@ -204,6 +206,7 @@ void Decoder::Run(const MediaItem& item, int position) {
     frameCounter = 0;
     framesDecoded = 0;
     framesDropped = 0;
+    drainedForRead = false;
     lastSecond = -1;
     available.store(-1, std::memory_order_release);
     duration.store(-1, std::memory_order_release);
@@ -537,6 +540,11 @@ void Decoder::DecodeVideo(AVPacket* pkt) {
     framesDecoded++;
     // While the output is still filling (start, seek, resume) a short queue is not a
     // sign of running dry, and no picture is dropped for it.
+    // The same holds after the reader let the queue run empty before a read.
+    if (drainedForRead) {
+        drainedForRead = false;
+        player.Refill();
+    }
     const int queued = player.Primed() ? player.Count() : Player::QueueLimit;
     if (!(n == 0 || player.FirstFrame()) && DropVideoFrame(n, rate.load(), false, queued)) {
         framesDropped++;

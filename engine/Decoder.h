@@ -115,6 +115,9 @@ private:
     std::atomic<int> duration{-1};
     std::atomic<int> available{-1};
     std::atomic<int64_t> framesDecoded{0}, framesDropped{0};
+    // Set on the decoder thread when the reader saw the output drained (it waits for
+    // that before reading close to the end of what is on disk).
+    mutable bool drainedForRead = false;
 
     // The items waiting to run, guarded by taskLock (GUI thread adds, decoder thread takes).
     struct Task {

@@ -58,6 +58,9 @@ public:
     // The queue has filled to its limit since the run started, the last seek or the
     // last resume: only then does a short queue mean the output is running dry.
     bool Primed() const { return primed.load(std::memory_order_acquire); }
+    // The queue was let run empty on purpose (the reader drained it before a read):
+    // it counts as filling again until it next reaches its limit.
+    void Refill() { primed.store(false, std::memory_order_release); }
 
     // Called on this thread when the device fails, before Error is emitted (the
     // decoder sets its stop flag there).
