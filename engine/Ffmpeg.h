@@ -35,12 +35,26 @@ struct IOFreer {
 struct SwrFreer {
     void operator()(SwrContext* p) const { swr_free(&p); }
 };
+struct FrameFreer {
+    void operator()(AVFrame* p) const { av_frame_free(&p); }
+};
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using GraphPtr = std::unique_ptr<AVFilterGraph, GraphFreer>;
 using IOPtr = std::unique_ptr<AVIOContext, IOFreer>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
+// A frame with one owner that is handed along (queues, signals); Frame below is
+// the copyable form.
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+
+inline FramePtr NewFrame() {
+    return FramePtr(av_frame_alloc());
+}
+// A new reference to the same picture or samples (no copy).
+inline FramePtr RefFrame(const AVFrame* f) {
+    return FramePtr(av_frame_clone(f));
+}
 
 // An owned AVPacket: copying adds a reference to the same data, moving hands the
 // packet over, the destructor frees it.

@@ -122,26 +122,26 @@ int SendCommand(AVFilterGraph* graph, const char* target, const char* command, c
 
 namespace {
 // One WebP picture decoded with FFmpeg's decoder on one thread; none on failure.
-playback::FramePtr DecodeWebp(const uint8_t* data, int size) {
+ff::FramePtr DecodeWebp(const uint8_t* data, int size) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_WEBP);
     if (!codec) return {};
-    playback::CodecPtr ctx(avcodec_alloc_context3(codec));
+    ff::CodecPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return {};
     ctx->thread_count = 1;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
-    playback::PacketPtr pkt(av_packet_alloc());
-    if (!pkt || av_new_packet(pkt.get(), size) < 0) return {};
+    ff::Packet pkt;
+    if (av_new_packet(pkt.get(), size) < 0) return {};
     memcpy(pkt->data, data, static_cast<size_t>(size));
-    playback::FramePtr frame = playback::NewFrame();
+    ff::FramePtr frame = ff::NewFrame();
     if (avcodec_send_packet(ctx.get(), pkt.get()) < 0 || avcodec_receive_frame(ctx.get(), frame.get()) < 0)
         return {};
     return frame;
 }
 
 // Converts a picture to YUV 4:2:0 with alpha through a one-off graph.
-playback::FramePtr ToYuva420(playback::FramePtr in) {
+ff::FramePtr ToYuva420(ff::FramePtr in) {
     if (!in || in->format == AV_PIX_FMT_YUVA420P) return in;
-    playback::GraphPtr g(avfilter_graph_alloc());
+    ff::GraphPtr g(avfilter_graph_alloc());
     if (!g) return {};
     g->nb_threads = 1;
     try {
@@ -155,7 +155,7 @@ playback::FramePtr ToYuva420(playback::FramePtr in) {
         if (avfilter_graph_config(g.get(), nullptr) < 0) return {};
         in->pts = 0;
         if (av_buffersrc_add_frame(src, in.get()) < 0 || av_buffersrc_add_frame(src, nullptr) < 0) return {};
-        playback::FramePtr out = playback::NewFrame();
+        ff::FramePtr out = ff::NewFrame();
         if (av_buffersink_get_frame(sink, out.get()) < 0) return {};
         return out;
     } catch (const EX&) {
@@ -169,7 +169,7 @@ uint16_t Be16(const uint8_t* p) {
 } // namespace
 
 OverlaySet::OverlaySet() {
-    blank = playback::NewFrame();
+    blank = ff::NewFrame();
     blank->format = AV_PIX_FMT_YUVA420P;
     blank->width = 2;
     blank->height = 2;
@@ -201,7 +201,7 @@ int OverlaySet::Parse(const QByteArray& block) {
         const int len = Be16(d + at);
         at += 2;
         if (len == 0 || at + len > end) return -1;
-        playback::FramePtr img = ToYuva420(DecodeWebp(d + at, len));
+        ff::FramePtr img = ToYuva420(DecodeWebp(d + at, len));
         if (!img) return -1;
         img->sample_aspect_ratio = {1, 1};
         images.push_back(std::move(img));

@@ -8,7 +8,7 @@
 //         vover -> vout with the GPU surface, or vover -> vscale -> vformat (rgb32) -> vout.
 // Builders throw EX with the set-up codes 640-659 (audio) and 610-632, 716 (video).
 #include "app/EX.h"
-#include "engine/PlaybackAv.h"
+#include "engine/Ffmpeg.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -29,7 +29,7 @@ struct AudioGraphArgs {
 };
 
 struct AudioGraph {
-    playback::GraphPtr graph;
+    ff::GraphPtr graph;
     AVFilterContext* ain = nullptr;
     AVFilterContext* atempo = nullptr;
     AVFilterContext* avolume = nullptr;
@@ -50,7 +50,7 @@ struct VideoGraphArgs {
 };
 
 struct VideoGraph {
-    playback::GraphPtr graph;
+    ff::GraphPtr graph;
     AVFilterContext* vin = nullptr;
     AVFilterContext* voin = nullptr;
     AVFilterContext* vover = nullptr;
@@ -102,8 +102,8 @@ private:
     int period = 1;
     int margin = 0;
     std::array<uint8_t, 500> schedule{};
-    std::vector<playback::FramePtr> images;
-    playback::FramePtr blank;
+    std::vector<ff::FramePtr> images;
+    ff::FramePtr blank;
     AVFrame* current = nullptr;
     int64_t lastSecond = -1;
 };

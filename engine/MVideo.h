@@ -2,7 +2,7 @@
 // Video surfaces: the widgets that show the decoder's pictures (GUI thread only).
 // MVideo is the common contract; a surface owns the frame it holds and frees it
 // when the next one arrives or when it is destroyed.
-#include "engine/PlaybackAv.h"
+#include "engine/Ffmpeg.h"
 
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
@@ -26,7 +26,7 @@ public:
 protected:
     MVideo() = default;
     virtual QWidget* Widget() = 0;
-    playback::FramePtr frame;
+    ff::FramePtr frame;
 };
 
 // Raster surface: draws RGB32 pictures that the video graph already scaled.

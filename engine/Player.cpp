@@ -48,7 +48,7 @@ void Player::Join() {
 }
 
 void Player::Push(AVFrame* frame) {
-    playback::FramePtr f(frame);
+    ff::FramePtr f(frame);
     if (!running.load(std::memory_order_acquire)) return;
     std::unique_lock<std::mutex> lock(queueLock);
     if (static_cast<int>(queue.size()) > QueueLimit) {
@@ -60,7 +60,7 @@ void Player::Push(AVFrame* frame) {
 }
 
 void Player::Clear() {
-    std::deque<playback::FramePtr> old;
+    std::deque<ff::FramePtr> old;
     {
         std::unique_lock<std::mutex> lock(queueLock);
         old.swap(queue);
@@ -146,7 +146,7 @@ void Player::run() {
     fifo.reserve(capacity > 0 ? capacity : 65536);
 
     while (!failed && running.load(std::memory_order_acquire)) {
-        playback::FramePtr frame;
+        ff::FramePtr frame;
         {
             std::unique_lock<std::mutex> lock(queueLock);
             while (running.load(std::memory_order_acquire) && !playing.load(std::memory_order_acquire) &&

@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/PlaybackAv.h"
+#include "engine/Ffmpeg.h"
 
 // The device and output format chosen from the settings for a stream of `channels`.
 struct AudioChoice {
@@ -99,5 +99,5 @@ private:
     // hand-over, including the re-lock inside a wait).
     mutable std::mutex queueLock;
     std::condition_variable notEmpty, space, resume;
-    std::deque<playback::FramePtr> queue;
+    std::deque<ff::FramePtr> queue;
 };

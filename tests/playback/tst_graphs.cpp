@@ -14,12 +14,12 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-using playback::FramePtr;
+using ff::FramePtr;
 
 namespace {
 // 1024 samples of a 1 kHz sine at amplitude 0.25, planar float stereo.
 FramePtr Sine(int64_t pts, int rate = 48000) {
-    FramePtr f = playback::NewFrame();
+    FramePtr f = ff::NewFrame();
     f->format = AV_SAMPLE_FMT_FLTP;
     av_channel_layout_default(&f->ch_layout, 2);
     f->sample_rate = rate;
@@ -52,7 +52,7 @@ std::pair<int, int> Run(AudioGraph& g, int frames, int64_t& pts) {
     for (int i = 0; i < frames; ++i, pts += 1024) {
         FramePtr f = Sine(pts);
         if (av_buffersrc_add_frame_flags(g.ain, f.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) return {-1, -1};
-        FramePtr o = playback::NewFrame();
+        FramePtr o = ff::NewFrame();
         while (av_buffersink_get_frame(g.aout, o.get()) >= 0) {
             if (o->format != AV_SAMPLE_FMT_S16) return {-2, -2};
             const auto* s = reinterpret_cast<const int16_t*>(o->data[0]);
@@ -66,7 +66,7 @@ std::pair<int, int> Run(AudioGraph& g, int frames, int64_t& pts) {
 }
 
 FramePtr Picture(int w, int h, AVPixelFormat fmt, uint8_t y, uint8_t u, uint8_t v, uint8_t a = 255) {
-    FramePtr f = playback::NewFrame();
+    FramePtr f = ff::NewFrame();
     f->format = fmt;
     f->width = w;
     f->height = h;
@@ -105,7 +105,7 @@ FramePtr Filter(VideoGraph& g, AVFrame* overlay, int64_t pts) {
     if (av_buffersrc_add_frame_flags(g.voin, overlay, AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
         av_buffersrc_add_frame_flags(g.vin, main.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
         return {};
-    FramePtr o = playback::NewFrame();
+    FramePtr o = ff::NewFrame();
     if (av_buffersink_get_frame(g.vout, o.get()) < 0) return {};
     return o;
 }
@@ -215,7 +215,7 @@ void TestGraphs::audioDeviceFormat() {
     for (int i = 0; i < 20 && !got; ++i) {
         FramePtr f = Sine(i * 1024);
         QVERIFY(av_buffersrc_add_frame(g.ain, f.get()) >= 0);
-        FramePtr o = playback::NewFrame();
+        FramePtr o = ff::NewFrame();
         if (av_buffersink_get_frame(g.aout, o.get()) >= 0) {
             QCOMPARE(o->format, format);
             QCOMPARE(o->ch_layout.nb_channels, channels);
