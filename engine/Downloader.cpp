@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -103,6 +102,16 @@ Downloader::~Downloader() {
         Qt::BlockingQueuedConnection);
     quit();
     wait();
+    // The toolkit's join is invisible to thread checkers when the thread has already
+    // finished; this acquire makes everything the thread did happen before the members
+    // and the object itself are destroyed.
+    while (!loopEnded.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+}
+
+void Downloader::run() {
+    exec();
+    loopEnded.store(true, std::memory_order_release);
 }
 
 QString Downloader::DefaultStem() {
@@ -110,17 +119,17 @@ QString Downloader::DefaultStem() {
 }
 
 QString Downloader::Message() const {
-    QMutexLocker lock(&messageLock);
+    std::lock_guard<std::mutex> lock(messageLock);
     return message;
 }
 
 void Downloader::SetMessage(const QString& text) {
-    QMutexLocker lock(&messageLock);
+    std::lock_guard<std::mutex> lock(messageLock);
     message = text;
 }
 
 int64_t Downloader::ReadAt(int64_t offset, char* buffer, int64_t size, int* fileError) {
-    QMutexLocker lock(&fileLock);
+    std::lock_guard<std::mutex> lock(fileLock);
     int64_t got = -1;
     if (file.seek(offset)) got = file.read(buffer, size);
     *fileError = file.error();
@@ -137,7 +146,7 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
 
     int64_t size = 0;
     {
-        QMutexLocker lock(&fileLock);
+        std::lock_guard<std::mutex> lock(fileLock);
         size = file.size();
         version = 3;
         if (size > 0) {
@@ -168,10 +177,14 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     ShuffleHosts(hosts, random);
     path = prefix + name + QStringLiteral(".mova");
 
+    // Decided before the hand-over: from then on the download thread owns version (a
+    // status 500 resets it while this thread would still be reading it).
+    const bool readyAtOnce = ReadyAtOnce(version, size);
     busy.store(true, std::memory_order_release);
+    handOver.fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         this, [this] { Request(); }, Qt::QueuedConnection);
-    return ReadyAtOnce(version, size);
+    return readyAtOnce;
 }
 
 void Downloader::Stop() {
@@ -187,6 +200,8 @@ void Downloader::Abort() {
 }
 
 void Downloader::Request() {
+    // Everything Open wrote before raising handOver is visible from here on.
+    handOver.load(std::memory_order_acquire);
     if (stop.load(std::memory_order_acquire)) {
         busy.store(false, std::memory_order_release);
         return;
@@ -235,7 +250,7 @@ void Downloader::OnData() {
     const int64_t offset = onDisk.load(std::memory_order_acquire);
     bool written = false;
     {
-        QMutexLocker lock(&fileLock);
+        std::lock_guard<std::mutex> lock(fileLock);
         written = file.seek(offset) && file.write(chunk) == chunk.size() && file.flush();
         fileError.store(file.error(), std::memory_order_release);
     }
@@ -288,7 +303,7 @@ void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slo
         onDisk.store(0, std::memory_order_release);
         bool truncated = false;
         {
-            QMutexLocker lock(&fileLock);
+            std::lock_guard<std::mutex> lock(fileLock);
             truncated = file.resize(0);
             fileError.store(file.error(), std::memory_order_release);
         }

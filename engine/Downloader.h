@@ -8,7 +8,11 @@
 // OnFinished and Abort run on the download thread. The state words below are atomic,
 // each with one writer at a time; the file lock guards every positioning, read, write
 // and resize of the file and is never held while waiting.
-#include <QMutex>
+//
+// Hand-overs between the two threads go through our own atomics, never only through
+// the toolkit's event queue: Open writes the plain settings and then publishes them
+// with a release store of `handOver` that Request acquires; the download thread
+// writes its plain state and then clears `busy` (release), which Open and Stop acquire.
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -17,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QFile;
@@ -105,6 +110,9 @@ signals:
     // A chunk was appended: the decoder recomputes the available seconds.
     void Downloaded();
 
+protected:
+    void run() override;
+
 private:
     void Request();
     void OnData();
@@ -113,8 +121,8 @@ private:
     void SetMessage(const QString& text);
 
     QFile& file;
-    QMutex fileLock;            // guards the file between the two threads
-    mutable QMutex messageLock; // guards message only, held for a copy
+    std::mutex fileLock;            // guards the file between the two threads
+    mutable std::mutex messageLock; // guards message only, held for a copy
 
     // written by the decoder thread (Open) before the sequence starts
     QString prefix;
@@ -133,6 +141,8 @@ private:
     int64_t complete = 0; // full file size once the header length is known, 0 before
     int header = 0;       // header length once the version byte is on disk, 0 before
 
+    std::atomic<uint32_t> handOver{0}; // raised by Open after its plain writes
+    std::atomic<bool> loopEnded{false}; // the event loop has returned (release)
     std::atomic<bool> busy{false};
     std::atomic<bool> stop{false}; // decoder thread writes
     std::atomic<bool> ready{false};

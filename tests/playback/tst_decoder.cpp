@@ -122,6 +122,31 @@ private:
     std::vector<Event> events;
 };
 
+// Records the null sink's monitor for `ms` and returns the RMS level of what the sound
+// device plays (16-bit samples), or -1 when the recorder cannot run.
+double SinkLevel(int ms) {
+    QProcess rec;
+    rec.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=2", "--latency-msec=20", "-d",
+                        "@DEFAULT_MONITOR@"});
+    if (!rec.waitForStarted(3000)) return -1;
+    QByteArray pcm;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        rec.waitForReadyRead(50);
+        pcm += rec.readAllStandardOutput();
+    }
+    rec.kill();
+    rec.waitForFinished(3000);
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const int n = pcm.size() / 2;
+    if (n < 48000 * ms / 1000) return -1; // less than half of the time was recorded
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += double(s[i]) * s[i];
+    return std::sqrt(sum / n);
+}
+
 QByteArray Id(const char* hex) {
     return QByteArray::fromHex(hex);
 }
@@ -142,6 +167,7 @@ private slots:
     void seekModes();
     void seekBeyondAvailableIgnored();
     void speed();
+    void volume();
     void endOfMedia();
     void resume_data();
     void resume();
@@ -467,6 +493,50 @@ void TestDecoder::speed() {
     QVERIFY2(std::abs(media / wall - 1.5) < 0.15, qPrintable(QString("%1 / %2").arg(media).arg(wall)));
     // about one picture in three is dropped
     QVERIFY(d.FramesDropped() > d.FramesDecoded() / 5);
+}
+
+void TestDecoder::volume() {
+    // What the device plays, measured on the null sink: the 440 Hz tone at volume 100,
+    // at volume 50, and at volume 50 with amplification (twice the gain: full level).
+    const auto settle = [](Recorder& r) { r.Wait([] { return false; }, 1200); }; // queue, FIFO, device
+    double full = 0, half = 0, amplified = 0;
+    {
+        Decoder d;
+        Recorder r(d);
+        d.SetCourse(dir, "", {});
+        d.Resize(160, 120);
+        d.Open(Item(V40));
+        QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
+        settle(r);
+        full = SinkLevel(1000);
+        d.SetGain(0.5);
+        settle(r);
+        half = SinkLevel(1000);
+        d.Stop(false);
+        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+        QCOMPARE(r.Count("error"), 0);
+    }
+    // The setting is changed while no decoder runs.
+    Config::Get().aamp = 1;
+    {
+        Decoder d;
+        Recorder r(d);
+        d.SetCourse(dir, "", {});
+        d.Resize(160, 120);
+        d.Open(Item(V40));
+        QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
+        d.SetGain(0.5);
+        settle(r);
+        amplified = SinkLevel(1000);
+        d.Stop(false);
+        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+        QCOMPARE(r.Count("error"), 0);
+    }
+    // a sine of amplitude 1/8, spread to two channels at -3 dB: an RMS level of about 2050
+    QVERIFY2(full > 1500 && full < 3000, qPrintable(QString::number(full)));
+    QVERIFY2(std::abs(half / full - 0.5) < 0.05, qPrintable(QString("%1 / %2").arg(half).arg(full)));
+    QVERIFY2(std::abs(amplified / full - 1.0) < 0.05,
+             qPrintable(QString("%1 / %2").arg(amplified).arg(full)));
 }
 
 void TestDecoder::endOfMedia() {

@@ -48,7 +48,7 @@ Standin::Standin(const QString& root, const QJsonObject& faults, const QStringLi
     logPath = QDir(folder).filePath(QStringLiteral("requests.jsonl"));
     QStringList arguments{
         Script(), QStringLiteral("serve"),        QStringLiteral("--root"), root, QStringLiteral("--log"),
-        logPath,  QStringLiteral("--time-limit"), QStringLiteral("240")};
+        logPath,  QStringLiteral("--time-limit"), QStringLiteral("240"), QStringLiteral("--with-parent")};
     if (!faults.isEmpty()) {
         const QString faultsPath = QDir(folder).filePath(QStringLiteral("faults.json"));
         QFile file(faultsPath);

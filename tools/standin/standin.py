@@ -12,6 +12,7 @@ time limit.
   standin.py serve --root DIR [--port 0] [--hosts 0-19] [--service 127.0.0.1:0]
                    [--cert server.pem --key server.key] [--faults faults.json]
                    [--log requests.jsonl] [--rate BYTES_PER_S] [--time-limit 300]
+                   [--with-parent]
   standin.py certs DIR      make ca.pem, server.pem and server.key with openssl
 
 See README.md for the faults file and the log format.
@@ -374,6 +375,17 @@ def serve(args):
 
     signal.signal(signal.SIGTERM, lambda *_: stopping.set())
     signal.signal(signal.SIGINT, lambda *_: stopping.set())
+    if args.with_parent:
+        # A test that dies without stopping us must not leave a server behind that
+        # holds the test runner's output open until the time limit.
+        parent = os.getppid()
+
+        def watch_parent():
+            while not stopping.wait(0.2):
+                if os.getppid() != parent:
+                    stopping.set()
+
+        threading.Thread(target=watch_parent, daemon=True).start()
     stopping.wait(args.time_limit)
     stopping.set()
     # Leave at once: replies still running are cut off, the log keeps whole lines.
@@ -397,6 +409,7 @@ def main():
     run.add_argument("--rate", type=int, default=0, help="bandwidth limit per reply in bytes/s (0: none)")
     run.add_argument("--home", type=int, default=0, help="host number a host names when it lacks a file")
     run.add_argument("--time-limit", type=float, default=300, help="seconds until the stand-in stops")
+    run.add_argument("--with-parent", action="store_true", help="stop as soon as the starting process is gone")
     certs = sub.add_parser("certs", help="make a test authority and a server certificate")
     certs.add_argument("folder")
     args = parser.parse_args()
