@@ -25,11 +25,6 @@ private:
 };
 
 void TestAudioFail::initTestCase() {
-#if defined(__SANITIZE_THREAD__)
-    // PulseAudio's client library aborts under the thread checker when its connection
-    // dies (it frees a mutex that the checker still counts as held).
-    QSKIP("the sound library cannot lose its server under the thread checker");
-#endif
     // A sound server of our own, so that taking it away touches nobody else.
     QVERIFY(dir.isValid());
     const QString socket = dir.filePath("native");
