@@ -5,6 +5,7 @@
 #   3. mpv (Debian) with its software output at 1280x720, if installed;
 # and prints CPU per second of playback (the X server's CPU counted for both players),
 # the ratios, dropped frames, time to first frame, seek latencies and peak memory.
+# QUORVEL_BENCH_ROUNDS (3) sets how many rounds are played; each round runs all three.
 #   bench/playback/run.sh BUILD_DIR [WORK_DIR]
 # Starts a PulseAudio null sink and Xvfb of its own when none is reachable; stops them by PID.
 set -euo pipefail
@@ -44,47 +45,62 @@ cpu_of() { # command... -> prints "user+sys" seconds of the command and its chil
   awk '{print $1 + $2}' "$t"; rm -f "$t"
 }
 
-# 1. the floor
-floor=$(cpu_of ffmpeg -benchmark -threads 1 -i "$work/clip.mp4" \
-  -vf scale=1280:720:flags=bicubic,format=bgra -af atempo=1,volume=1,aformat=s16 -f null -)
+# Each round plays the three side by side; the machine's load changes from minute to
+# minute, so the ratios are taken within a round and the median over the rounds is shown.
+rounds=${QUORVEL_BENCH_ROUNDS:-3}
+results=()
+for ((r = 1; r <= rounds; r++)); do
+  # 1. the floor
+  floor=$(cpu_of ffmpeg -benchmark -threads 1 -i "$work/clip.mp4" \
+    -vf scale=1280:720:flags=bicubic,format=bgra -af atempo=1,volume=1,aformat=s16 -f null -)
 
-# 2. the engine, to a window, to the end of the media
-x0=$(xcpu)
-"$engine" play --folder "$work" --id "$id" --size "$size" --surface 1280x720 --window >"$work/play.jsonl"
-x1=$(xcpu)
-summary=$(grep '"summary"' "$work/play.jsonl")
-ours=$(python3 -c "import json,sys; s=json.loads(sys.argv[1]); print(s['cpu_s'] + $x1 - $x0)" "$summary")
+  # 2. the engine, to a window, to the end of the media
+  x0=$(xcpu)
+  "$engine" play --folder "$work" --id "$id" --size "$size" --surface 1280x720 --window >"$work/play.jsonl"
+  x1=$(xcpu)
+  summary=$(grep '"summary"' "$work/play.jsonl")
+  ours=$(python3 -c "import json,sys; s=json.loads(sys.argv[1]); print(s['cpu_s'] + $x1 - $x0)" "$summary")
 
-# 3. seeks and time to first frame without a window
+  # 3. mpv, same clip and window size
+  mpv_cpu=""
+  if command -v mpv >/dev/null; then
+    x0=$(xcpu)
+    m=$(cpu_of mpv --no-config --hwdec=no --vo=x11 --ao=pulse --geometry=1280x720 --autofit=1280x720 \
+        --really-quiet "$work/clip.mp4")
+    x1=$(xcpu)
+    mpv_cpu=$(python3 -c "print($m + $x1 - $x0)")
+  fi
+  results+=("$floor|$ours|${mpv_cpu}|$summary")
+done
+
+# 4. seeks without a window
 "$engine" play --folder "$work" --id "$id" --size "$size" --surface 1280x720 \
   --seek 20:0@2 --seek 10:1@4 --seek 25:16@6 --seconds 8 >"$work/seek.jsonl"
 seeksum=$(grep '"summary"' "$work/seek.jsonl")
 
-# 4. mpv, same clip and window size
-mpv_cpu=""
-if command -v mpv >/dev/null; then
-  x0=$(xcpu)
-  m=$(cpu_of mpv --no-config --hwdec=no --vo=x11 --ao=pulse --geometry=1280x720 --autofit=1280x720 \
-      --really-quiet "$work/clip.mp4")
-  x1=$(xcpu)
-  mpv_cpu=$(python3 -c "print($m + $x1 - $x0)")
-fi
-
-python3 - "$summary" "$seeksum" "$floor" "$ours" "$mpv_cpu" "$seconds" <<'PY'
-import json, sys
-s = json.loads(sys.argv[1]); k = json.loads(sys.argv[2])
-floor, ours, secs = float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[6])
-mpv = float(sys.argv[5]) if sys.argv[5] else None
-decoded = max(s["decoded"], 1)
-drop = s["dropped"] / decoded
-print(f"clip: 30 s 1080p30 H.264 + AAC; surface 1280x720")
-print(f"floor (ffmpeg -threads 1, same chain): {floor/secs:.3f} CPU s per s")
-print(f"quorvel (player + X server):           {ours/secs:.3f} CPU s per s   ratio to floor {ours/floor:.2f} (goal <= 1.15)")
-if mpv is not None:
-    print(f"mpv --vo=x11 (player + X server):      {mpv/secs:.3f} CPU s per s   quorvel / mpv {ours/mpv:.2f} (goal < 1)")
+python3 - "$seeksum" "$seconds" "${results[@]}" <<'PY'
+import json, statistics, sys
+k = json.loads(sys.argv[1]); secs = float(sys.argv[2])
+rounds = []
+for r in sys.argv[3:]:
+    floor, ours, mpv, summary = r.split("|", 3)
+    rounds.append((float(floor), float(ours), float(mpv) if mpv else None, json.loads(summary)))
+def span(values, fmt):
+    return f"{fmt.format(statistics.median(values))} (range {fmt.format(min(values))}-{fmt.format(max(values))})"
+print(f"clip: 30 s 1080p30 H.264 + AAC; surface 1280x720; {len(rounds)} rounds, median and range")
+print(f"floor (ffmpeg -threads 1, same chain): {span([f / secs for f, *_ in rounds], '{:.3f}')} CPU s per s")
+print(f"quorvel (player + X server):           {span([o / secs for _, o, *_ in rounds], '{:.3f}')} CPU s per s")
+print(f"  ratio to floor:                      {span([o / f for f, o, *_ in rounds], '{:.2f}')} (goal <= 1.15)")
+if all(m is not None for _, _, m, _ in rounds):
+    print(f"mpv --vo=x11 (player + X server):      {span([m / secs for _, _, m, _ in rounds], '{:.3f}')} CPU s per s")
+    print(f"  quorvel / mpv:                       {span([o / m for _, o, m, _ in rounds], '{:.2f}')} (goal < 1)")
 else:
     print("mpv: not installed, no comparison")
-print(f"frames decoded {s['decoded']:.0f}, shown {s['shown']:.0f}, dropped {s['dropped']:.0f} ({100*drop:.2f} %; > 0.5 % fails)")
-print(f"time to first frame {s['first_frame_ms']:.0f} ms (goal < 150); seeks {k['seek_ms']} ms (goal < 150)")
-print(f"peak memory {s['peak_rss_mb']:.0f} MB (goal < 200)")
+for i, (_, _, _, s) in enumerate(rounds, 1):
+    decoded = max(s["decoded"], 1)
+    print(f"round {i}: frames decoded {s['decoded']:.0f}, shown {s['shown']:.0f}, dropped {s['dropped']:.0f} "
+          f"({100 * s['dropped'] / decoded:.2f} %; > 0.5 % fails); first frame {s['first_frame_ms']:.0f} ms; "
+          f"peak memory {s['peak_rss_mb']:.0f} MB")
+print(f"time to first frame: {span([s['first_frame_ms'] for *_, s in rounds], '{:.0f}')} ms (goal < 150)")
+print(f"seeks {k['seek_ms']} ms (goal < 150); peak memory {max(s['peak_rss_mb'] for *_, s in rounds):.0f} MB (goal < 200)")
 PY
