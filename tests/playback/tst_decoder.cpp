@@ -498,45 +498,38 @@ void TestDecoder::speed() {
 void TestDecoder::volume() {
     // What the device plays, measured on the null sink: the 440 Hz tone at volume 100,
     // at volume 50, and at volume 50 with amplification (twice the gain: full level).
-    const auto settle = [](Recorder& r) { r.Wait([] { return false; }, 1200); }; // queue, FIFO, device
-    double full = 0, half = 0, amplified = 0;
-    {
+    // Each entry of `gains` is set in turn and its level recorded once the queue, the
+    // FIFO and the device buffer have passed the change on.
+    const auto levels = [&](const std::vector<double>& gains) {
+        std::vector<double> out;
         Decoder d;
         Recorder r(d);
         d.SetCourse(dir, "", {});
         d.Resize(160, 120);
         d.Open(Item(V40));
-        QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
-        settle(r);
-        full = SinkLevel(1000);
-        d.SetGain(0.5);
-        settle(r);
-        half = SinkLevel(1000);
+        if (!r.Wait([&] { return r.LastSecond() >= 1; }, 5000)) return out;
+        for (double gain : gains) {
+            d.SetGain(gain);
+            r.Wait([] { return false; }, 1200);
+            out.push_back(SinkLevel(1000));
+        }
         d.Stop(false);
-        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
-        QCOMPARE(r.Count("error"), 0);
-    }
+        r.Wait([&] { return d.Pending() == 0; }, 3000);
+        if (r.Count("error") != 0) out.clear();
+        return out;
+    };
+    const std::vector<double> plain = levels({1.0, 0.5});
+    QCOMPARE(plain.size(), size_t(2));
     // The setting is changed while no decoder runs.
     Config::Get().aamp = 1;
-    {
-        Decoder d;
-        Recorder r(d);
-        d.SetCourse(dir, "", {});
-        d.Resize(160, 120);
-        d.Open(Item(V40));
-        QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 5000));
-        d.SetGain(0.5);
-        settle(r);
-        amplified = SinkLevel(1000);
-        d.Stop(false);
-        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
-        QCOMPARE(r.Count("error"), 0);
-    }
+    const std::vector<double> amplified = levels({0.5});
+    QCOMPARE(amplified.size(), size_t(1));
+    const double full = plain[0];
     // a sine of amplitude 1/8, spread to two channels at -3 dB: an RMS level of about 2050
     QVERIFY2(full > 1500 && full < 3000, qPrintable(QString::number(full)));
-    QVERIFY2(std::abs(half / full - 0.5) < 0.05, qPrintable(QString("%1 / %2").arg(half).arg(full)));
-    QVERIFY2(std::abs(amplified / full - 1.0) < 0.05,
-             qPrintable(QString("%1 / %2").arg(amplified).arg(full)));
+    QVERIFY2(std::abs(plain[1] / full - 0.5) < 0.05, qPrintable(QString("%1 / %2").arg(plain[1]).arg(full)));
+    QVERIFY2(std::abs(amplified[0] / full - 1.0) < 0.05,
+             qPrintable(QString("%1 / %2").arg(amplified[0]).arg(full)));
 }
 
 void TestDecoder::endOfMedia() {
