@@ -64,6 +64,9 @@ void Decoder::run() {
             if (quitting) return;
             task = std::move(tasks.front());
             tasks.pop_front();
+            // A run begins with the stop flag clear; clearing it under the task lock
+            // keeps a Stop that comes in between from being undone.
+            stop.store(false, std::memory_order_release);
         }
         Run(task.item, task.position);
         pending.fetch_sub(1, std::memory_order_acq_rel);
@@ -151,7 +154,14 @@ void Decoder::Seek(int second, int mode) {
 }
 
 void Decoder::Stop(bool wait) {
-    stop.store(true, std::memory_order_release);
+    {
+        // Items opened before the stop and not yet begun are closed with it: a run that
+        // began later would clear the flag and play an item the user has already left.
+        std::lock_guard<std::mutex> lock(taskLock);
+        pending.fetch_sub(static_cast<int>(tasks.size()), std::memory_order_acq_rel);
+        tasks.clear();
+        stop.store(true, std::memory_order_release);
+    }
     player.Halt();
     if (wait) {
         {
@@ -197,7 +207,6 @@ void Decoder::RaiseStored() {
 
 void Decoder::Run(const MediaItem& item, int position) {
     seekPending.store(false, std::memory_order_release);
-    stop.store(false, std::memory_order_release);
     seeked = false;
     {
         std::lock_guard<std::mutex> lock(indexLock);

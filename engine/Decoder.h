@@ -44,6 +44,8 @@ public:
     void SetGain(double factor);
     void Resize(int width, int height);
     void Seek(int second, int mode);
+    // Ends the current run and closes the items opened before it that have not begun;
+    // with wait, also ends the decoder thread.
     void Stop(bool wait);
     // Any thread: recomputes the available second; emits Downloading when it grew.
     int Downloaded();

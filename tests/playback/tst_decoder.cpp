@@ -175,6 +175,8 @@ private slots:
     void stopWhileWaiting();
     void damagedThenNext_data();
     void damagedThenNext();
+    void stopBeforeTheRunStarts();
+    void stopAtAnyMoment();
     void clipPackets();
     void streamsWhileDownloading();
 
@@ -651,6 +653,60 @@ void TestDecoder::damagedThenNext() {
     d.Stop(false);
     QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
     QCOMPARE(r.Count("error"), 1);
+}
+
+void TestDecoder::stopBeforeTheRunStarts() {
+    // The user picks an item and, before its run has begun (the previous one is still
+    // cleaning up), closes it again: the stop holds, the item never plays, and the item
+    // opened after the stop plays.
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V40));
+    QVERIFY(r.Wait([&] { return r.LastSecond() >= 0; }, 5000));
+    d.Stop(false); // ends the first run
+    d.Open(Item(V4));
+    d.Stop(false); // closes the second item before its run starts
+    QVERIFY2(r.Wait([&] { return d.Pending() == 0; }, 3000), "the second item plays after its stop");
+    QCOMPARE(r.Count("started"), 1);
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return r.Count("started") == 2 && r.LastSecond() >= 0; }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QCOMPARE(r.Count("error"), 0);
+}
+
+void TestDecoder::stopAtAnyMoment() {
+    // Stops (and decoders destroyed) at moments spread over opening, playing and
+    // seeking, from a fixed seed: every run ends, reports no error, and the decoder
+    // still plays the next item. Under the checkers this also looks for races and leaks.
+    QRandomGenerator random(20261215);
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    const char* const items[] = {V40, A40, CLIP};
+    for (int i = 0; i < 12; ++i) {
+        d.Open(Item(items[i % 3]));
+        r.Wait([] { return false; }, int(random.bounded(400)));
+        if (i % 2) d.Seek(int(random.bounded(30)), i % 4 == 1 ? 16 : 0);
+        r.Wait([] { return false; }, int(random.bounded(60)));
+        d.Stop(false);
+        QVERIFY2(r.Wait([&] { return d.Pending() == 0; }, 5000), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(r.Count("error"), 0);
+    const int mark = r.Size();
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty(); }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    for (int i = 0; i < 4; ++i) {
+        Decoder e;
+        e.SetCourse(dir, "", {});
+        e.Open(Item(items[i % 3]));
+        QThread::msleep(random.bounded(300)); // the destructor stops whatever is under way
+    }
 }
 
 void TestDecoder::clipPackets() {
