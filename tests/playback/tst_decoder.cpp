@@ -175,6 +175,7 @@ private slots:
     void stopWhileWaiting();
     void damagedThenNext_data();
     void damagedThenNext();
+    void damagedPayloadPlays();
     void stopBeforeTheRunStarts();
     void stopAtAnyMoment();
     void clipPackets();
@@ -653,6 +654,42 @@ void TestDecoder::damagedThenNext() {
     d.Stop(false);
     QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
     QCOMPARE(r.Count("error"), 1);
+}
+
+void TestDecoder::damagedPayloadPlays() {
+    // Bytes broken inside the packets (the last four fifths of the file, past the
+    // header and the packet table): the damaged packets are skipped, the item plays on
+    // to its end without an error, and the next item plays.
+    const char* const broken = "5eed000000000000000000a8";
+    const QString path = dir + "/" + broken + ".mova";
+    QVERIFY(Make(Av(4), "broken.mp4", broken));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        QRandomGenerator random(5);
+        for (int i = 0; i < 400; ++i) {
+            const int at = all.size() / 5 + int(random.bounded(all.size() - all.size() / 5));
+            all[at] = char(random.generate());
+        }
+        f.seek(0);
+        f.write(all);
+    }
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(broken));
+    QVERIFY(r.Wait([&] { return r.LastSecond() == -2 || r.Count("error") > 0; }, 10000));
+    QVERIFY2(r.Count("error") == 0, qPrintable(QString::number(r.Count("error") ? r.Of("error")[0].a : 0)));
+    QVERIFY(r.Count("paint") > 0);
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    const int mark = r.Size();
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty(); }, 5000));
+    d.Stop(false);
+    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
 }
 
 void TestDecoder::stopBeforeTheRunStarts() {
