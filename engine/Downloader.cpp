@@ -105,8 +105,8 @@ Downloader::~Downloader() {
     // The toolkit's join is invisible to thread checkers when the thread has already
     // finished; this acquire makes everything the thread did happen before the members
     // and the object itself are destroyed.
-    while (!loopEnded.load(std::memory_order_acquire))
-        QThread::yieldCurrentThread();
+    [[maybe_unused]] const bool ended = loopEnded.load(std::memory_order_acquire);
+    Q_ASSERT(ended);
 }
 
 void Downloader::run() {
@@ -181,7 +181,6 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     // status 500 resets it while this thread would still be reading it).
     const bool readyAtOnce = ReadyAtOnce(version, size);
     busy.store(true, std::memory_order_release);
-    handOver.fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         this, [this] { Request(); }, Qt::QueuedConnection);
     return readyAtOnce;
@@ -200,8 +199,8 @@ void Downloader::Abort() {
 }
 
 void Downloader::Request() {
-    // Everything Open wrote before raising handOver is visible from here on.
-    handOver.load(std::memory_order_acquire);
+    // Everything Open wrote before setting busy is visible from here on.
+    busy.load(std::memory_order_acquire);
     if (stop.load(std::memory_order_acquire)) {
         busy.store(false, std::memory_order_release);
         return;

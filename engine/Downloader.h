@@ -10,9 +10,9 @@
 // and resize of the file and is never held while waiting.
 //
 // Hand-overs between the two threads go through our own atomics, never only through
-// the toolkit's event queue: Open writes the plain settings and then publishes them
-// with a release store of `handOver` that Request acquires; the download thread
-// writes its plain state and then clears `busy` (release), which Open and Stop acquire.
+// the toolkit's event queue: Open writes the plain settings and then sets `busy`
+// (release), which Request acquires; the download thread writes its plain state and
+// then clears `busy` (release), which Open and Stop acquire.
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -141,7 +141,6 @@ private:
     int64_t complete = 0; // full file size once the header length is known, 0 before
     int header = 0;       // header length once the version byte is on disk, 0 before
 
-    std::atomic<uint32_t> handOver{0}; // raised by Open after its plain writes
     std::atomic<bool> loopEnded{false}; // the event loop has returned (release)
     std::atomic<bool> busy{false};
     std::atomic<bool> stop{false}; // decoder thread writes
