@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 const QString kCourse = QStringLiteral("00aa/11bb/22cc/");
@@ -162,10 +163,33 @@ private slots:
         QVERIFY(result.raw.endsWith("{\"event\":\"done\",\"bytes\":300000}\n"));
         QCOMPARE(FileDigest(LocalPath(name)),
                  QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-        const QList<QJsonObject> log = hosts.WaitMedia(2);
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log[1].value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")).toString(),
-                 QStringLiteral("100"));
+        // Two attempts: the first broken off after 100 bytes, the second from byte 100.
+        // Qt's HTTP layer may send the first once more by itself when the connection
+        // drops before it has read the status line (nothing of it reaches the file);
+        // such a repeat carries the same attempt number.
+        const auto attempt = [](const QJsonObject& request) {
+            return request.value(QStringLiteral("query")).toObject().value(QStringLiteral("r")).toString();
+        };
+        QList<QJsonObject> log = hosts.WaitMedia(2);
+        QElapsedTimer clock;
+        clock.start();
+        while (
+            std::none_of(log.begin(), log.end(), [&](const QJsonObject& q) { return attempt(q) == "1"; }) &&
+            clock.elapsed() < 5000) {
+            QThread::msleep(20);
+            log = hosts.MediaRequests();
+        }
+        QSet<QString> attempts;
+        for (const QJsonObject& request : log) {
+            attempts.insert(attempt(request));
+            if (attempt(request) == "1")
+                QCOMPARE(request.value(QStringLiteral("query"))
+                             .toObject()
+                             .value(QStringLiteral("bytes"))
+                             .toString(),
+                         QStringLiteral("100"));
+        }
+        QCOMPARE(attempts, (QSet<QString>{QStringLiteral("0"), QStringLiteral("1")}));
     }
 
     void badArguments() {
