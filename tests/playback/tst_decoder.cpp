@@ -36,7 +36,7 @@ struct Event {
 // guarded by a standard mutex, so that thread checkers see every hand-over.
 class Recorder : public QObject {
 public:
-    explicit Recorder(Decoder& d) {
+    explicit Recorder(Decoder& d) : decoder(d) {
         clock.start();
         const auto direct = Qt::DirectConnection;
         connect(
@@ -111,12 +111,26 @@ public:
         }
         return true;
     }
+    // Stops the decoder and waits until every run has ended.
+    bool StopDecoder(int ms = 3000) {
+        decoder.Stop(false);
+        return Wait([&] { return decoder.Pending() == 0; }, ms);
+    }
     int LastSecond() const {
         const auto p = Of("playing");
         return p.isEmpty() ? -100 : p.last().a;
     }
+    // One past the index of the first end-of-media signal, or 0 before it. The rewind
+    // that follows the end reports second 0 at once, so the last second alone can miss it.
+    int EndedAt() const {
+        const auto all = All();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].kind == "playing" && all[i].a == -2) return i + 1;
+        return 0;
+    }
 
 private:
+    Decoder& decoder;
     QElapsedTimer clock;
     mutable std::mutex lock;
     std::vector<Event> events;
@@ -352,8 +366,7 @@ void TestDecoder::playsSoftwareSurface() {
     QCOMPARE(r.Of("started")[0].a, 320);
     QCOMPARE(r.Of("started")[0].b, 240);
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 3; }, 6000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     const auto playing = r.Of("playing");
     QCOMPARE(playing[0].a, -1);
     for (int i = 1; i < playing.size(); ++i)
@@ -380,8 +393,7 @@ void TestDecoder::playsGpuFrames() {
     d.Resize(160, 120);
     d.Open(Item(V40));
     QVERIFY(r.Wait([&] { return r.Count("paint") >= 10; }, 6000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     for (const Event& e : r.Of("paint")) {
         QCOMPARE(e.c, int(AV_PIX_FMT_YUV420P));
         QCOMPARE(QSize(e.a, e.b), QSize(320, 240));
@@ -402,8 +414,7 @@ void TestDecoder::audioOnly() {
     for (const Event& e : r.Of("playing"))
         if (e.seeked) landed = e.a;
     QVERIFY2(landed == 19 || landed == 20, qPrintable(QString::number(landed)));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QCOMPARE(r.Count("paint"), 0);
     QCOMPARE(r.Count("error"), 0);
 }
@@ -452,8 +463,7 @@ void TestDecoder::seekModes() {
     QVERIFY(r.Wait(
         [&] { return !r.Of("paint", mark).isEmpty() && r.Of("paint", mark).last().pts >= low * 1000000LL; },
         3000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QCOMPARE(r.Count("error"), 0);
 }
 
@@ -470,8 +480,7 @@ void TestDecoder::seekBeyondAvailableIgnored() {
     r.Wait([] { return false; }, 500);
     for (const Event& e : r.Of("playing", mark))
         QVERIFY(!e.seeked);
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
 }
 
 void TestDecoder::speed() {
@@ -483,8 +492,7 @@ void TestDecoder::speed() {
     d.Open(Item(V40));
     QVERIFY(r.Wait([&] { return r.Count("paint") >= 5; }, 5000));
     r.Wait([] { return false; }, 3500);
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     // media time per wall time from the pictures shown, after the first half second
     const auto p = r.Of("paint");
     int i0 = 0;
@@ -516,8 +524,7 @@ void TestDecoder::volume() {
             r.Wait([] { return false; }, 1200);
             out.push_back(SinkLevel(1000));
         }
-        d.Stop(false);
-        r.Wait([&] { return d.Pending() == 0; }, 3000);
+        r.StopDecoder();
         if (r.Count("error") != 0) out.clear();
         return out;
     };
@@ -541,16 +548,10 @@ void TestDecoder::endOfMedia() {
     d.SetCourse(dir, "", {});
     d.Resize(160, 120);
     d.Open(Item(V4));
-    auto ended = [&] {
-        const auto all = r.All();
-        for (int i = 0; i < all.size(); ++i)
-            if (all[i].kind == "playing" && all[i].a == -2) return i + 1;
-        return 0;
-    };
-    QVERIFY(r.Wait([&] { return ended() > 0; }, 8000));
+    QVERIFY(r.Wait([&] { return r.EndedAt() > 0; }, 8000));
     QVERIFY(!d.Output().Playing());
     // rewound to the start, paused, showing the first picture
-    const int mark = ended();
+    const int mark = r.EndedAt();
     QVERIFY(r.Wait([&] { return r.Count("paint") > 0 && !r.Of("paint", mark).isEmpty(); }, 3000));
     QVERIFY(r.Of("paint", mark).first().pts < 200000);
     QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty(); }, 3000));
@@ -561,8 +562,7 @@ void TestDecoder::endOfMedia() {
     QVERIFY(d.Play(1));
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 4000));
     QVERIFY(d.Play(-1) == false); // toggles to paused
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QVERIFY(!d.Play(1)); // stopped: nothing changes
     QCOMPARE(r.Count("error"), 0);
 }
@@ -595,8 +595,7 @@ void TestDecoder::resume() {
         d.SetCourse(dir, "", {});
         d.Open(Item(V40));
         QVERIFY(r.Wait([&] { return r.Of("playing").size() >= 3; }, 5000));
-        d.Stop(false);
-        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+        QVERIFY(r.StopDecoder());
         const auto p = r.Of("playing");
         QCOMPARE(p[0].a, -1);
         QCOMPARE(p[1].a, first);
@@ -625,8 +624,7 @@ void TestDecoder::stopWhileWaiting() {
     d.SetCourse(dir, "0.1:9/c/", {});
     d.Open(item);
     QVERIFY(r.Wait([&] { return r.Count("loading") >= 3; }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 5000));
+    QVERIFY(r.StopDecoder(5000));
     r.Wait([] { return false; }, 100);
     QCOMPARE(r.Count("error"), 0);
     QCOMPARE(r.Count("paint"), 0);
@@ -651,8 +649,7 @@ void TestDecoder::damagedThenNext() {
     QCOMPARE(r.Count("started"), 0);
     d.Open(Item(V4));
     QVERIFY(r.Wait([&] { return r.Count("started") == 1 && r.LastSecond() >= 0; }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QCOMPARE(r.Count("error"), 1);
 }
 
@@ -680,16 +677,14 @@ void TestDecoder::damagedPayloadPlays() {
     d.SetCourse(dir, "", {});
     d.Resize(160, 120);
     d.Open(Item(broken));
-    QVERIFY(r.Wait([&] { return r.LastSecond() == -2 || r.Count("error") > 0; }, 10000));
+    QVERIFY(r.Wait([&] { return r.EndedAt() > 0 || r.Count("error") > 0; }, 10000));
     QVERIFY2(r.Count("error") == 0, qPrintable(QString::number(r.Count("error") ? r.Of("error")[0].a : 0)));
     QVERIFY(r.Count("paint") > 0);
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     const int mark = r.Size();
     d.Open(Item(V4));
     QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty(); }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
 }
 
 void TestDecoder::stopBeforeTheRunStarts() {
@@ -704,13 +699,12 @@ void TestDecoder::stopBeforeTheRunStarts() {
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 0; }, 5000));
     d.Stop(false); // ends the first run
     d.Open(Item(V4));
-    d.Stop(false); // closes the second item before its run starts
-    QVERIFY2(r.Wait([&] { return d.Pending() == 0; }, 3000), "the second item plays after its stop");
+    // closes the second item before its run starts
+    QVERIFY2(r.StopDecoder(), "the second item plays after its stop");
     QCOMPARE(r.Count("started"), 1);
     d.Open(Item(V4));
     QVERIFY(r.Wait([&] { return r.Count("started") == 2 && r.LastSecond() >= 0; }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QCOMPARE(r.Count("error"), 0);
 }
 
@@ -729,15 +723,13 @@ void TestDecoder::stopAtAnyMoment() {
         r.Wait([] { return false; }, int(random.bounded(400)));
         if (i % 2) d.Seek(int(random.bounded(30)), i % 4 == 1 ? 16 : 0);
         r.Wait([] { return false; }, int(random.bounded(60)));
-        d.Stop(false);
-        QVERIFY2(r.Wait([&] { return d.Pending() == 0; }, 5000), qPrintable(QString::number(i)));
+        QVERIFY2(r.StopDecoder(5000), qPrintable(QString::number(i)));
     }
     QCOMPARE(r.Count("error"), 0);
     const int mark = r.Size();
     d.Open(Item(V4));
     QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty(); }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     for (int i = 0; i < 4; ++i) {
         Decoder e;
         e.SetCourse(dir, "", {});
@@ -752,8 +744,7 @@ void TestDecoder::clipPackets() {
     d.SetCourse(dir, "", {});
     d.Open(Item(CLIP));
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 2; }, 5000));
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 3000));
+    QVERIFY(r.StopDecoder());
     QCOMPARE(r.Count("error"), 0);
     QVERIFY(r.Count("paint") > 20);
 }
@@ -783,8 +774,7 @@ void TestDecoder::streamsWhileDownloading() {
     r.Wait([] { return false; }, 300);
     for (const Event& e : r.Of("playing", mark))
         QVERIFY(!e.seeked);
-    d.Stop(false);
-    QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 15000));
+    QVERIFY(r.StopDecoder(15000));
     Config::Get().pcache = 2;
     QCOMPARE(r.Count("error"), 0);
     QVERIFY(r.Count("loading") > 0);
