@@ -97,14 +97,23 @@ QList<QJsonObject> Standin::MediaRequests() const {
 }
 
 QList<QJsonObject> Standin::WaitMedia(int count, int timeoutMs) const {
+    return WaitMedia([count](const QList<QJsonObject>& media) { return media.size() >= count; }, timeoutMs);
+}
+
+QList<QJsonObject> Standin::WaitMedia(const std::function<bool(const QList<QJsonObject>&)>& done,
+                                      int timeoutMs) const {
     QElapsedTimer clock;
     clock.start();
     QList<QJsonObject> media = MediaRequests();
-    while (media.size() < count && clock.elapsed() < timeoutMs) {
+    while (!done(media) && clock.elapsed() < timeoutMs) {
         QThread::msleep(20);
         media = MediaRequests();
     }
     return media;
+}
+
+QString QueryField(const QJsonObject& request, const char* key) {
+    return request.value(QStringLiteral("query")).toObject().value(QLatin1String(key)).toString();
 }
 
 bool Standin::MakeCertificates(const QString& folder) {

@@ -9,12 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A media file: a version-3 header for the item, then mediaSize random bytes.
 QByteArray MakeMediaFile(const QByteArray& itemId, int mediaSize, quint32 seed);
 // Lower-case SHA-256 of a file's bytes, empty when it cannot be read.
 QByteArray FileDigest(const QString& path);
 // A fresh scratch folder under QUORVEL_TEST_TMP (or the system temp folder).
 QString ScratchFolder(const QString& name);
+// One parameter of a logged request's query ("bytes", "r", "f", "u", ...).
+QString QueryField(const QJsonObject& request, const char* key);
 
 class Standin {
 public:
@@ -37,6 +41,9 @@ public:
     // The requests to download hosts once at least count are logged (a request is
     // logged when its reply ends), or what is there after the time-out.
     QList<QJsonObject> WaitMedia(int count, int timeoutMs = 3000) const;
+    // The same, once `done` holds for the requests logged so far.
+    QList<QJsonObject> WaitMedia(const std::function<bool(const QList<QJsonObject>&)>& done,
+                                 int timeoutMs = 3000) const;
     // Makes ca.pem, server.pem and server.key in a folder (openssl); false on failure.
     static bool MakeCertificates(const QString& folder);
     static QString Script();

@@ -20,10 +20,6 @@ struct Item {
     QByteArray data; // the complete file as the hosts serve it
     int mediaSize = 0;
 };
-
-QString Field(const QJsonObject& request, const char* key) {
-    return request.value(QStringLiteral("query")).toObject().value(QLatin1String(key)).toString();
-}
 } // namespace
 
 class TestDownloader : public QObject {
@@ -122,10 +118,10 @@ private slots:
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
         const QList<QJsonObject> log = hosts.WaitMedia(1);
         QCOMPARE(log.size(), 1);
-        QCOMPARE(Field(log[0], "bytes"), QString::number(have));
-        QCOMPARE(Field(log[0], "f"), QString::number(have ? version : 3));
-        QCOMPARE(Field(log[0], "r"), QStringLiteral("0"));
-        QCOMPARE(Field(log[0], "v"), QStringLiteral("33"));
+        QCOMPARE(QueryField(log[0], "bytes"), QString::number(have));
+        QCOMPARE(QueryField(log[0], "f"), QString::number(have ? version : 3));
+        QCOMPARE(QueryField(log[0], "r"), QStringLiteral("0"));
+        QCOMPARE(QueryField(log[0], "v"), QStringLiteral("33"));
         QCOMPARE(log[0].value(QStringLiteral("style")).toString(), QStringLiteral("stream"));
     }
 
@@ -174,8 +170,8 @@ private slots:
         if (log.size() > 2)
             for (const QJsonObject& request : log)
                 qInfo("%s", QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
-        QCOMPARE(Field(log[1], "r"), QStringLiteral("1"));
-        QCOMPARE(Field(log[1], "bytes"), QString::number(have + cut));
+        QCOMPARE(QueryField(log[1], "r"), QStringLiteral("1"));
+        QCOMPARE(QueryField(log[1], "bytes"), QString::number(have + cut));
         file.close();
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
     }
@@ -231,7 +227,7 @@ private slots:
         QCOMPARE(log.size(), asked.size());
         for (int i = 0; i < asked.size(); ++i) {
             QCOMPARE(log[i].value(QStringLiteral("host")).toInt(), asked[i]);
-            QCOMPARE(Field(log[i], "r"), QString::number(i));
+            QCOMPARE(QueryField(log[i], "r"), QString::number(i));
             QCOMPARE(log[i].value(QStringLiteral("scheme")).toString(), QStringLiteral("http"));
         }
         file.close();
@@ -284,11 +280,11 @@ private slots:
         const QList<QJsonObject> log = hosts.WaitMedia(2);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0].value(QStringLiteral("status")).toInt(), 500);
-        QCOMPARE(Field(log[0], "bytes"), QStringLiteral("20000"));
-        QCOMPARE(Field(log[0], "f"), QStringLiteral("1"));
-        QCOMPARE(Field(log[1], "bytes"), QStringLiteral("0"));
-        QCOMPARE(Field(log[1], "f"), QStringLiteral("3"));
-        QCOMPARE(Field(log[1], "r"), QStringLiteral("1"));
+        QCOMPARE(QueryField(log[0], "bytes"), QStringLiteral("20000"));
+        QCOMPARE(QueryField(log[0], "f"), QStringLiteral("1"));
+        QCOMPARE(QueryField(log[1], "bytes"), QStringLiteral("0"));
+        QCOMPARE(QueryField(log[1], "f"), QStringLiteral("3"));
+        QCOMPARE(QueryField(log[1], "r"), QStringLiteral("1"));
         file.close();
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
     }
@@ -320,7 +316,7 @@ private slots:
         const QList<QJsonObject> log = hosts.WaitMedia(2);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[1].value(QStringLiteral("host")).toInt(), 1); // second pass: the odd number
-        QCOMPARE(Field(log[1], "bytes"), QString::number(resumeAt));
+        QCOMPARE(QueryField(log[1], "bytes"), QString::number(resumeAt));
         const double gap =
             log[1].value(QStringLiteral("time")).toDouble() - log[0].value(QStringLiteral("time")).toDouble();
         QVERIFY2(gap >= 0.18 && gap < 1.0, qPrintable(QString::number(gap)));
@@ -404,8 +400,8 @@ private slots:
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
         QTRY_VERIFY_WITH_TIMEOUT(hosts.MediaRequests().size() == 2, 4000);
         const QList<QJsonObject> log = hosts.MediaRequests();
-        const QJsonObject resumed = Field(log[0], "r") == QLatin1String("1") ? log[0] : log[1];
-        QCOMPARE(Field(resumed, "bytes"), QStringLiteral("3000"));
+        const QJsonObject resumed = QueryField(log[0], "r") == QLatin1String("1") ? log[0] : log[1];
+        QCOMPARE(QueryField(resumed, "bytes"), QStringLiteral("3000"));
     }
 
     void writeFailureIsError13() {

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
-#include <algorithm>
 
 namespace {
 const QString kCourse = QStringLiteral("00aa/11bb/22cc/");
@@ -167,29 +166,19 @@ private slots:
         // Qt's HTTP layer may send the first once more by itself when the connection
         // drops before it has read the status line (nothing of it reaches the file);
         // such a repeat carries the same attempt number.
-        const auto attempt = [](const QJsonObject& request) {
-            return request.value(QStringLiteral("query")).toObject().value(QStringLiteral("r")).toString();
+        const auto attempts = [](const QList<QJsonObject>& log) {
+            QSet<QString> seen;
+            for (const QJsonObject& request : log)
+                seen.insert(QueryField(request, "r"));
+            return seen;
         };
-        QList<QJsonObject> log = hosts.WaitMedia(2);
-        QElapsedTimer clock;
-        clock.start();
-        while (
-            std::none_of(log.begin(), log.end(), [&](const QJsonObject& q) { return attempt(q) == "1"; }) &&
-            clock.elapsed() < 5000) {
-            QThread::msleep(20);
-            log = hosts.MediaRequests();
-        }
-        QSet<QString> attempts;
-        for (const QJsonObject& request : log) {
-            attempts.insert(attempt(request));
-            if (attempt(request) == "1")
-                QCOMPARE(request.value(QStringLiteral("query"))
-                             .toObject()
-                             .value(QStringLiteral("bytes"))
-                             .toString(),
-                         QStringLiteral("100"));
-        }
-        QCOMPARE(attempts, (QSet<QString>{QStringLiteral("0"), QStringLiteral("1")}));
+        const QSet<QString> both{QStringLiteral("0"), QStringLiteral("1")};
+        const QList<QJsonObject> log =
+            hosts.WaitMedia([&](const QList<QJsonObject>& l) { return attempts(l) == both; }, 5000);
+        for (const QJsonObject& request : log)
+            if (QueryField(request, "r") == QLatin1String("1"))
+                QCOMPARE(QueryField(request, "bytes"), QStringLiteral("100"));
+        QCOMPARE(attempts(log), both);
     }
 
     void badArguments() {
@@ -229,16 +218,10 @@ private slots:
         const QList<QJsonObject> log = hosts.WaitMedia(2, 5000);
         QCOMPARE(log.size(), 2);
         // the killed request may be logged after the resumed one
-        const QJsonObject resumed =
-            log[log[0].value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")).toString() ==
-                        QLatin1String("0")
-                    ? 1
-                    : 0]
-                .value(QStringLiteral("query"))
-                .toObject();
-        QCOMPARE(resumed.value(QStringLiteral("bytes")).toString(), QString::number(kept));
-        QCOMPARE(resumed.value(QStringLiteral("r")).toString(), QStringLiteral("0"));
-        QCOMPARE(resumed.value(QStringLiteral("f")).toString(), QStringLiteral("3"));
+        const QJsonObject& resumed = log[QueryField(log[0], "bytes") == QLatin1String("0") ? 1 : 0];
+        QCOMPARE(QueryField(resumed, "bytes"), QString::number(kept));
+        QCOMPARE(QueryField(resumed, "r"), QStringLiteral("0"));
+        QCOMPARE(QueryField(resumed, "f"), QStringLiteral("3"));
     }
 };
 

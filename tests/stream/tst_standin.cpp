@@ -107,8 +107,7 @@ private slots:
         QCOMPARE(log[0].value(QStringLiteral("scheme")).toString(), scheme);
         QCOMPARE(log[0].value(QStringLiteral("style")).toString(), style);
         QCOMPARE(log[0].value(QStringLiteral("bytes")).toInt(), media.size() - offset);
-        QCOMPARE(log[0].value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")).toString(),
-                 QString::number(offset));
+        QCOMPARE(QueryField(log[0], "bytes"), QString::number(offset));
     }
 
     // Verification stays on: without the test authority the handshake fails.
@@ -185,8 +184,7 @@ private slots:
                                      "img:200", "img:404"}));
         QCOMPARE(log[1].value(QStringLiteral("kind")).toInt(), 110);
         QCOMPARE(log[1].value(QStringLiteral("scheme")).toString(), QStringLiteral("https"));
-        QCOMPARE(log[1].value(QStringLiteral("query")).toObject().value(QStringLiteral("u")).toString(),
-                 QStringLiteral("5eed0000000000000000c0de"));
+        QCOMPARE(QueryField(log[1], "u"), QStringLiteral("5eed0000000000000000c0de"));
         QCOMPARE(log[3].value(QStringLiteral("body")).toString(), QString::fromLatin1(check.toHex()));
     }
 };
