@@ -524,8 +524,7 @@ void TestDecoder::volume() {
             r.Wait([] { return false; }, 1200);
             out.push_back(SinkLevel(1000));
         }
-        r.StopDecoder();
-        if (r.Count("error") != 0) out.clear();
+        if (!r.StopDecoder() || r.Count("error") != 0) out.clear();
         return out;
     };
     const std::vector<double> plain = levels({1.0, 0.5});
