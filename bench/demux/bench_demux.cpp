@@ -2,8 +2,8 @@
 // packets. Both read through the same custom I/O (MediaStreamIO) and hand every
 // packet to nothing; FFmpeg's MP4 demuxer on its own file protocol is shown too.
 //   bench_demux FILE.mova FILE.mp4 [ROUNDS]
-#include "engine/MediaFile.h"
-#include "engine/Mova.h"
+#include "engine/media/MediaFile.h"
+#include "engine/media/Mova.h"
 
 #include <QFile>
 #include <algorithm>

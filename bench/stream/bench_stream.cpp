@@ -6,9 +6,9 @@
 // The item is made on demand in a scratch folder. Prints figures and ratios.
 //   bench_stream [--mb 200] [--rounds 3] [--rate 4000000]
 #include "app/Config.h"
-#include "engine/Downloader.h"
-#include "engine/StreamIO.h"
-#include "engine/StreamReader.h"
+#include "engine/stream/Downloader.h"
+#include "engine/stream/StreamIO.h"
+#include "engine/stream/StreamReader.h"
 
 extern "C" {
 #include <libavutil/error.h>

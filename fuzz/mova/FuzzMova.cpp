@@ -1,7 +1,7 @@
 #include "fuzz/mova/FuzzMova.h"
 
-#include "engine/MediaFile.h"
-#include "engine/Mova.h"
+#include "engine/media/MediaFile.h"
+#include "engine/media/Mova.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // File name, variant choice and header check of media files.
-#include "engine/MediaFile.h"
+#include "engine/media/MediaFile.h"
 #include "tools/pack/MovaWriter.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 // The "mova" demuxer: container parsing, packets, index, seeking, availability,
 // clip packets and damaged containers.
-#include "engine/Mova.h"
+#include "engine/media/Mova.h"
 #include "tools/pack/MovaWriter.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // quorvel-pack end to end: files made from MP4/M4A sources read back through the
 // engine's reader packet for packet, and the JSON and number outputs of the tool.
-#include "engine/MediaFile.h"
-#include "engine/Mova.h"
+#include "engine/media/MediaFile.h"
+#include "engine/media/Mova.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The sound server goes away in the middle of playback: the audio output thread ends
 // its run with Error(4, the output's error number), sets the decoder's stop flag
 // through its failure hook, and nobody is left waiting.
-#include "engine/Player.h"
+#include "engine/playback/Player.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

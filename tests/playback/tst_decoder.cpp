@@ -2,10 +2,10 @@
 // null sink) as the clock: opening, signals, frames, seeking, speed, end of media,
 // resume, stopping while waiting for data, damaged files, clip packets.
 #include "app/Config.h"
-#include "engine/Clip.h"
-#include "engine/Decoder.h"
-#include "engine/Downloader.h"
-#include "engine/Mova.h"
+#include "engine/playback/Clip.h"
+#include "engine/playback/Decoder.h"
+#include "engine/stream/Downloader.h"
+#include "engine/media/Mova.h"
 #include "tests/stream/Standin.h"
 
 #include <QElapsedTimer>

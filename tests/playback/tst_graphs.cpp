@@ -1,6 +1,6 @@
 // The audio and video filter graphs built on synthetic frames, their commands, and
 // the course watermark data (real WebP images made with the ffmpeg command line).
-#include "engine/Graphs.h"
+#include "engine/playback/Graphs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // queue, video frames come out at the time of the audio before them, pause holds,
 // a seek shows its first picture without sound, and Halt never leaves anyone waiting.
 #include "app/Config.h"
-#include "engine/Player.h"
+#include "engine/playback/Player.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

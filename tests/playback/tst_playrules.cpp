@@ -1,5 +1,5 @@
 // Table tests of the playback engine's pure rules.
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 #include <QtTest>
 

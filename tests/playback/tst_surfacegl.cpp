@@ -1,6 +1,6 @@
 // The OpenGL video surface on Xvfb: planes uploaded at their sizes, YUV converted to
 // RGB by the shader, the aspect kept.
-#include "engine/MVideo.h"
+#include "engine/surfaces/MVideo.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -1,6 +1,6 @@
 // The raster video surface and the image page on Qt's offscreen platform.
-#include "engine/MImage.h"
-#include "engine/MVideo.h"
+#include "engine/surfaces/MImage.h"
+#include "engine/surfaces/MVideo.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // on loopback, the request log of the stand-in as the witness.
 #include "Standin.h"
 #include "app/EX.h"
-#include "engine/Downloader.h"
+#include "engine/stream/Downloader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

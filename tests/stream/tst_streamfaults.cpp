@@ -2,7 +2,7 @@
 // stalls, 500 restarts, hosts that send the client elsewhere and replies that end
 // early. Every run must end with a file byte-identical to the source.
 #include "Standin.h"
-#include "engine/Downloader.h"
+#include "engine/stream/Downloader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // through the reader interface the decoder implements, against the stand-in hosts.
 #include "Standin.h"
 #include "app/Config.h"
-#include "engine/Downloader.h"
-#include "engine/StreamIO.h"
-#include "engine/StreamReader.h"
+#include "engine/stream/Downloader.h"
+#include "engine/stream/StreamIO.h"
+#include "engine/stream/StreamReader.h"
 
 extern "C" {
 #include <libavformat/avio.h>

@@ -1,6 +1,6 @@
 // Pure rules of the streaming source: host list, shuffle, host numbers, request URL,
 // time-out and retry waits.
-#include "engine/Downloader.h"
+#include "engine/stream/Downloader.h"
 
 #include <QtTest>
 

@@ -7,10 +7,10 @@
 // Exit status 0 only for done.
 #include "app/Config.h"
 #include "app/EX.h"
-#include "engine/Downloader.h"
-#include "engine/MediaFile.h"
-#include "engine/StreamIO.h"
-#include "engine/StreamReader.h"
+#include "engine/stream/Downloader.h"
+#include "engine/media/MediaFile.h"
+#include "engine/stream/StreamIO.h"
+#include "engine/stream/StreamReader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 // Without --window pictures are counted and freed; with it they are drawn on the
 // raster surface (or the OpenGL surface with --gpu) in a window of the surface size.
 #include "app/Config.h"
-#include "engine/Decoder.h"
-#include "engine/Downloader.h"
-#include "engine/MVideo.h"
+#include "engine/playback/Decoder.h"
+#include "engine/stream/Downloader.h"
+#include "engine/surfaces/MVideo.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // quorvel-pack: makes course media files from MP4/M4A sources and shows how the
 // engine reads them. Commands and outputs are described in README.md next to this file.
 #include "app/EX.h"
-#include "engine/Ffmpeg.h"
-#include "engine/MediaFile.h"
-#include "engine/Mova.h"
+#include "engine/media/Ffmpeg.h"
+#include "engine/media/MediaFile.h"
+#include "engine/media/Mova.h"
 #include "tools/pack/MovaWriter.h"
 
 #include <QByteArray>

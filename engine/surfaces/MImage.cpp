@@ -1,6 +1,6 @@
-#include "engine/MImage.h"
+#include "engine/surfaces/MImage.h"
 
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>

@@ -1,7 +1,7 @@
-#include "engine/Player.h"
+#include "engine/playback/Player.h"
 
 #include "app/Config.h"
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 #include <QAudioOutput>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 #include <algorithm>
 #include <cmath>

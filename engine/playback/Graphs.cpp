@@ -1,6 +1,6 @@
-#include "engine/Graphs.h"
+#include "engine/playback/Graphs.h"
 
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

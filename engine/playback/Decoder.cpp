@@ -1,12 +1,12 @@
-#include "engine/Decoder.h"
+#include "engine/playback/Decoder.h"
 
 #include "app/Config.h"
-#include "engine/Clip.h"
-#include "engine/Downloader.h"
-#include "engine/MediaFile.h"
-#include "engine/Mova.h"
-#include "engine/PlaybackRules.h"
-#include "engine/StreamIO.h"
+#include "engine/playback/Clip.h"
+#include "engine/stream/Downloader.h"
+#include "engine/media/MediaFile.h"
+#include "engine/media/Mova.h"
+#include "engine/playback/PlaybackRules.h"
+#include "engine/stream/StreamIO.h"
 #include "resources/Resources.h"
 
 #include <QMetaMethod>

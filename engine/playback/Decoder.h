@@ -9,11 +9,11 @@
 // device failure, Error. Flags are atomics, each written by one thread, with the
 // value they guard written before them (release) and read after them (acquire).
 #include "app/EX.h"
-#include "engine/Ffmpeg.h"
-#include "engine/Graphs.h"
-#include "engine/MediaItem.h"
-#include "engine/Player.h"
-#include "engine/StreamReader.h"
+#include "engine/media/Ffmpeg.h"
+#include "engine/playback/Graphs.h"
+#include "engine/playback/MediaItem.h"
+#include "engine/playback/Player.h"
+#include "engine/stream/StreamReader.h"
 
 #include <QDir>
 #include <QFile>

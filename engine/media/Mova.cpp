@@ -2,7 +2,7 @@
 // of AVInputFormat that FFmpeg 5.1 marks as not public (read_probe, read_header,
 // read_packet, read_seek, read_close, priv_data_size, flags_internal): keep
 // every use of them here.
-#include "engine/Mova.h"
+#include "engine/media/Mova.h"
 
 #include <QFile>
 #include <algorithm>

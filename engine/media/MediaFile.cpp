@@ -1,4 +1,4 @@
-#include "engine/MediaFile.h"
+#include "engine/media/MediaFile.h"
 
 #include <QCryptographicHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in audio clip that clip packets stand for: resampled once per sample
 // rate, and cut into 1024-sample frames of the audio decoder's own format.
-#include "engine/Ffmpeg.h"
+#include "engine/media/Ffmpeg.h"
 
 #include <QByteArray>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "engine/Downloader.h"
+#include "engine/stream/Downloader.h"
 
 #include "app/EX.h"
-#include "engine/MediaFile.h"
+#include "engine/media/MediaFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

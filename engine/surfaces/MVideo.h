@@ -2,7 +2,7 @@
 // Video surfaces: the widgets that show the decoder's pictures (GUI thread only).
 // MVideo is the common contract; a surface owns the frame it holds and frees it
 // when the next one arrives or when it is destroyed.
-#include "engine/Ffmpeg.h"
+#include "engine/media/Ffmpeg.h"
 
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>

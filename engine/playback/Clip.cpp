@@ -1,4 +1,4 @@
-#include "engine/Clip.h"
+#include "engine/playback/Clip.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 //         vover -> vout with the GPU surface, or vover -> vscale -> vformat (rgb32) -> vout.
 // Builders throw EX with the set-up codes 640-659 (audio) and 610-632, 716 (video).
 #include "app/EX.h"
-#include "engine/Ffmpeg.h"
+#include "engine/media/Ffmpeg.h"
 
 #include <QByteArray>
 #include <QPoint>

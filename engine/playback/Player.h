@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/Ffmpeg.h"
+#include "engine/media/Ffmpeg.h"
 
 // The device and output format chosen from the settings for a stream of `channels`.
 struct AudioChoice {

@@ -1,7 +1,7 @@
-#include "engine/MVideo.h"
+#include "engine/surfaces/MVideo.h"
 
 #include "app/Config.h"
-#include "engine/PlaybackRules.h"
+#include "engine/playback/PlaybackRules.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "engine/StreamIO.h"
+#include "engine/stream/StreamIO.h"
 
 #include "app/Config.h"
-#include "engine/Downloader.h"
-#include "engine/StreamReader.h"
+#include "engine/stream/Downloader.h"
+#include "engine/stream/StreamReader.h"
 
 extern "C" {
 #include <libavformat/avio.h>

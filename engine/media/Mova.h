@@ -3,7 +3,7 @@
 // the opener that picks it (or one of FFmpeg's MP4/QuickTime, raw AAC and raw
 // H.264 demuxers for streams in those forms), and the rules built on its index:
 // seconds available from the bytes on disk, clip packets, the seek choice.
-#include "engine/Ffmpeg.h"
+#include "engine/media/Ffmpeg.h"
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
