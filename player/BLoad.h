@@ -1,0 +1,28 @@
+#pragma once
+#include <QFrame>
+
+class QLabel;
+class WLoad;
+
+// A clickable box with a label and a small spinner; it ignores clicks while busy.
+class BLoad final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BLoad)
+public:
+    explicit BLoad(const QString& text, QWidget* parent = nullptr);
+    // Busy shows the spinner and swallows clicks.
+    void SetBusy(bool on);
+    bool Busy() const { return busy; }
+    QLabel* Label() const { return label; }
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool busy = false;
+    WLoad* spinner;
+    QLabel* label;
+};
