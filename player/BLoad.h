@@ -14,6 +14,9 @@ public:
     void SetBusy(bool on);
     bool Busy() const { return busy; }
     QLabel* Label() const { return label; }
+    WLoad* Spinner() const { return spinner; }
+    // What a click does: Clicked, unless busy. Also the press action of a screen reader.
+    void Click();
 
 signals:
     void Clicked();

@@ -16,6 +16,9 @@ public:
     void Show(double progress, const QString& text);
     void Stop();
     bool Stopped() const { return stopped; }
+    WLoad* Spinner() const { return spinner; }
+    QLabel* Status() const { return status; }
+    QPushButton* HelpButton() const { return help; }
 
 private:
     bool stopped = false;
@@ -23,3 +26,6 @@ private:
     QLabel* status;
     QPushButton* help;
 };
+
+// The network help page of the brand's site, for a site address without scheme.
+QString NetworkHelpAddress(const QString& siteAddress);

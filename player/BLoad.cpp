@@ -1,0 +1,85 @@
+#include "player/BLoad.h"
+
+#include "player/WLoad.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+
+// A screen reader sees a button named by its label, busy while the spinner turns,
+// whose press action is a click.
+class BLoadAccessible final : public QAccessibleWidget {
+public:
+    explicit BLoadAccessible(BLoad* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Button()->Label()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = Button()->Busy();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            Button()->Click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    BLoad* Button() const { return static_cast<BLoad*>(widget()); }
+};
+
+QAccessibleInterface* BusyButtonAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("BLoad") && object && object->isWidgetType())
+        return new BLoadAccessible(static_cast<BLoad*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+BLoad::BLoad(const QString& text, QWidget* parent)
+    : QFrame(parent), spinner(new WLoad(this, 12, 2, 0, QColor("#FFF"))), label(new QLabel(text, this)) {
+    static const bool accessible = (QAccessible::installFactory(BusyButtonAccessible), true);
+    Q_UNUSED(accessible)
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 7);
+    layout->setSpacing(6);
+    layout->addStretch();
+    layout->addWidget(spinner);
+    layout->addWidget(label);
+    layout->addStretch();
+}
+
+void BLoad::SetBusy(bool on) {
+    busy = on;
+    if (on)
+        spinner->SetProgress(0);
+    else
+        spinner->Stop();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.busy = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void BLoad::Click() {
+    if (!busy) emit Clicked();
+}
+
+void BLoad::mouseReleaseEvent(QMouseEvent* event) {
+    Click();
+    event->accept();
+}
