@@ -1,0 +1,55 @@
+#include "player/WGain.h"
+
+#include "player/BButton.h"
+#include "player/ChromeRules.h"
+#include "player/SVGIconEngine.h"
+#include "player/WSlider.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+
+WGain::WGain(QWidget* parent) : QWidget(parent) {
+    setFixedSize(42, 42);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mute = new BButton(QStringLiteral("volume"), tr("Mute/Unmute"), 24, 42, 42, 14, this);
+    slider = new WSlider(0, 100, 50, this);
+    slider->setObjectName(QStringLiteral("volume"));
+    slider->setAccessibleName(tr("Volume"));
+    slider->SetValueText([](int volume) { return QStringLiteral("%1%").arg(volume); });
+    slider->setFixedHeight(28);
+    slider->hide();
+    layout->addWidget(mute);
+    layout->addWidget(slider, 0, Qt::AlignTop);
+    QFile file(QStringLiteral(":/img/volume.svg"));
+    if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
+    connect(slider, &QSlider::valueChanged, this, &WGain::ShowVolume);
+    connect(mute, &QPushButton::clicked, this, &WGain::Mute);
+}
+
+void WGain::Step(int n, bool relative) {
+    slider->setValue(relative ? slider->value() + n : n);
+}
+
+void WGain::ShowVolume(int volume) {
+    mute->setIcon(QIcon(new SVGIconEngine(VolumeDocument(svg, volume))));
+}
+
+void WGain::Mute() {
+    slider->setValue(slider->value() <= 0 ? 50 : 0);
+}
+
+void WGain::enterEvent(QEvent* event) {
+    QWidget::enterEvent(event);
+    setFixedWidth(170);
+    slider->show();
+}
+
+void WGain::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    slider->hide();
+    setFixedWidth(42);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,219 @@
+#include "player/WMain.h"
+
+#include "app/Config.h"
+#include "engine/surfaces/MImage.h"
+#include "engine/surfaces/MVideo.h"
+#include "player/BButton.h"
+#include "player/ChromeRules.h"
+#include "player/MError.h"
+#include "player/MExam.h"
+#include "player/MLoad.h"
+#include "player/MText.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+
+#include <QIcon>
+
+WMain::WMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(250, 197);
+    // Pointer movement produces hover events, which the main window turns into activity.
+    setAttribute(Qt::WA_Hover);
+    logo = new WLogo(this);
+    head = new WHead(this);
+}
+
+WMain::~WMain() {
+    // The surface goes first, while its parent is still whole.
+    delete surface;
+}
+
+void WMain::BuildPages() {
+    if (ready) return;
+    image = new MImage(this);
+    loading = new MLoad(this);
+    exam = new MExam(this);
+    text = new MText(this);
+    sideToggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
+    sideToggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    sideToggle->hide();
+    error = new MError(this);
+    foot = new WFoot(this);
+    logo->raise();
+    head->raise();
+    ready = true;
+    HideAll();
+    UpdateSideIcons();
+    Layout();
+}
+
+void WMain::HideAll() {
+    if (!ready) return;
+    mediaActive = false;
+    loading->Stop();
+    error->hide();
+    exam->hide();
+    text->hide();
+    image->hide();
+    foot->hide();
+    sideToggle->hide();
+    if (surface) surface->Open(0, 0);
+}
+
+void WMain::ShowLogo() {
+    if (!ready) return;
+    HideAll();
+    logo->show();
+}
+
+void WMain::ShowLoading(double progress, const QString& status) {
+    if (!ready) return;
+    logo->hide();
+    error->hide();
+    loading->Show(progress, status);
+}
+
+void WMain::ShowError(int code, int detail, const QString& message) {
+    if (!ready) return;
+    HideAll();
+    // The logo lies above the error page: an error shown while it is up (the
+    // version notices at start-up) must not end up behind it.
+    logo->hide();
+    error->Show(code, detail, message);
+}
+
+void WMain::Prepare(const QString& coursePicture, const QDir& folder) {
+    if (!ready) return;
+    loading->Stop();
+    exam->SetFolder(folder);
+    image->SetFolder(folder);
+    text->SetFolder(folder);
+    picture = coursePicture;
+    image->Show(picture);
+    const Config& config = Config::Get();
+    if (surface && config.vgpu == surfaceGL && config.vhwd == surfaceOption &&
+        config.vquality == surfaceSetting)
+        return;
+    delete surface;
+    if (config.vgpu) {
+        auto* gl = new MVideoG(this);
+        surface = gl;
+        surfaceWidget = gl;
+    } else {
+        auto* raster = new MVideoC(this);
+        surface = raster;
+        surfaceWidget = raster;
+    }
+    surfaceWidget->lower();
+    surface->Open(0, 0);
+    surfaceGL = config.vgpu;
+    surfaceOption = config.vhwd;
+    surfaceSetting = config.vquality;
+    Layout();
+}
+
+void WMain::ShowMedia(const MediaItem& item, int width, int height, const QString& itemPicture) {
+    if (!ready) return;
+    mediaActive = true;
+    videoWidth = width;
+    videoHeight = height;
+    foot->SetMedia(item);
+    loading->Stop();
+    image->hide();
+    if (item.audio)
+        image->Show(itemPicture.isEmpty() ? picture : itemPicture);
+    else if (surface)
+        surface->Open(width, height);
+    idleTicks = 0;
+    foot->show();
+    if (head->isHidden()) {
+        head->show();
+        setCursor(Qt::ArrowCursor);
+    }
+    Layout();
+}
+
+void WMain::ShowImage() {
+    if (!ready) return;
+    HideAll();
+    image->Show(picture);
+}
+
+void WMain::ShowExam(const QJsonObject& item) {
+    if (!ready) return;
+    HideAll();
+    sideToggle->show();
+    exam->Show(item);
+    Activity(true);
+}
+
+void WMain::ShowText(const TextItem& item) {
+    if (!ready) return;
+    HideAll();
+    sideToggle->show();
+    text->Show(item);
+    Activity(true);
+}
+
+void WMain::PaintFrame(AVFrame* frame) {
+    if (surface)
+        surface->Paint(frame);
+    else
+        av_frame_free(&frame);
+    if (loading && !loading->Stopped()) loading->Stop();
+}
+
+void WMain::Activity(bool active) {
+    if (!ready) return;
+    const IdleStep step = NextIdleStep(idleTicks, active);
+    idleTicks = step.ticks;
+    if (!step.apply) return;
+    const bool shown = idleTicks == 0;
+    foot->setVisible(mediaActive && shown);
+    if (head->isHidden() == shown) {
+        head->setVisible(shown);
+        setCursor(ChromeCursor(window()->isFullScreen(), shown));
+    }
+}
+
+void WMain::SetSideOpen(bool open) {
+    sideOpen = open;
+    if (ready) UpdateSideIcons();
+}
+
+void WMain::SetNarrow(bool isNarrow) {
+    narrow = isNarrow;
+    if (ready && sideOpen) UpdateSideIcons();
+}
+
+void WMain::UpdateSideIcons() {
+    const QIcon icon(SideIconPath(sideOpen, narrow));
+    sideToggle->setIcon(icon);
+    foot->SideButton()->setIcon(icon);
+}
+
+void WMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void WMain::Layout() {
+    const int W = width();
+    const int H = height();
+    logo->setFixedSize(W, H);
+    head->setFixedWidth(W);
+    if (!ready) return;
+    // An audio item has no picture size: the surface keeps its place (and stays hidden).
+    if (surface) {
+        const QRect r = SurfaceRect(W, H, videoWidth, videoHeight);
+        if (!r.isEmpty()) surface->Place(r.topLeft(), r.size());
+    }
+    for (QWidget* page :
+         {static_cast<QWidget*>(loading), static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
+          static_cast<QWidget*>(image), static_cast<QWidget*>(error)})
+        page->setFixedSize(W, H);
+    sideToggle->move(W - 48, H - 48);
+    foot->move(0, H - foot->height());
+    foot->setFixedWidth(W);
+}
