@@ -1,0 +1,35 @@
+#pragma once
+// The player area as a learner sees it during playback, for the chrome benchmark
+// and the pictures: the program's fonts and style sheet, a media item with a title
+// and marks, a picture on the raster surface and the bars shown.
+#include "engine/media/Ffmpeg.h"
+#include "engine/playback/MediaItem.h"
+
+#include <QWidget>
+#include <memory>
+
+class QApplication;
+class WMain;
+
+namespace scene {
+
+// Fonts, resources, the English catalogue and the application style sheet, as
+// start-up sets them. Call once after the application object exists.
+void SetUpApplication(QApplication& app);
+
+// A 1280 x 720 picture of FFmpeg's "testsrc2" source (its `index`-th frame) in the
+// raster surface's format, or a plain pattern when the filter is not available.
+ff::FramePtr TestPicture(int width, int height, int index);
+
+// A lesson of 10:40 with four marks.
+MediaItem Lesson();
+
+// A black window of width x height holding a player area with its pages built,
+// playing the lesson at 2:07 with a picture on the surface, shown.
+struct Scene {
+    std::unique_ptr<QWidget> window;
+    WMain* main = nullptr;
+};
+Scene OpenLesson(int width, int height);
+
+} // namespace scene
