@@ -96,6 +96,8 @@ private slots:
     void setBuffered_data();
     void setBuffered();
     void marksAreCopied();
+    void clickStyle_data();
+    void clickStyle();
     void sliderAccessible();
 
     void arc_data();
@@ -363,6 +365,38 @@ void TestControls::marksAreCopied() {
     slider.grab(); // paints from the copy
     slider.SetMarks({});
     QCOMPARE(Text(SliderBands(400, 100, 0, 1.0, slider.Marks())), QStringLiteral("T0-399 B0-399"));
+}
+
+void TestControls::clickStyle_data() {
+    QTest::addColumn<int>("sheet"); // 0 none, 1 before the slider, 2 after it
+    QTest::newRow("no style sheet") << 0;
+    QTest::newRow("style sheet first") << 1;
+    QTest::newRow("style sheet later") << 2;
+}
+
+// A left click sets the value at the clicked point, with or without the
+// application's style sheet; every other hint is the application style's. Each
+// slider has its own style, which goes with it.
+void TestControls::clickStyle() {
+    QFETCH(int, sheet);
+    const QString appSheet = qApp->styleSheet();
+    qApp->setStyleSheet(sheet == 1 ? appSheet : QString());
+    auto slider = std::make_unique<WSlider>(0, 400, 0);
+    auto other = std::make_unique<WSlider>(0, 400, 0);
+    if (sheet == 2) qApp->setStyleSheet(appSheet);
+    slider->setFixedWidth(400);
+    slider->show();
+    QVERIFY(QTest::qWaitForWindowExposed(slider.get()));
+    QCOMPARE(slider->style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons, nullptr, slider.get()),
+             int(Qt::LeftButton));
+    QCOMPARE(slider->style()->styleHint(QStyle::SH_Slider_PageSetButtons, nullptr, slider.get()),
+             qApp->style()->styleHint(QStyle::SH_Slider_PageSetButtons, nullptr, slider.get()));
+    QVERIFY(slider->style() != other->style());
+    QTest::mouseClick(slider.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, slider->height() / 2));
+    QVERIFY(qAbs(slider->value() - 300) <= 12); // without the style sheet the handle has a width
+    other.reset();
+    slider.reset();
+    qApp->setStyleSheet(appSheet);
 }
 
 void TestControls::sliderAccessible() {
