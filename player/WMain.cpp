@@ -95,7 +95,11 @@ void WMain::Prepare(const QString& coursePicture, const QDir& folder) {
     if (surface && config.vgpu == surfaceGL && config.vhwd == surfaceOption &&
         config.vquality == surfaceSetting)
         return;
-    delete surface;
+    if (surfaceWidget) {
+        // Replaced widgets go through the event loop; until then the old one stays out of sight.
+        surfaceWidget->hide();
+        surfaceWidget->deleteLater();
+    }
     if (config.vgpu) {
         auto* gl = new MVideoG(this);
         surface = gl;

@@ -831,6 +831,8 @@ void TestChrome::surfaceFollowsSettings() {
     QPointer<QWidget> old = main.SurfaceWidget();
     main.Prepare(QStringLiteral("course.png"), QDir(area.dir.path()));
     config.vquality = saved;
+    QVERIFY(old && old->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old.isNull()); // the old surface is gone
     QVERIFY(main.Surface());
     QVERIFY(!main.SurfaceWidget()->isVisible()); // hidden until a video opens
