@@ -1,11 +1,11 @@
 #include "engine/playback/Decoder.h"
 
 #include "app/Config.h"
-#include "engine/playback/Clip.h"
-#include "engine/stream/Downloader.h"
 #include "engine/media/MediaFile.h"
 #include "engine/media/Mova.h"
+#include "engine/playback/Clip.h"
 #include "engine/playback/PlaybackRules.h"
+#include "engine/stream/Downloader.h"
 #include "engine/stream/StreamIO.h"
 #include "resources/Resources.h"
 
@@ -45,7 +45,10 @@ Decoder::Decoder() {
         &player, &Player::Error, this,
         [this](int code, int detail, const QString& text) { emit Error(code, detail, text); },
         Qt::DirectConnection);
-    player.SetFailureHook([this] { stop.store(true, std::memory_order_release); });
+    player.SetFailureHook([this] {
+        stop.store(true, std::memory_order_release);
+        Wake();
+    });
     start(QThread::TimeCriticalPriority);
 }
 
@@ -125,7 +128,14 @@ bool Decoder::Play(int mode) {
     if (!player.Running() && mode == 0) return false;
     if (mode == -1) mode = player.Playing() ? 0 : 1;
     player.SetPlaying(mode != 0);
+    if (mode != 0) Wake(); // the decoder may be waiting at the start after the end
     return mode != 0;
+}
+
+void Decoder::Wake() {
+    // Taking the lock orders the flag written before it with the waiter's check of it.
+    { std::lock_guard<std::mutex> lock(taskLock); }
+    taskReady.notify_all();
 }
 
 void Decoder::SetRate(double factor) {
@@ -151,6 +161,7 @@ void Decoder::Seek(int second, int mode) {
     seekMode.store(mode, std::memory_order_relaxed);
     seekPending.store(true, std::memory_order_release);
     player.Clear();
+    Wake();
 }
 
 void Decoder::Stop(bool wait) {
@@ -162,6 +173,7 @@ void Decoder::Stop(bool wait) {
         tasks.clear();
         stop.store(true, std::memory_order_release);
     }
+    taskReady.notify_all(); // a run held at the start of its item ends
     player.Halt();
     if (wait) {
         {
@@ -216,6 +228,10 @@ void Decoder::Run(const MediaItem& item, int position) {
     framesDecoded = 0;
     framesDropped = 0;
     drainedForRead = false;
+    atEnd = AtEnd::No;
+    anyDecoded = false;
+    lastDecodeError = 0;
+    soundSinceRewind = pictureSinceRewind = false;
     lastSecond = -1;
     available.store(-1, std::memory_order_release);
     duration.store(-1, std::memory_order_release);
@@ -427,7 +443,12 @@ void Decoder::ResetIO() {
 }
 
 void Decoder::DoSeek() {
-    const int target = seekTarget.load(std::memory_order_relaxed);
+    SeekTo(seekTarget.load(std::memory_order_relaxed), seekMode.load(std::memory_order_relaxed));
+    seekPending.store(false, std::memory_order_release);
+    RaiseStored();
+}
+
+void Decoder::SeekTo(int target, int mode) {
     if (!videoCtx) {
         const AVRational tb = audioStream->time_base;
         const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, audioStream->duration);
@@ -435,7 +456,7 @@ void Decoder::DoSeek() {
     } else {
         const AVRational tb = videoStream->time_base;
         const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, videoStream->duration);
-        av_seek_frame(format.get(), videoStream->index, ts, seekMode.load(std::memory_order_relaxed));
+        av_seek_frame(format.get(), videoStream->index, ts, mode);
         avcodec_flush_buffers(videoCtx.get());
         player.Clear();
         player.SetFirstFrame();
@@ -444,14 +465,67 @@ void Decoder::DoSeek() {
     avformat_flush(format.get());
     ResetIO();
     frameCounter = 0;
-    seekPending.store(false, std::memory_order_release);
     seeked = true;
+}
+
+void Decoder::Rewind() {
+    // To the start, paused: what is still queued belongs to the end.
+    player.Clear();
+    SeekTo(0, 0);
+    soundSinceRewind = pictureSinceRewind = false;
     RaiseStored();
+}
+
+bool Decoder::StartReady() const {
+    // The start's first sound was decoded (its second reported) and, with video, its
+    // first picture queued: the paused output shows where Play will begin.
+    return soundSinceRewind && (pictureSinceRewind || !videoCtx);
+}
+
+void Decoder::ReachedEnd() {
+    // Nothing decodable in the whole item: rewinding would only read it again, at once.
+    if (!anyDecoded) {
+        RaiseStored();
+        throw EX(604, lastDecodeError);
+    }
+    if (atEnd == AtEnd::No) {
+        player.WaitDrain();
+        emit Playing(-2);
+        if (stop.load(std::memory_order_acquire)) return;
+        if (player.Running()) player.SetPlaying(false);
+    }
+    // A seek asked for meanwhile goes first: the run carries on from there, paused.
+    if (seekPending.load(std::memory_order_acquire)) {
+        atEnd = AtEnd::No;
+        return;
+    }
+    // After a first end the start is queued for the paused output; an end met again
+    // before that (nothing at the start is decodable) rewinds once more and holds.
+    const bool canRewind = available.load(std::memory_order_acquire) >= 0;
+    if (canRewind) Rewind();
+    atEnd = atEnd == AtEnd::No && canRewind ? AtEnd::Rewinding : AtEnd::Held;
+}
+
+void Decoder::WaitForPlay() {
+    std::unique_lock<std::mutex> lock(taskLock);
+    taskReady.wait(lock, [this] {
+        return stop.load(std::memory_order_acquire) || seekPending.load(std::memory_order_acquire) ||
+               player.Playing();
+    });
 }
 
 void Decoder::Loop() {
     const Config& cfg = Config::Get();
     while (!stop.load(std::memory_order_acquire)) {
+        if (atEnd != AtEnd::No) {
+            if (seekPending.load(std::memory_order_acquire) || player.Playing()) {
+                atEnd = AtEnd::No; // Play or Seek: the run goes on
+            } else if (atEnd == AtEnd::Held || StartReady()) {
+                atEnd = AtEnd::Held;
+                WaitForPlay();
+                continue;
+            }
+        }
         if (seekPending.load(std::memory_order_acquire)) DoSeek();
         if (resizePending.load(std::memory_order_acquire) && videoCtx && !gpu) {
             int r = SendCommand(videoGraph.graph.get(), "vscale", "w",
@@ -480,15 +554,7 @@ void Decoder::Loop() {
             continue;
         }
         if (r == AVERROR_EOF) {
-            player.WaitDrain();
-            emit Playing(-2);
-            if (!stop.load(std::memory_order_acquire) && player.Running()) player.SetPlaying(false);
-            if (!seekPending.load(std::memory_order_acquire) && opened.load() && available.load() >= 0) {
-                seekTarget.store(0, std::memory_order_relaxed);
-                seekMode.store(0, std::memory_order_relaxed);
-                seekPending.store(true, std::memory_order_release);
-                player.Clear();
-            }
+            ReachedEnd();
             continue;
         }
         if (r < 0) {
@@ -520,9 +586,14 @@ void Decoder::DecodeAudio(AVPacket* pkt) {
         if (frame->nb_samples == 0) return;
         frame->pts = pkt->pts;
     } else {
-        if (avcodec_send_packet(audioCtx.get(), pkt) < 0) return;
-        if (avcodec_receive_frame(audioCtx.get(), frame) < 0) return;
+        int r = avcodec_send_packet(audioCtx.get(), pkt);
+        if (r >= 0) r = avcodec_receive_frame(audioCtx.get(), frame);
+        if (r < 0) {
+            if (r != AVERROR(EAGAIN)) lastDecodeError = r;
+            return;
+        }
     }
+    anyDecoded = soundSinceRewind = true;
     const AVRational tb = audioStream->time_base;
     const int second = pkt->pts == AV_NOPTS_VALUE ? lastSecond : static_cast<int>(pkt->pts * tb.num / tb.den);
     if (second != lastSecond) {
@@ -542,8 +613,13 @@ void Decoder::DecodeAudio(AVPacket* pkt) {
 
 void Decoder::DecodeVideo(AVPacket* pkt) {
     AVFrame* frame = videoFrame.get();
-    if (avcodec_send_packet(videoCtx.get(), pkt) < 0) return;
-    if (avcodec_receive_frame(videoCtx.get(), frame) < 0) return;
+    int got = avcodec_send_packet(videoCtx.get(), pkt);
+    if (got >= 0) got = avcodec_receive_frame(videoCtx.get(), frame);
+    if (got < 0) {
+        if (got != AVERROR(EAGAIN)) lastDecodeError = got;
+        return;
+    }
+    anyDecoded = true;
     const double n = frameCounter;
     frameCounter += 1;
     framesDecoded++;
@@ -579,5 +655,8 @@ void Decoder::DecodeVideo(AVPacket* pkt) {
     av_frame_unref(frame);
     if (added < 0) throw EX(713, 1);
     ff::Frame out;
-    if (av_buffersink_get_frame(videoGraph.vout, out.get()) >= 0) player.Push(out.Release());
+    if (av_buffersink_get_frame(videoGraph.vout, out.get()) >= 0) {
+        player.Push(out.Release());
+        pictureSinceRewind = true;
+    }
 }

@@ -8,6 +8,27 @@
 // download thread calls Downloaded; the audio output thread emits Paint and, on a
 // device failure, Error. Flags are atomics, each written by one thread, with the
 // value they guard written before them (release) and read after them (acquire).
+//
+// At the end of the media the decoder reports Playing(-2) once, pauses the output and
+// rewinds: it reads on only until the start's first sound (and picture) is queued,
+// then waits on taskReady until Play, Seek or Stop. Play, Seek, Stop and the output's
+// failure hook take taskLock before they notify, so the wake-up cannot be missed.
+//
+// Error codes of a run (Error(code, detail, text); 0 is a stop and never reported):
+//   11, 12, 15, 581        file open, header read and check, version
+//   13, 14, 580, and HTTP statuses above 500: the streaming source (Downloader.h)
+//   4                      audio output device
+//   600                    format context allocation (or memory exhausted)
+//   601                    custom I/O allocation
+//   602, 603               opening the input, finding the stream information (FFmpeg error)
+//   604                    the item reached its end without a single audio frame or
+//                          picture decoded since it was opened: nothing in it is
+//                          decodable (detail: the last decoder error, or 0)
+//   610-632, 716           video decoder and video graph set-up (see Graphs.h)
+//   640-659                audio decoder and audio graph set-up; 640 also for no audio stream
+//   702-705                scale size, tempo and volume commands
+//   706                    reading a packet
+//   710-713                overlay commands and feeding the video graph
 #include "app/EX.h"
 #include "engine/media/Ffmpeg.h"
 #include "engine/playback/Graphs.h"
@@ -90,6 +111,12 @@ private:
     void DecodeAudio(AVPacket* pkt);
     void DecodeVideo(AVPacket* pkt);
     void DoSeek();
+    void SeekTo(int target, int mode);
+    void Rewind();
+    void ReachedEnd();
+    bool StartReady() const;
+    void WaitForPlay();
+    void Wake();
     void ResetIO();
     void RaiseStored();
     void ShowFrame(AVFrame* frame);
@@ -137,6 +164,14 @@ private:
     int64_t indexCursor = 0;
 
     // Decoder thread only.
+    // Where the run stands after the end of the media: rewinding (reading on until the
+    // start's first sound and picture are queued) or held at the start until Play, Seek
+    // or Stop.
+    enum class AtEnd { No, Rewinding, Held };
+    AtEnd atEnd = AtEnd::No;
+    bool anyDecoded = false;                                   // an audio frame or a picture since the open
+    int lastDecodeError = 0;                                   // the decoders' last error, for code 604
+    bool soundSinceRewind = false, pictureSinceRewind = false; // since the last rewind
     bool seeked = false;
     int lastSecond = -1;
     double frameCounter = 0;

@@ -75,17 +75,9 @@ int Player::Count() const {
 }
 
 void Player::WaitDrain() {
-    for (;;) {
-        int n;
-        {
-            std::unique_lock<std::mutex> lock(queueLock);
-            n = static_cast<int>(queue.size());
-        }
-        if (n > 0 && running.load(std::memory_order_acquire))
-            QThread::msleep(50);
-        else
-            return;
-    }
+    // `space` is signalled for every frame taken, by Clear and by Halt.
+    std::unique_lock<std::mutex> lock(queueLock);
+    space.wait(lock, [this] { return queue.empty() || !running.load(std::memory_order_acquire); });
 }
 
 void Player::Halt() {

@@ -2,10 +2,11 @@
 // null sink) as the clock: opening, signals, frames, seeking, speed, end of media,
 // resume, stopping while waiting for data, damaged files, clip packets.
 #include "app/Config.h"
+#include "engine/media/Mova.h"
 #include "engine/playback/Clip.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
-#include "engine/media/Mova.h"
+#include "tests/playback/PackedMedia.h"
 #include "tests/stream/Standin.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,9 @@
 #include <QtTest>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
+#include <time.h>
 #include <vector>
 
 extern "C" {
@@ -48,6 +52,8 @@ public:
         connect(
             &d, &Decoder::Playing, this,
             [this](int s, bool seeked) {
+                // Every run begins with -1 on the decoder thread: its CPU clock is taken there.
+                if (s == -1) TakeThreadClock();
                 Event e{"playing", 0, s};
                 e.seeked = seeked;
                 Add(e);
@@ -116,24 +122,57 @@ public:
         decoder.Stop(false);
         return Wait([&] { return decoder.Pending() == 0; }, ms);
     }
+    // Seconds of CPU time the decoder thread has used, or -1 before its first run.
+    double DecoderCpu() const {
+        clockid_t c;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (!threadClock) return -1;
+            c = *threadClock;
+        }
+        timespec t{};
+        if (clock_gettime(c, &t) != 0) return -1;
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    // CPU time of the decoder thread over the next `ms` of wall time.
+    double DecoderCpuOver(int ms) {
+        const double before = DecoderCpu();
+        Wait([] { return false; }, ms);
+        return DecoderCpu() - before;
+    }
+    int Ends() const {
+        int n = 0;
+        for (const Event& e : Of("playing"))
+            n += e.a == -2;
+        return n;
+    }
     int LastSecond() const {
         const auto p = Of("playing");
         return p.isEmpty() ? -100 : p.last().a;
     }
-    // One past the index of the first end-of-media signal, or 0 before it. The rewind
-    // that follows the end reports second 0 at once, so the last second alone can miss it.
-    int EndedAt() const {
+    // One past the index of the nth end-of-media signal (the first by default), or 0
+    // before it. The rewind that follows the end reports second 0 at once, so the last
+    // second alone can miss it.
+    int EndedAt(int nth = 1) const {
         const auto all = All();
         for (int i = 0; i < all.size(); ++i)
-            if (all[i].kind == "playing" && all[i].a == -2) return i + 1;
+            if (all[i].kind == "playing" && all[i].a == -2 && --nth == 0) return i + 1;
         return 0;
     }
 
 private:
+    void TakeThreadClock() {
+        clockid_t c;
+        if (pthread_getcpuclockid(pthread_self(), &c) != 0) return;
+        std::lock_guard<std::mutex> g(lock);
+        threadClock = c;
+    }
+
     Decoder& decoder;
     QElapsedTimer clock;
     mutable std::mutex lock;
     std::vector<Event> events;
+    std::optional<clockid_t> threadClock; // the decoder thread lives as long as the decoder
 };
 
 // Records the null sink's monitor for `ms` and returns the RMS level of what the sound
@@ -182,7 +221,11 @@ private slots:
     void seekBeyondAvailableIgnored();
     void speed();
     void volume();
+    void endOfMedia_data();
     void endOfMedia();
+    void heldStartWakes();
+    void undecodablePayloads_data();
+    void undecodablePayloads();
     void resume_data();
     void resume();
     void stopWhileWaiting_data();
@@ -205,13 +248,7 @@ private:
 
 bool TestDecoder::Make(const QStringList& ffmpegArgs, const QString& mp4, const QString& hexId,
                        const QStringList& pack) {
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + ffmpegArgs + QStringList{dir + "/" + mp4});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
-    QProcess q;
-    q.start(QUORVEL_BINARY_DIR "/tools/pack/quorvel-pack",
-            QStringList{"make", dir + "/" + mp4, dir + "/" + hexId + ".mova", "--id", hexId} + pack);
-    return q.waitForFinished(60000) && q.exitCode() == 0;
+    return packed::Make(dir, ffmpegArgs, mp4, hexId, pack);
 }
 
 MediaItem TestDecoder::Item(const char* hexId) {
@@ -231,23 +268,11 @@ const char* const BAD = "5eed000000000000000000a5";  // wrong digest
 const char* const CUT = "5eed000000000000000000a6";  // container table cut short
 const char* const PART = "5eed000000000000000000a7"; // partial file
 
+const char* const A3 = "5eed000000000000000000ab"; // 3 s audio only
+const char* const V2 = "5eed000000000000000000ac"; // 2 s
+
 QStringList Av(int seconds, const QString& size = "320x240") {
-    return {"-f",        "lavfi",
-            "-i",        QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
-            "-f",        "lavfi",
-            "-i",        QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-            "-map",      "0:v",
-            "-map",      "1:a",
-            "-c:v",      "libx264",
-            "-preset",   "ultrafast",
-            "-pix_fmt",  "yuv420p",
-            "-g",        "25",
-            "-c:a",      "aac",
-            "-b:a",      "64k",
-            "-ac",       "2",
-            "-ar",       "48000",
-            "-shortest", "-f",
-            "mp4"};
+    return packed::AvSource(seconds, size);
 }
 } // namespace
 
@@ -258,9 +283,13 @@ void TestDecoder::initTestCase() {
     dir = tmp.path();
     QVERIFY(Make(Av(40), "v40.mp4", V40));
     QVERIFY(Make(Av(4), "v4.mp4", V4));
+    QVERIFY(Make(Av(2), "v2.mp4", V2));
     QVERIFY(Make({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=40", "-c:a", "aac",
                   "-ac", "2", "-f", "mp4"},
                  "a40.m4a", A40));
+    QVERIFY(Make({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "aac",
+                  "-ac", "2", "-f", "mp4"},
+                 "a3.m4a", A3));
     QVERIFY(Make(Av(6), "clip.mp4", CLIP,
                  {"--clip-every", "4", "--clip-form", "zero", "--clip-h", "1", "--clip-b", "2"}));
     // a wrong digest: one byte of the header changed
@@ -541,29 +570,128 @@ void TestDecoder::volume() {
              qPrintable(QString("%1 / %2").arg(amplified[0]).arg(full)));
 }
 
+void TestDecoder::endOfMedia_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("video");
+    QTest::newRow("video") << V4 << true;
+    QTest::newRow("audio only") << A3 << false;
+}
+
 void TestDecoder::endOfMedia() {
+    QFETCH(QString, id);
+    QFETCH(bool, video);
     Decoder d;
     Recorder r(d);
     d.SetCourse(dir, "", {});
     d.Resize(160, 120);
-    d.Open(Item(V4));
+    d.Open(Item(id.toLatin1().constData()));
     QVERIFY(r.Wait([&] { return r.EndedAt() > 0; }, 8000));
     QVERIFY(!d.Output().Playing());
     // rewound to the start, paused, showing the first picture
     const int mark = r.EndedAt();
-    QVERIFY(r.Wait([&] { return r.Count("paint") > 0 && !r.Of("paint", mark).isEmpty(); }, 3000));
-    QVERIFY(r.Of("paint", mark).first().pts < 200000);
+    if (video) {
+        QVERIFY(r.Wait([&] { return r.Count("paint") > 0 && !r.Of("paint", mark).isEmpty(); }, 3000));
+        QVERIFY(r.Of("paint", mark).first().pts < 200000);
+    }
     QVERIFY(r.Wait([&] { return !r.Of("playing", mark).isEmpty(); }, 3000));
     QCOMPARE(r.Of("playing", mark).first().a, 0);
     QVERIFY(r.Of("playing", mark).first().seeked);
     r.Wait([] { return false; }, 600);
     QVERIFY(r.Of("paint", mark).size() <= 2); // paused
+    // Held at the start: the decoder reads nothing until Play, and the end was reported once.
+    const double idle = r.DecoderCpuOver(1500);
+    QVERIFY2(idle >= 0 && idle < 0.1, qPrintable(QString::number(idle)));
+    QCOMPARE(r.Ends(), 1);
+    QCOMPARE(r.Of("playing", mark).size(), 1);
     QVERIFY(d.Play(1));
     QVERIFY(r.Wait([&] { return r.LastSecond() >= 1; }, 4000));
+    // played on from the start: the seconds after the rewind count up from 0
+    const auto after = r.Of("playing", mark);
+    for (int i = 1; i < after.size(); ++i)
+        QCOMPARE(after[i].a, after[i - 1].a + 1);
     QVERIFY(d.Play(-1) == false); // toggles to paused
     QVERIFY(r.StopDecoder());
     QVERIFY(!d.Play(1)); // stopped: nothing changes
     QCOMPARE(r.Count("error"), 0);
+    if (!video) QCOMPARE(r.Count("paint"), 0);
+}
+
+void TestDecoder::heldStartWakes() {
+    // Held at the start after the end, the decoder ends the run at once on a stop, and
+    // takes a seek at once, keeping the pause.
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V2));
+    QVERIFY(r.Wait([&] { return r.EndedAt() > 0; }, 8000));
+    r.Wait([] { return false; }, 500);
+    QVERIFY(r.StopDecoder(1000));
+
+    d.Open(Item(V2));
+    QVERIFY(r.Wait([&] { return r.EndedAt(2) > 0; }, 8000));
+    const int ended = r.EndedAt(2);
+    QVERIFY(r.Wait([&] { return !r.Of("paint", ended).isEmpty(); }, 3000)); // the start is shown
+    r.Wait([] { return false; }, 300);
+    const int mark = r.Size();
+    QVERIFY(r.Of("paint", mark).isEmpty());
+    d.Seek(1, 0); // in this short item the nearest seek point is the one at 0
+    QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty(); }, 2000));
+    QVERIFY(!d.Output().Playing());
+    QVERIFY(r.StopDecoder(1000));
+    QCOMPARE(r.Ends(), 2);
+    QCOMPARE(r.Count("error"), 0);
+}
+
+void TestDecoder::undecodablePayloads_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<int>("code");
+    QTest::newRow("every payload: nothing decodes, an error")
+        << "5eed000000000000000000a9" << int(packed::Streams::All) << 604;
+    QTest::newRow("picture payloads: the sound plays to its end")
+        << "5eed000000000000000000aa" << int(packed::Streams::Video) << 0;
+}
+
+void TestDecoder::undecodablePayloads() {
+    // A real packed file whose payloads were overwritten (header and packet table
+    // kept). With nothing decodable the run ends with an error instead of rewinding;
+    // with sound only it ends once and holds at the start. Either way exactly one
+    // report, the decoder thread stays nearly idle, and the next item plays.
+    QFETCH(QString, id);
+    QFETCH(int, streams);
+    QFETCH(int, code);
+    const QByteArray hex = id.toLatin1();
+    QVERIFY(Make(Av(2), hex + ".mp4", id));
+    QVERIFY(packed::OverwritePayloads(dir + "/" + id + ".mova", id, packed::Streams(streams), 14));
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(hex.constData()));
+    QVERIFY(r.Wait([&] { return r.DecoderCpu() >= 0; }, 5000));
+    const double cpu0 = r.DecoderCpu();
+    QElapsedTimer window;
+    window.start();
+    QVERIFY(r.Wait([&] { return r.Count("error") + r.Ends() > 0; }, 8000));
+    r.Wait([&] { return window.elapsed() >= 3000; }, 3000);
+    const double cpu = r.DecoderCpu() - cpu0;
+    QVERIFY2(cpu >= 0 && cpu < 0.2, qPrintable(QString("%1 s in %2 ms").arg(cpu).arg(window.elapsed())));
+    QCOMPARE(r.Count("error") + r.Ends(), 1);
+    QCOMPARE(r.Count("paint"), 0);
+    if (code != 0) {
+        QCOMPARE(r.Of("error")[0].a, code);
+        QVERIFY(r.Of("error")[0].b < 0);                         // the decoders' own error
+        QVERIFY(r.Wait([&] { return d.Pending() == 0; }, 1000)); // the run is over
+    } else {
+        QVERIFY(r.LastSecond() >= 0); // the sound played, and it is held at the start
+    }
+    QVERIFY(r.StopDecoder());
+    const int mark = r.Size();
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return !r.Of("paint", mark).isEmpty() && r.LastSecond() >= 0; }, 5000));
+    QVERIFY(r.StopDecoder());
+    QCOMPARE(r.Count("error"), code != 0 ? 1 : 0);
 }
 
 void TestDecoder::resume_data() {
