@@ -2,6 +2,7 @@
 
 #include "engine/playback/MediaItem.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -64,8 +65,12 @@ QString SideIconPath(bool open, bool narrow) {
 }
 
 QString HomeSiteUrl(const QString& siteAddress) {
-    QString host = siteAddress.mid(siteAddress.indexOf(QLatin1Char('.')) + 1);
+    QString host = siteAddress;
     host.chop(3);
+    // A numeric address has no sub-domain to drop: cutting at its first "." would
+    // name another machine.
+    static const QRegularExpression numeric(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}(:\\d+)?$"));
+    if (!numeric.match(host).hasMatch()) host = host.mid(host.indexOf(QLatin1Char('.')) + 1);
     return QStringLiteral("https://") + host;
 }
 

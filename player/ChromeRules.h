@@ -40,7 +40,8 @@ QByteArray VolumeDocument(const QByteArray& svg, int volume);
 QString SideIconPath(bool open, bool narrow);
 
 // The brand's home site from the site address ("www.host.tld/en" -> "https://host.tld"):
-// everything up to and including the first "." and the last three characters go.
+// everything up to and including the first "." and the last three characters go;
+// a numeric address ("127.0.0.1:48480/en") keeps all its parts.
 QString HomeSiteUrl(const QString& siteAddress);
 
 // The idle counter after an activity report: 0 on activity, else one more tick.

@@ -373,12 +373,20 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>كتم/إلغاء الكتم</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
     </message>
 </context>
 <context>
@@ -439,6 +447,13 @@
     <message>
         <source>Back to Courses</source>
         <translation>العودة إلى الدورات</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>سرعة التشغيل</translation>
     </message>
 </context>
 <context>

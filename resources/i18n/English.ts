@@ -373,12 +373,20 @@
         <source>Open Sidebar</source>
         <translation>Open Sidebar</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>Mute/Unmute</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
     </message>
 </context>
 <context>
@@ -439,6 +447,13 @@
     <message>
         <source>Back to Courses</source>
         <translation>Back to Courses</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
     </message>
 </context>
 <context>

@@ -373,12 +373,20 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>بی‌صدا/با صدا</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>میزان صدا</translation>
     </message>
 </context>
 <context>
@@ -439,6 +447,13 @@
     <message>
         <source>Back to Courses</source>
         <translation>بازگشت به دوره‌ها</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>سرعت پخش</translation>
     </message>
 </context>
 <context>

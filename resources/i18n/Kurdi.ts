@@ -373,12 +373,20 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>بێدەنگ/بەدەنگ</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>ئاستی دەنگ</translation>
     </message>
 </context>
 <context>
@@ -439,6 +447,13 @@
     <message>
         <source>Back to Courses</source>
         <translation>گەڕانەوە بۆ خولەکان</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>خێرایی لێدان</translation>
     </message>
 </context>
 <context>

@@ -272,6 +272,10 @@ void TestChrome::homeSite_data() {
                                        << "https://example.org";
     QTest::newRow("no dot") << "localhost/en"
                             << "https://localhost";
+    QTest::newRow("numeric with port") << "127.0.0.1:48480/en"
+                                       << "https://127.0.0.1:48480";
+    QTest::newRow("numeric") << "10.1.2.3/fa"
+                             << "https://10.1.2.3";
 }
 
 void TestChrome::homeSite() {
