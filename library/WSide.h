@@ -1,0 +1,78 @@
+#pragma once
+// The side panel beside the player area: shows one page at a time, the courses
+// list, the open course's contents, the downloads page or the settings page, and
+// moves between them. The panel never reaches into the main window: what needs the
+// window (opening or closing a course, the idle page, database errors) leaves as a
+// signal or through the callback given at construction. GUI thread only.
+//
+// Set-up in two steps, as the main window builds itself: the constructor builds
+// the panel and loads the courses list; BuildPages adds the other pages and wires
+// the navigation between them.
+#include "library/SCourses.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class QVBoxLayout;
+class WPane;
+
+class WSide final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WSide)
+public:
+    // window: the main window (the parent); dbError: shows a database error over it
+    // (called when the list query fails, also from inside this constructor).
+    explicit WSide(QWidget* window, DbErrorHandler dbError = {});
+
+    // Creates the downloads, settings and course pages, adds them in that order and
+    // connects their buttons. Called once.
+    void BuildPages();
+
+    // Hides every page, then rebuilds the courses list, which shows itself when the
+    // library holds at least one course.
+    void ShowCourses();
+
+    // The course page with the course's storage folder, description, content array
+    // and its group's user record; the courses list is deactivated and the settings
+    // and downloads pages hidden.
+    void ShowCourse(const QDir& folder, const QJsonObject& course, const QJsonArray& content,
+                    const QJsonObject& user);
+
+    SCourses* CoursesPage() const { return courses; }
+    // The pages BuildPages makes; null before it ran.
+    WPane* CoursePage() const { return course; }
+    WPane* SettingsPage() const { return settings; }
+    WPane* DownloadsPage() const { return downloads; }
+
+    // The values the last ShowCourse handed over (the course page's input).
+    const QDir& CourseFolder() const { return courseFolder; }
+    const QJsonObject& CourseInfo() const { return courseInfo; }
+    const QJsonArray& CourseContent() const { return courseContent; }
+    const QJsonObject& CourseUser() const { return courseUser; }
+
+signals:
+    // A course row was clicked: the window opens the course (and calls ShowCourse
+    // when it succeeded).
+    void OpenCourse(const QByteArray& lid, const QByteArray& cid);
+    // The downloads or settings button was pressed: the main area shows its idle page.
+    void ShowIdle();
+    // The course page's back button: the window closes the open course.
+    void CloseCourse();
+
+private:
+    void HidePages();
+
+    QVBoxLayout* box;
+    QWidget* window;
+    SCourses* courses;
+    WPane* course = nullptr;
+    WPane* settings = nullptr;
+    WPane* downloads = nullptr;
+    QDir courseFolder;
+    QJsonObject courseInfo;
+    QJsonArray courseContent;
+    QJsonObject courseUser;
+};
