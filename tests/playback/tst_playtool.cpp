@@ -96,6 +96,11 @@ void TestPlayTool::playsToTheEnd() {
     QVERIFY(summary.value("first_frame_ms").toDouble() > 0);
     QCOMPARE(summary.value("seek_ms").toArray().size(), 1);
     QVERIFY(summary.value("cpu_s").toDouble() > 0);
+    // the run's share, without start-up, and the decoder thread's share of that
+    const double run = summary.value("run_cpu_s").toDouble(),
+                 decoder = summary.value("decoder_cpu_s").toDouble();
+    QVERIFY2(run > 0 && run <= summary.value("cpu_s").toDouble(), qPrintable(QString::number(run)));
+    QVERIFY2(decoder > 0 && decoder <= run, qPrintable(QString::number(decoder)));
     QVERIFY(summary.value("peak_rss_mb").toDouble() > 1);
 }
 

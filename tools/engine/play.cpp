@@ -5,6 +5,9 @@
 //                       [--gpu] [--seek SEC:MODE@AT_SEC ...] [--seconds T] [--window]
 // Without --window pictures are counted and freed; with it they are drawn on the
 // raster surface (or the OpenGL surface with --gpu) in a window of the surface size.
+// The summary gives the CPU time of the whole process (cpu_s), of the process since
+// the run began, start-up and codec warm-up left out (run_cpu_s), and of the decoder
+// thread over the same span (decoder_cpu_s).
 #include "app/Config.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
@@ -28,7 +31,10 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 void Print(const QJsonObject& o) {
@@ -47,6 +53,35 @@ int Usage(const char* why) {
                  why);
     return 2;
 }
+
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return -1;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU clocks sampled on the decoder thread when its run begins, read at the end.
+struct RunClocks {
+    std::mutex lock;
+    bool started = false;
+    clockid_t decoder{};
+    double process0 = 0, decoder0 = 0;
+
+    void Begin() {
+        std::lock_guard<std::mutex> g(lock);
+        if (started || pthread_getcpuclockid(pthread_self(), &decoder) != 0) return;
+        started = true;
+        process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        decoder0 = CpuSeconds(decoder);
+    }
+    // Seconds since Begin of the process and of the decoder thread (which must still
+    // exist); -1 when no run began.
+    std::pair<double, double> Since() {
+        std::lock_guard<std::mutex> g(lock);
+        if (!started) return {-1, -1};
+        return {CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0, CpuSeconds(decoder) - decoder0};
+    }
+};
 
 struct SeekPlan {
     int second = 0;
@@ -125,7 +160,8 @@ int PlayMain(int argc, char** argv) {
         if (!ok) return Usage(qPrintable("bad value for " + k));
     }
     const QByteArray id = QByteArray::fromHex(hexId.toLatin1());
-    if (folder.isEmpty() || id.size() != 12 || size <= 0)
+    // A media size of 0 is an item whose file is its header alone.
+    if (folder.isEmpty() || id.size() != 12 || size < 0)
         return Usage("--folder, --id (24 hex digits) and --size are required");
     if (rate < 0.5 || rate > 4.0) return Usage("--rate takes 0.5 to 4");
 
@@ -191,7 +227,8 @@ int PlayMain(int argc, char** argv) {
         // picture is measured from there, not from the start of the process.
         QElapsedTimer up;
         up.start();
-        while (!(frameWindow->windowHandle() && frameWindow->windowHandle()->isExposed()) && up.elapsed() < 3000)
+        while (!(frameWindow->windowHandle() && frameWindow->windowHandle()->isExposed()) &&
+               up.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
     }
@@ -202,6 +239,13 @@ int PlayMain(int argc, char** argv) {
     std::vector<qint64> seekAsked, seekLatency;
     bool seekWaiting = false;
 
+    RunClocks clocks;
+    QObject::connect(
+        &decoder, &Decoder::Playing, &decoder,
+        [&](int second) {
+            if (second == -1) clocks.Begin(); // the first thing a run does, on the decoder thread
+        },
+        Qt::DirectConnection);
     QObject::connect(&decoder, &Decoder::Started, app.get(), [&](const MediaItem&, int w, int h) {
         Print({{"started", true}, {"width", w}, {"height", h}, {"ms", double(clock.elapsed())}});
         if (surface) surface->Open(w, h);
@@ -264,6 +308,7 @@ int PlayMain(int argc, char** argv) {
     if (seconds > 0) QTimer::singleShot(int(seconds * 1000), app.get(), finish);
     app->exec();
 
+    const auto [runCpu, decoderCpu] = clocks.Since();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     QJsonArray latencies;
@@ -277,6 +322,8 @@ int PlayMain(int argc, char** argv) {
            {"seek_ms", latencies},
            {"cpu_s",
             ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6},
+           {"run_cpu_s", runCpu},
+           {"decoder_cpu_s", decoderCpu},
            {"peak_rss_mb", ru.ru_maxrss / 1024.0},
            {"wall_s", clock.elapsed() / 1000.0}});
     if (surface) frameWindow.reset();
