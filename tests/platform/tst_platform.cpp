@@ -83,15 +83,15 @@ void TestPlatform::keepAwake() {
     QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
                                QDBusConnection::ExportAllSlots));
     Platform& platform = Platform::Get();
-    platform.KeepAwake(true);
-    platform.KeepAwake(true); // already awake: asks nothing more
+    platform.SetAwake(Platform::Awake::Display);
+    platform.SetAwake(Platform::Awake::Display); // already awake: asks nothing more
     QTRY_COMPARE(saver.calls, QStringList{QStringLiteral("Inhibit Quorvel Playing")});
-    platform.KeepAwake(false);
+    platform.SetAwake(Platform::Awake::None);
     QTRY_COMPARE(saver.calls.size(), 2);
     QCOMPARE(saver.calls[1], QStringLiteral("UnInhibit 4242"));
     // Stopped before the answer arrives: released as soon as it does.
-    platform.KeepAwake(true);
-    platform.KeepAwake(false);
+    platform.SetAwake(Platform::Awake::Display);
+    platform.SetAwake(Platform::Awake::None);
     QTRY_COMPARE(saver.calls.size(), 4);
     QCOMPARE(saver.calls[3], QStringLiteral("UnInhibit 4242"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
@@ -103,9 +103,9 @@ void TestPlatform::keepAwake() {
 void TestPlatform::keepAwakeWithoutService() {
     if (!busPid) QSKIP("no private session bus");
     Platform& platform = Platform::Get();
-    platform.KeepAwake(true);
+    platform.SetAwake(Platform::Awake::Display);
     QTest::qWait(100);
-    platform.KeepAwake(false);
+    platform.SetAwake(Platform::Awake::None);
     ScreenSaver saver;
     QDBusConnection bus = QDBusConnection::sessionBus();
     QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
@@ -113,9 +113,9 @@ void TestPlatform::keepAwakeWithoutService() {
                                QDBusConnection::ExportAllSlots));
     QTest::qWait(50);
     QVERIFY(saver.calls.isEmpty()); // nothing was held, nothing to release
-    platform.KeepAwake(true);
+    platform.SetAwake(Platform::Awake::Display);
     QTRY_COMPARE(saver.calls.size(), 1);
-    platform.KeepAwake(false);
+    platform.SetAwake(Platform::Awake::None);
     QTRY_COMPARE(saver.calls.size(), 2);
     bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
     bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
