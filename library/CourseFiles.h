@@ -12,8 +12,12 @@ struct DeleteFilesResult {
     bool folderKept = false;                     // the folder still holds other files and stays
 };
 
+// RefuseCourseFolder on the path as stored and, when the folder exists, on its
+// resolved form (a link to the home folder, or ".." steps up to the root).
+FolderRefusal CheckCourseFolder(const QString& path, const QString& home);
+
 // Removes the course's media files (IsCourseMediaFile) and its "data" folder from
 // `path`, then the folder itself when nothing else is left in it. A folder that does
-// not exist is nothing to do. A refused path (RefuseCourseFolder, also checked on
-// the resolved folder) is left alone. Symbolic links are removed, never followed.
+// not exist is nothing to do. A refused path (CheckCourseFolder) is left alone. Symbolic links are removed,
+// never followed.
 DeleteFilesResult DeleteCourseFiles(const QString& path, const QString& home);

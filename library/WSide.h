@@ -38,7 +38,7 @@ public:
     // The course page with the course's storage folder, description, content array
     // and its group's user record; the courses list is deactivated and the settings
     // and downloads pages hidden.
-    void ShowCourse(const QDir& folder, const QJsonObject& course, const QJsonArray& content,
+    void ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& content,
                     const QJsonObject& user);
 
     SCourses* CoursesPage() const { return courses; }

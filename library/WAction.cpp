@@ -1,0 +1,13 @@
+#include "library/WAction.h"
+
+#include <QLabel>
+
+WAction::WAction(const QString& text, QObject* parent) : QWidgetAction(parent), label(new QLabel(text)) {
+    setText(text);
+    setDefaultWidget(label);
+}
+
+QWidget* WAction::createWidget(QWidget* parent) {
+    Q_UNUSED(parent)
+    return nullptr;
+}

@@ -1,0 +1,81 @@
+#include "library/WSide.h"
+
+#include "app/Config.h"
+#include "library/WPane.h"
+#include "player/BButton.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(window) {
+    setObjectName(QStringLiteral("side"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setFixedWidth(350);
+    setMinimumHeight(0);
+    setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    courses = new SCourses(window, std::move(dbError), this);
+    box->addWidget(courses);
+    connect(courses, &SCourses::OpenCourse, this, &WSide::OpenCourse);
+    connect(courses, &SCourses::CourseDeleted, this, &WSide::ShowCourses);
+    ShowCourses();
+}
+
+void WSide::BuildPages() {
+    if (course) return;
+    // Plain pages until the downloads, settings and course pages have their own
+    // contents; each carries its title and its back button already.
+    downloads = new WPane(this);
+    downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
+    settings = new WPane(this);
+    settings->Title()->setText(QCoreApplication::translate("SSettings", "Settings"));
+    course = new WPane(this);
+    box->addWidget(downloads);
+    box->addWidget(settings);
+    box->addWidget(course);
+
+    connect(courses->DownloadsButton(), &QPushButton::clicked, this, [this] {
+        emit ShowIdle();
+        courses->hide();
+        downloads->show();
+    });
+    connect(courses->SettingsButton(), &QPushButton::clicked, this, [this] {
+        emit ShowIdle();
+        courses->hide();
+        downloads->hide();
+        settings->show();
+    });
+    connect(downloads->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(settings->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(course->BackButton(), &QPushButton::clicked, this, &WSide::CloseCourse);
+}
+
+void WSide::HidePages() {
+    // The constructor shows the list before BuildPages has made the other pages.
+    if (course) course->hide();
+    if (settings) settings->hide();
+    if (downloads) downloads->hide();
+    courses->hide();
+}
+
+void WSide::ShowCourses() {
+    HidePages();
+    courses->Load();
+}
+
+void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& content,
+                       const QJsonObject& user) {
+    courses->Deactivate();
+    if (settings) settings->hide();
+    if (downloads) downloads->hide();
+    courseFolder = folder;
+    courseInfo = info;
+    courseContent = content;
+    courseUser = user;
+    if (!course) return;
+    course->Title()->setText(info.value(QStringLiteral("name")).toString());
+    course->show();
+}
