@@ -336,6 +336,14 @@
         <source>Delete %1 Course?</source>
         <translation>حذف الدورة لا يحذف ملفاتها. هل أنت متأكد من حذف %1؟</translation>
     </message>
+    <message>
+        <source>Files Not Deleted %1.</source>
+        <translation>لم يُحذف أي ملف: «%1» ليس مجلدًا خاصًا بهذه الدورة (المسار فارغ أو نسبي، أو هو جذر القرص أو مجلد المنزل الخاص بك).</translation>
+    </message>
+    <message>
+        <source>Delete Files Scope.</source>
+        <translation>تُحذف ملفات الفيديو والصوت الخاصة بهذه الدورة ومجلد data التابع لها فقط. ولا يُحذف المجلد نفسه إلا إذا لم يبقَ فيه شيء آخر.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

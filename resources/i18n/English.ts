@@ -336,6 +336,14 @@
         <source>Delete %1 Course?</source>
         <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
     </message>
+    <message>
+        <source>Files Not Deleted %1.</source>
+        <translation>No files were deleted: “%1” is not a folder of this course&apos;s own (the path is empty or relative, or it is the root of the disk or your home folder).</translation>
+    </message>
+    <message>
+        <source>Delete Files Scope.</source>
+        <translation>Only this course&apos;s video and audio files and its data folder are deleted. The folder itself is removed only when nothing else is left in it.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

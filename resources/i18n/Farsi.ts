@@ -336,6 +336,14 @@
         <source>Delete %1 Course?</source>
         <translation>حذف دوره فایل‌های آن را حذف نمی‌کند. آیا از حذف %1 اطمینان دارید؟</translation>
     </message>
+    <message>
+        <source>Files Not Deleted %1.</source>
+        <translation>هیچ فایلی حذف نشد: «%1» پوشه‌ای مخصوص این دوره نیست (مسیر خالی یا نسبی است، یا ریشه دیسک یا پوشه خانگی شماست).</translation>
+    </message>
+    <message>
+        <source>Delete Files Scope.</source>
+        <translation>فقط فایل‌های ویدیو و صوت این دوره و پوشه data آن حذف می‌شوند. خود پوشه تنها وقتی حذف می‌شود که چیز دیگری در آن نمانده باشد.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

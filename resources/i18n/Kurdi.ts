@@ -336,6 +336,14 @@
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیای لە سڕینەوەی %1؟</translation>
     </message>
+    <message>
+        <source>Files Not Deleted %1.</source>
+        <translation>هیچ فایلێک نەسڕایەوە: «%1» بوخچەیەکی تایبەت بەم خولە نییە (ڕێڕەوەکە بەتاڵە یان ڕێژەییە، یان ڕەگی دیسکەکە یان بوخچەی ماڵەوەی تۆیە).</translation>
+    </message>
+    <message>
+        <source>Delete Files Scope.</source>
+        <translation>تەنها فایلە ڤیدیۆیی و دەنگییەکانی ئەم خولە و بوخچەی data ـەکەی دەسڕدرێنەوە. خودی بوخچەکە تەنها ئەو کاتە دەسڕدرێتەوە کە هیچی تری تێدا نەمابێت.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -70,6 +70,8 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("WCourse", "Cancel"),
     QT_TRANSLATE_NOOP("WCourse", "Delete %1 Files?"),
     QT_TRANSLATE_NOOP("WCourse", "Delete %1 Course?"),
+    QT_TRANSLATE_NOOP("WCourse", "Delete Files Scope."),
+    QT_TRANSLATE_NOOP("WCourse", "Files Not Deleted %1."),
     QT_TRANSLATE_NOOP("WMedia", "Add to Download List"),
     QT_TRANSLATE_NOOP("WMedia", "Delete File"),
     QT_TRANSLATE_NOOP("WMedia", "Delete %1 File?"),
