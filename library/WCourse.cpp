@@ -42,7 +42,8 @@ public:
             return QTextDocumentFragment::fromHtml(Row()->DescriptionLabel()->text())
                 .toPlainText()
                 .remove(QChar(0x200E))
-                .remove(QChar(0x200F));
+                .remove(QChar(0x200F))
+                .trimmed();
         return QAccessibleWidget::text(kind);
     }
     QStringList actionNames() const override {

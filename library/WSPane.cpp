@@ -31,6 +31,7 @@ WSPane::WSPane(QWidget* parent) : WPane(parent) {
     headerRowLayout->addWidget(searchButton);
 
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // never before the 1.5 s are up
 
     spinner = new WLoad(this, 50, 8, 22, QColor(QStringLiteral("#61D")));
     mainLayout->addWidget(spinner, 1);

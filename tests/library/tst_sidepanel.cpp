@@ -1,0 +1,394 @@
+// The side panel on real widgets (offscreen platform) over a real SQLite library:
+// the panes, the delayed search and the navigation between the pages.
+#include "LibraryFixture.h"
+#include "app/Config.h"
+#include "app/WDialog.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "library/WSide.h"
+#include "player/BButton.h"
+#include "player/WLoad.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// A searchable page that records the terms its search is run with.
+class RecordingPane final : public WSPane {
+public:
+    QStringList terms;
+    void Search(const QString& term) override { terms << term; }
+};
+
+QStringList VisibleNames(const SCourses* page) {
+    QStringList names;
+    for (WCourse* r : page->Rows())
+        if (!r->isHidden()) names << r->VisibleName();
+    return names;
+}
+
+// The main window stand-in with the panel as its child.
+struct PanelWindow {
+    QWidget window;
+    WSide* side;
+    QList<QSqlError> errors;
+    PanelWindow() {
+        side = new WSide(&window, [this](const QSqlError& e) {
+            errors << e;
+            return true;
+        });
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(side);
+        window.resize(350, 700);
+        window.show();
+    }
+};
+
+} // namespace
+
+class TestSidePanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void paneShape();
+    void searchOpensAndCloses();
+    void typingRunsTheSearchOnceAfterTheDelay();
+    void closingShowsRowsTheFilterHid();
+    void rebuildingResetsTheSearch();
+    void panelShape_data();
+    void panelShape();
+    void listLoadsBeforeTheOtherPagesExist();
+    void navigation();
+    void courseReplacesSettingsOrDownloads_data();
+    void courseReplacesSettingsOrDownloads();
+    void deletedCourseRebuildsTheList();
+    void errorWhileBuildingGoesToTheHandler();
+
+private:
+    QTranslator english;
+    std::unique_ptr<LibraryFixture> lib;
+};
+
+void TestSidePanel::initTestCase() {
+    QuorvelInitResources();
+    QVERIFY(english.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english);
+}
+
+void TestSidePanel::cleanupTestCase() {
+    QCoreApplication::removeTranslator(&english);
+}
+
+void TestSidePanel::init() {
+    Config::Get().ltr = true;
+    lib.reset();
+    lib = std::make_unique<LibraryFixture>();
+    QVERIFY(lib->Ok());
+    QVERIFY(lib->AddGroup("g"));
+    QVERIFY(lib->AddCourse("g", "a", "Linear Algebra", "<p>Vectors</p>", "/p/a", 3));
+    QVERIFY(lib->AddCourse("g", "b", "Organic Chemistry", "", "/p/b", 2));
+    QVERIFY(lib->AddCourse("g", "c", "Physics", "", "/p/c", 1));
+}
+
+void TestSidePanel::cleanup() {
+    lib.reset();
+}
+
+void TestSidePanel::paneShape() {
+    RecordingPane pane;
+    QVERIFY(pane.isHidden());
+    QCOMPARE(pane.BackButton()->toolTip(), QStringLiteral("Back to Courses"));
+    QCOMPARE(pane.BackButton()->size(), QSize(30, 30));
+    QCOMPARE(pane.BackButton()->iconSize(), QSize(18, 18));
+    QCOMPARE(pane.HeaderRow()->parentWidget()->objectName(), QStringLiteral("SHead"));
+    QCOMPARE(pane.SearchRow()->objectName(), QStringLiteral("search"));
+    QVERIFY(pane.SearchRow()->isHidden());
+    QCOMPARE(pane.SearchEdit()->placeholderText(), QStringLiteral("Search"));
+    QCOMPARE(pane.SearchButton()->toolTip(), QStringLiteral("Search"));
+    QCOMPARE(pane.CloseSearchButton()->toolTip(), QStringLiteral("Close Search"));
+    // The header row: back, title, stretch, then the search button last.
+    auto* row = qobject_cast<QHBoxLayout*>(pane.HeaderRow()->layout());
+    QCOMPARE(row->itemAt(0)->widget(), pane.BackButton());
+    QCOMPARE(row->itemAt(row->count() - 1)->widget(), pane.SearchButton());
+    // The scroll area: no frame, no horizontal bar, kinetic scrolling by left drag.
+    QScrollArea* scroll = pane.ScrollArea();
+    QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
+    QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(scroll->widgetResizable());
+    QVERIFY(QScroller::hasScroller(scroll->viewport()));
+    const QScrollerProperties props = QScroller::scroller(scroll->viewport())->scrollerProperties();
+    QCOMPARE(props.scrollMetric(QScrollerProperties::VerticalOvershootPolicy)
+                 .value<QScrollerProperties::OvershootPolicy>(),
+             QScrollerProperties::OvershootAlwaysOff);
+    QCOMPARE(props.scrollMetric(QScrollerProperties::HorizontalOvershootPolicy)
+                 .value<QScrollerProperties::OvershootPolicy>(),
+             QScrollerProperties::OvershootAlwaysOff);
+    // Typed text runs right to left whatever the interface language.
+    pane.show();
+    QTest::keyClicks(pane.SearchEdit(), QStringLiteral("ab"));
+    QCOMPARE(pane.SearchEdit()->text(), QStringLiteral("ab"));
+    QLineEdit* edit = pane.SearchEdit();
+    QVERIFY(edit->isRightToLeft());
+}
+
+void TestSidePanel::searchOpensAndCloses() {
+    RecordingPane pane;
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    pane.SearchButton()->click();
+    QVERIFY(pane.SearchRow()->isVisible());
+    QVERIFY(pane.HeaderRow()->isHidden());
+    QVERIFY(pane.SearchEdit()->hasFocus());
+    QVERIFY(pane.terms.isEmpty());
+
+    pane.SearchEdit()->setText(QStringLiteral("not typed")); // no user edit: nothing pending
+    QVERIFY(!pane.SearchPending());
+    pane.CloseSearchButton()->click();
+    QCOMPARE(pane.terms, QStringList{QString()});
+    QVERIFY(pane.SearchEdit()->text().isEmpty());
+    QVERIFY(pane.HeaderRow()->isVisible());
+    QVERIFY(pane.SearchRow()->isHidden());
+}
+
+void TestSidePanel::typingRunsTheSearchOnceAfterTheDelay() {
+    RecordingPane pane;
+    pane.resize(350, 600);
+    pane.show();
+    pane.SearchButton()->click();
+    QTest::keyClicks(pane.SearchEdit(), QStringLiteral("Ab"));
+    // Pending: the list gives way to the spinner, which fills the pane.
+    QVERIFY(pane.SearchPending());
+    QVERIFY(pane.ScrollArea()->isHidden());
+    QVERIFY(pane.Spinner()->isVisible());
+    QVERIFY(pane.Spinner()->Spinning());
+    QVERIFY(pane.Spinner()->height() > 200);
+    QTest::qWait(700);
+    QTest::keyClick(pane.SearchEdit(), Qt::Key_C, Qt::ShiftModifier);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    QTest::qWait(1000); // 1.7 s after the first keystroke, 1 s after the last
+    QVERIFY(pane.terms.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(pane.terms, QStringList{QStringLiteral("abc")}, 3000);
+    QVERIFY2(sinceLast.elapsed() >= WSPane::kSearchDelayMs - 5,
+             qPrintable(QString::number(sinceLast.elapsed())));
+    QVERIFY(pane.ScrollArea()->isVisible());
+    QVERIFY(pane.Spinner()->isHidden());
+    QVERIFY(!pane.Spinner()->Spinning());
+    QTest::qWait(200);
+    QCOMPARE(pane.terms.size(), 1);
+}
+
+void TestSidePanel::closingShowsRowsTheFilterHid() {
+    PanelWindow w;
+    SCourses* page = w.side->CoursesPage();
+    page->SearchButton()->click();
+    page->Search(QStringLiteral("physics"));
+    QCOMPARE(VisibleNames(page), QStringList{"Physics"});
+    page->CloseSearchButton()->click();
+    QCOMPARE(VisibleNames(page), (QStringList{"Linear Algebra", "Organic Chemistry", "Physics"}));
+    QVERIFY(page->SearchRow()->isHidden());
+}
+
+// A rebuild leaves no term in the box that the new rows would not reflect, and a
+// search still waiting for its delay is dropped with it.
+void TestSidePanel::rebuildingResetsTheSearch() {
+    PanelWindow w;
+    SCourses* page = w.side->CoursesPage();
+    page->SearchButton()->click();
+    QTest::keyClicks(page->SearchEdit(), QStringLiteral("phys"));
+    QVERIFY(page->SearchPending());
+    w.side->ShowCourses();
+    QVERIFY(!page->SearchPending());
+    QVERIFY(page->SearchEdit()->text().isEmpty());
+    QVERIFY(page->SearchRow()->isHidden());
+    QVERIFY(page->HeaderRow()->isVisible());
+    QVERIFY(page->ScrollArea()->isVisible());
+    QVERIFY(page->Spinner()->isHidden());
+    QTest::qWait(WSPane::kSearchDelayMs + 200);
+    QCOMPARE(VisibleNames(page).size(), 3);
+
+    // After a filter was applied, the rebuilt rows are all shown and the box is empty.
+    page->SearchButton()->click();
+    QTest::keyClicks(page->SearchEdit(), QStringLiteral("phys"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->SearchPending(), 3000);
+    QCOMPARE(VisibleNames(page), QStringList{"Physics"});
+    w.side->ShowCourses();
+    QVERIFY(page->SearchEdit()->text().isEmpty());
+    QCOMPARE(VisibleNames(page).size(), 3);
+}
+
+void TestSidePanel::panelShape_data() {
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("left to right") << true;
+    QTest::newRow("right to left") << false;
+}
+
+void TestSidePanel::panelShape() {
+    QFETCH(bool, ltr);
+    Config::Get().ltr = ltr;
+    PanelWindow w;
+    WSide* side = w.side;
+    QCOMPARE(side->objectName(), QStringLiteral("side"));
+    QCOMPARE(side->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    QCOMPARE(side->sizePolicy().verticalPolicy(), QSizePolicy::Ignored);
+    QCOMPARE(side->maximumWidth(), 350);
+    QCOMPARE(side->minimumHeight(), 0);
+    QCOMPARE(side->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    QCOMPARE(side->CoursesPage()->layoutDirection(), side->layoutDirection());
+    QCOMPARE(side->CoursesPage()->Rows().front()->NameLabel()->text().front(),
+             ltr ? QChar(0x200E) : QChar(0x200F));
+    // The courses list hides its back button and names its header buttons.
+    QVERIFY(side->CoursesPage()->BackButton()->isHidden());
+    QCOMPARE(side->CoursesPage()->Title()->text(), QStringLiteral("Courses List"));
+    QCOMPARE(side->CoursesPage()->DownloadsButton()->accessibleName(), QStringLiteral("Scheduled Downloads"));
+    QCOMPARE(side->CoursesPage()->SettingsButton()->accessibleName(), QStringLiteral("Settings"));
+}
+
+void TestSidePanel::listLoadsBeforeTheOtherPagesExist() {
+    PanelWindow w;
+    QVERIFY(!w.side->CoursePage());
+    QVERIFY(w.side->CoursesPage()->isVisible());
+    w.side->ShowCourses(); // tolerates the missing pages
+    QVERIFY(w.side->CoursesPage()->isVisible());
+    w.side->ShowCourse(QDir(QStringLiteral("/p/a")), QJsonObject{{"name", "Linear Algebra"}}, QJsonArray(),
+                       QJsonObject());
+    QVERIFY(w.side->CoursesPage()->isHidden());
+    QCOMPARE(w.side->CourseFolder(), QDir(QStringLiteral("/p/a")));
+
+    // An empty library shows no page.
+    QVERIFY(lib->Exec(QStringLiteral("DELETE FROM courses")));
+    PanelWindow empty;
+    QVERIFY(empty.side->CoursesPage()->isHidden());
+    QVERIFY(empty.errors.isEmpty());
+}
+
+void TestSidePanel::navigation() {
+    PanelWindow w;
+    WSide* side = w.side;
+    side->BuildPages();
+    SCourses* list = side->CoursesPage();
+    WPane* downloads = side->DownloadsPage();
+    WPane* settings = side->SettingsPage();
+    WPane* course = side->CoursePage();
+    QVERIFY(downloads && settings && course);
+    // Pages in the box: list, downloads, settings, course.
+    QCOMPARE(side->layout()->itemAt(0)->widget(), list);
+    QCOMPARE(side->layout()->itemAt(1)->widget(), downloads);
+    QCOMPARE(side->layout()->itemAt(2)->widget(), settings);
+    QCOMPARE(side->layout()->itemAt(3)->widget(), course);
+    QCOMPARE(downloads->Title()->text(), QStringLiteral("Download List"));
+    QCOMPARE(settings->Title()->text(), QStringLiteral("Settings"));
+    const auto shown = [&] {
+        QStringList pages;
+        if (list->isVisible()) pages << "list";
+        if (downloads->isVisible()) pages << "downloads";
+        if (settings->isVisible()) pages << "settings";
+        if (course->isVisible()) pages << "course";
+        return pages;
+    };
+    QCOMPARE(shown(), QStringList{"list"});
+    QSignalSpy idle(side, &WSide::ShowIdle);
+    QSignalSpy close(side, &WSide::CloseCourse);
+    QSignalSpy open(side, &WSide::OpenCourse);
+
+    list->DownloadsButton()->click();
+    QCOMPARE(idle.size(), 1);
+    QCOMPARE(shown(), QStringList{"downloads"});
+    downloads->BackButton()->click();
+    QCOMPARE(shown(), QStringList{"list"});
+
+    list->SettingsButton()->click();
+    QCOMPARE(idle.size(), 2);
+    QCOMPARE(shown(), QStringList{"settings"});
+    settings->BackButton()->click();
+    QCOMPARE(shown(), QStringList{"list"});
+
+    // A row click asks the window to open the course.
+    QTest::mouseClick(list->Rows().at(1)->NameLabel(), Qt::LeftButton);
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.front().at(1).toByteArray(), QByteArray("b"));
+    // The window opened it and hands over its data.
+    const QJsonObject info{{"name", "Organic Chemistry"}};
+    const QJsonArray content{QJsonObject{{"name", "Part 1"}}};
+    const QJsonObject user{{"exams", QJsonArray()}};
+    side->ShowCourse(QDir(QStringLiteral("/p/b")), info, content, user);
+    QCOMPARE(shown(), QStringList{"course"});
+    QVERIFY(!list->isEnabled());
+    QCOMPARE(course->Title()->text(), QStringLiteral("Organic Chemistry"));
+    QCOMPARE(side->CourseInfo(), info);
+    QCOMPARE(side->CourseContent(), content);
+    QCOMPARE(side->CourseUser(), user);
+    QCOMPARE(side->CourseFolder(), QDir(QStringLiteral("/p/b")));
+
+    course->BackButton()->click();
+    QCOMPARE(close.size(), 1);
+    // The window closes the course and shows the library again.
+    side->ShowCourses();
+    QCOMPARE(shown(), QStringList{"list"});
+    QVERIFY(list->isEnabled());
+    QCOMPARE(idle.size(), 2);
+}
+
+void TestSidePanel::courseReplacesSettingsOrDownloads_data() {
+    QTest::addColumn<bool>("viaSettings");
+    QTest::newRow("settings page") << true;
+    QTest::newRow("downloads page") << false;
+}
+
+void TestSidePanel::courseReplacesSettingsOrDownloads() {
+    QFETCH(bool, viaSettings);
+    PanelWindow w;
+    w.side->BuildPages();
+    if (viaSettings)
+        w.side->CoursesPage()->SettingsButton()->click();
+    else
+        w.side->CoursesPage()->DownloadsButton()->click();
+    w.side->ShowCourse(QDir(), QJsonObject(), QJsonArray(), QJsonObject());
+    QVERIFY(w.side->CoursePage()->isVisible());
+    QVERIFY(w.side->SettingsPage()->isHidden());
+    QVERIFY(w.side->DownloadsPage()->isHidden());
+    QVERIFY(w.side->CoursesPage()->isHidden());
+}
+
+void TestSidePanel::deletedCourseRebuildsTheList() {
+    PanelWindow w;
+    w.side->BuildPages();
+    SCourses* list = w.side->CoursesPage();
+    WCourse* row = list->Rows().at(0);
+    row->AskDeleteCourse();
+    WDialog* dialog = row->findChild<WDialog*>();
+    QVERIFY(dialog);
+    QPushButton* confirm = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Delete Course")) confirm = b;
+    QVERIFY(confirm);
+    confirm->click();
+    QTRY_COMPARE(VisibleNames(list), (QStringList{"Organic Chemistry", "Physics"}));
+    QVERIFY(list->isVisible());
+}
+
+void TestSidePanel::errorWhileBuildingGoesToTheHandler() {
+    QVERIFY(lib->Exec(QStringLiteral("DROP TABLE licenses")));
+    PanelWindow w;
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY(w.side->CoursesPage()->isHidden());
+}
+
+QTEST_MAIN(TestSidePanel)
+#include "tst_sidepanel.moc"
