@@ -1,20 +1,186 @@
+// The main window's frame: building it in its fixed order, the connections
+// between the chrome, the engine and the desktop, the layout, and closing.
 #include "window/Win.h"
 
+#include "app/Config.h"
 #include "app/Database.h"
+#include "app/IconTable.h"
 #include "app/Reset.h"
 #include "app/WDialog.h"
+#include "engine/playback/Decoder.h"
+#include "library/ReferenceMetrics.h"
+#include "library/WSide.h"
+#include "platform/MediaSession.h"
+#include "platform/Platform.h"
+#include "player/BButton.h"
+#include "player/MError.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
 
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QSqlError>
+
+namespace {
+
+// The window the media play/pause key goes to (tests build several windows in
+// one process, one after another).
+QPointer<Win>& MediaKeyTarget() {
+    static QPointer<Win> target;
+    return target;
+}
+
+double ScreenRatio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+} // namespace
 
 Win::Win() : QFrame(nullptr) {
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
+    // The side panel chooses its own direction.
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
+
+    ReferenceMetrics();
+
+    grid = new QGridLayout(this);
+    grid->setSpacing(1);
+    grid->setContentsMargins(1, 1, 1, 1);
+    player = new WMain(this);
+    grid->addWidget(player, 0, 0);
+    side = new WSide(this, [this](const QSqlError& error) { return DbError(error); });
+    UpdateLayout();
+    grip = new QSizeGrip(this);
+    grip->setFixedSize(16, 16);
+
     show();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    FillIcons();
+    side->BuildPages();
+    player->BuildPages();
+
+    decoder = std::make_unique<Decoder>();
+    session = new MediaSession(this);
+    ConnectDecoder();
+    const QSize pixels = DevicePixels(player->size(), ScreenRatio());
+    decoder->Resize(pixels.width(), pixels.height());
+    player->installEventFilter(this);
+    ConnectChrome();
+
+    // The saved volume and speed reach the decoder whether or not the sliders
+    // moved: the saved values are often the sliders' first values, which send no
+    // change.
+    const Config& config = Config::Get();
+    WFoot* foot = player->Foot();
+    foot->Gain()->Step(config.pgain, false);
+    foot->Rate()->Step(config.prate, false);
+    Gain(foot->Gain()->Slider()->value());
+    ApplyRate(foot->Rate()->Slider()->value());
+
+    manager = new QNetworkAccessManager(this);
+    manager->setTransferTimeout(60000);
+    manager->setAutoDeleteReplies(true);
+    // TLS errors are left alone: verification stays in force and the reply fails.
+
+    ConnectDesktop();
+    timer = startTimer(1000, Qt::CoarseTimer);
+    setCursor(Qt::ArrowCursor);
+
+    built = true;
+    // A close that came while the window was being built (the window is shown, and
+    // events run, half way through) is carried out once the event loop runs.
+    if (closeLater) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+Win::~Win() {
+    // The decoder's threads end first (and with them every report they could
+    // still send); what they sent before is delivered while the pages still
+    // exist, so no painted frame is left without its owner.
+    decoder.reset();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    Platform::Get().SetAwake(Platform::Awake::None);
+}
+
+void Win::ConnectDecoder() {
+    Decoder* d = decoder.get();
+    connect(d, &Decoder::Paint, this, [this](AVFrame* frame) { player->PaintFrame(frame); });
+    connect(d, &Decoder::Loading, this,
+            [this](double progress, const QString& text) { player->ShowLoading(progress, text); });
+    connect(d, &Decoder::Error, this, &Win::DecoderError);
+    connect(d, &Decoder::Started, this, &Win::Started);
+    connect(d, &Decoder::Downloading, this,
+            [this](int second) { player->Foot()->Progress()->SetBuffered(second); });
+    connect(d, &Decoder::Playing, this, &Win::PlayingAt);
+}
+
+void Win::ConnectChrome() {
+    WHead* head = player->Head();
+    connect(head->PinButton(), &QPushButton::clicked, this, &Win::TogglePin);
+    connect(head->MinButton(), &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(head->MaxButton(), &QPushButton::clicked, this, &QWidget::showMaximized);
+    connect(head->NormButton(), &QPushButton::clicked, this, &QWidget::showNormal);
+    connect(head->FullButton(), &QPushButton::clicked, this, &QWidget::showFullScreen);
+    connect(head->CloseButton(), &QPushButton::clicked, this, &QWidget::close);
+
+    WFoot* foot = player->Foot();
+    connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { PlayPause(-1); });
+    connect(foot->Progress(), &QSlider::valueChanged, this, [this](int second) {
+        if (decoder) decoder->Seek(second, 0);
+    });
+    connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, &Win::Gain);
+    connect(foot->Rate()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
+    connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSide);
+    connect(player->SideToggle(), &QPushButton::clicked, this, &Win::ToggleSide);
+
+    MError* error = player->ErrorPage();
+    connect(error->RetryButton(), &QPushButton::clicked, this, &Win::Retry);
+    connect(error->RedownloadButton(), &QPushButton::clicked, this, &Win::Redownload);
+    connect(error->ExamButton(), &QPushButton::clicked, this, &Win::GoToExam);
+
+    connect(side, &WSide::ShowIdle, this, &Win::ShowIdle);
+}
+
+void Win::ConnectDesktop() {
+    connect(session, &MediaSession::PlayPauseRequested, this, [this] { PlayPause(-1); });
+    connect(session, &MediaSession::PlayRequested, this, [this] { PlayPause(1); });
+    connect(session, &MediaSession::PauseRequested, this, [this] { PlayPause(0); });
+    connect(session, &MediaSession::StopRequested, this, [this] { CloseMedia(false, false); });
+    connect(session, &MediaSession::SeekRequested, this, [this](qint64 offset) {
+        Seek({int(position + offset), offset < 0 ? 1 : 16});
+    });
+    connect(session, &MediaSession::SetPositionRequested, this, [this](qint64 second) {
+        Seek({int(second), 0});
+    });
+    connect(session, &MediaSession::VolumeRequested, this,
+            [this](int percent) { player->Foot()->Gain()->Step(percent, false); });
+    connect(session, &MediaSession::RaiseRequested, this, [this] { Platform::Get().Activate(this); });
+
+    // The key is taken once per process and goes to the newest window. A failing
+    // registration leaves the key without effect (the next window tries again).
+    static bool registered = false;
+    MediaKeyTarget() = this;
+    if (!registered)
+        registered = Platform::Get().RegisterMediaKey([] {
+            if (Win* win = MediaKeyTarget()) win->MediaKey();
+        });
 }
 
 bool Win::DbError(const QSqlError& error) {
@@ -23,4 +189,59 @@ bool Win::DbError(const QSqlError& error) {
     dialog->AddButton(tr("Reset APP"), [] { ResetDatabase(); });
     dialog->SetMessage(DbErrorMessage(error), true);
     return true;
+}
+
+void Win::UpdateLayout() {
+    const int state = IsNarrow(width()) ? 1 : 0;
+    if (state == narrow) return;
+    narrow = state;
+    player->SetNarrow(narrow == 1);
+    const SidePlace place = SidePlaceFor(narrow == 1);
+    side->setMaximumWidth(place.maximumWidth);
+    grid->addWidget(side, place.row, place.column);
+}
+
+bool Win::ExamActive() {
+    if (!exam || !exam->property("active").toBool()) return false;
+    auto* dialog = new WDialog(this);
+    dialog->AddButton(WDialog::tr("Close"));
+    dialog->SetMessage(tr("Exam Active."), true);
+    return true;
+}
+
+void Win::ShowIdle() {
+    player->ShowLogo();
+}
+
+void Win::TogglePin() {
+    pinned = !pinned;
+    Platform::Get().SetTopmost(this, pinned);
+    player->Head()->SetPinned(pinned);
+}
+
+void Win::ToggleSide() {
+    const bool open = side->isHidden();
+    side->setVisible(open);
+    player->SetSideOpen(open);
+}
+
+// The close request stays ignored: the window quits the loop itself once the
+// open item is closed, or stays open while an exam runs.
+void Win::Close() {
+    if (!built) {
+        closeLater = true;
+        return;
+    }
+    if (ExamActive()) return;
+    hide();
+    QCoreApplication::processEvents();
+    CloseMedia(true, true);
+    // Whatever was open, the decoder thread ends here and is waited for.
+    decoder->Stop(true);
+    killTimer(timer);
+    timer = 0;
+    Config& config = Config::Get();
+    config.SaveInt(QStringLiteral("prate"), config.prate);
+    config.SaveInt(QStringLiteral("pgain"), config.pgain);
+    QCoreApplication::quit();
 }

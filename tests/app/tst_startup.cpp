@@ -190,18 +190,14 @@ void TestStartup::firstStartAndLanguage() {
 #endif
     const QString folder = tmp->filePath(QStringLiteral("data/Quorvel"));
     if (!stored.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
+        // A database of an earlier start (every table made), with its language.
+        QVERIFY(OpenDatabase(folder));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
-            db.setDatabaseName(folder + QStringLiteral("/kv5.db"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
-            QVERIFY(q.exec(
-                QStringLiteral("INSERT INTO configs VALUES ('ver', '1'), ('plang', '%1')").arg(stored)));
-            db.close();
+            QSqlQuery q;
+            QVERIFY(
+                q.exec(QStringLiteral("REPLACE INTO configs (key, val) VALUES ('plang', '%1')").arg(stored)));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+        CloseDefault();
     }
 
     QStringList rows;

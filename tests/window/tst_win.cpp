@@ -1,0 +1,1016 @@
+// The main window on the offscreen platform with a real database file, the real
+// side panel and player area and a real decoder playing packed media on the
+// PulseAudio null sink: the pure rules in tables, then the layout, keys, mouse,
+// window states, activation, the saved volume and speed, decoder reports and
+// closing.
+#include "app/Branding.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/IconTable.h"
+#include "app/WDialog.h"
+#include "engine/playback/Decoder.h"
+#include "library/SCourses.h"
+#include "library/WSide.h"
+#include "platform/MediaSession.h"
+#include "player/BButton.h"
+#include "player/ChromeRules.h"
+#include "player/LTime.h"
+#include "player/MError.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+#include "resources/Resources.h"
+#include "tests/playback/PackedMedia.h"
+#include "window/Win.h"
+#include "window/WinRules.h"
+
+#include <QAudioDeviceInfo>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
+#include <QtTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(WinAction)
+Q_DECLARE_METATYPE(ShowAs)
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+namespace {
+
+const char* const V40 = "5eed000000000000000000b1"; // 40 s, 320x240, a key frame every second
+const char* const V2 = "5eed000000000000000000b2";  // 2 s
+const char* const BAD = "5eed000000000000000000b3"; // V2 with one header byte changed
+
+// Records the null sink's monitor for `ms` and returns the RMS level of what the
+// sound device plays (16-bit samples), or -1 when the recorder cannot run.
+double SinkLevel(int ms) {
+    QProcess rec;
+    rec.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=2", "--latency-msec=20", "-d",
+                        "@DEFAULT_MONITOR@"});
+    if (!rec.waitForStarted(3000)) return -1;
+    QByteArray pcm;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        rec.waitForReadyRead(50);
+        pcm += rec.readAllStandardOutput();
+    }
+    rec.kill();
+    rec.waitForFinished(3000);
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const int n = pcm.size() / 2;
+    if (n < 48000 * ms / 1000) return -1; // less than half of the time was recorded
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += double(s[i]) * s[i];
+    return std::sqrt(sum / n);
+}
+
+QImage Drawn(const QIcon& icon) {
+    return icon.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Waits while the event loop runs.
+void Pass(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+WDialog* VisibleDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+QString DialogText(WDialog* dialog) {
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->objectName() != QLatin1String("head")) return l->text();
+    return {};
+}
+
+QStringList DialogButtons(WDialog* dialog) {
+    QStringList texts;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        texts << b->text();
+    return texts;
+}
+
+void CloseDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w)) d->hide();
+}
+
+QString StoredSetting(const QString& key) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT val FROM configs WHERE key=?"));
+    q.addBindValue(key);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// Where a widget sits in the window's grid: (row, column), or (-1, -1).
+QPoint Cell(Win& win, QWidget* widget) {
+    auto* grid = qobject_cast<QGridLayout*>(win.layout());
+    const int index = grid ? grid->indexOf(widget) : -1;
+    if (index < 0) return {-1, -1};
+    int row, column, rows, columns;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    return {row, column};
+}
+
+// A mouse event with an explicit global position (window moves are measured in it).
+bool SendMouse(QWidget* to, QEvent::Type type, Qt::MouseButton button, const QPoint& global,
+               Qt::MouseButtons held = Qt::NoButton) {
+    const QPointF local = to->mapFromGlobal(global);
+    QMouseEvent event(type, local, local, global, button, held | button, Qt::NoModifier);
+    return QApplication::sendEvent(to, &event);
+}
+
+// A wheel turn as the mouse delivers it (spontaneous: it goes on to the parents of
+// a widget that ignores it).
+bool SendWheel(QWidget* to, int deltaY) {
+    const QPointF at(to->width() / 2, to->height() / 2);
+    QWheelEvent event(at, to->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    return qApp->notify(to, &event); // sendEvent would make it a synthesized one
+}
+
+bool SendKey(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    return QApplication::sendEvent(to, &press);
+}
+
+struct Report {
+    int second;
+    bool seeked;
+};
+
+// The decoder's position reports as the window's thread receives them.
+class Reports : public QObject {
+public:
+    explicit Reports(Decoder* decoder) {
+        connect(decoder, &Decoder::Playing, this, [this](int second, bool seeked) {
+            all << Report{second, seeked};
+        });
+    }
+    // The first seeked report from index `from` on, or -100 when none came in time.
+    int SeekedFrom(int from, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            for (int i = from; i < all.size(); ++i)
+                if (all[i].seeked) return all[i].second;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return -100;
+    }
+    QVector<Report> all;
+};
+
+} // namespace
+
+class TestWin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Pure rules.
+    void layoutRule_data();
+    void layoutRule();
+    void keyTable_data();
+    void keyTable();
+    void buttonRules_data();
+    void buttonRules();
+    void seekStep_data();
+    void seekStep();
+    void wheelStep_data();
+    void wheelStep();
+    void devicePixels_data();
+    void devicePixels();
+    void watchedStretch_data();
+    void watchedStretch();
+
+    // The window.
+    void construction();
+    void savedVolumeAndSpeed_data();
+    void savedVolumeAndSpeed();
+    void layoutAt650();
+    void keys_data();
+    void keys();
+    void playerMouse();
+    void windowButtons();
+    void examRefusesClose();
+    void playback();
+    void pauseOnDeactivate_data();
+    void pauseOnDeactivate();
+    void savedVolumeReachesDecoder();
+    void endOfMediaAndError();
+    void closeStopsDecoderAndSaves_data();
+    void closeStopsDecoderAndSaves();
+    void closeWhileBuilding();
+
+private:
+    MediaItem Item(const char* hexId, int duration = 40) const;
+    // Opens `hexId` on the window's decoder (what selecting a media row does) and
+    // waits until it plays past its first second.
+    bool Start(Win& win, const char* hexId = V40);
+
+    QTemporaryDir tmp;
+    QString media;
+};
+
+void TestWin::initTestCase() {
+    QuorvelInitResources();
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        QFAIL("no audio output device: run under scripts/test (PulseAudio null sink)");
+    QVERIFY(tmp.isValid());
+    QVERIFY(OpenDatabase(tmp.filePath(QStringLiteral("data"))));
+    qApp->setStyleSheet(AppStyleSheet(Branding));
+    media = tmp.filePath(QStringLiteral("course"));
+    QVERIFY(QDir().mkpath(media));
+    QVERIFY(packed::Make(media, packed::AvSource(40), "v40.mp4", V40));
+    QVERIFY(packed::Make(media, packed::AvSource(2), "v2.mp4", V2));
+    // A header that no longer matches its digest.
+    QFile good(media + "/" + V2 + ".mova");
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    bytes[40] = char(bytes[40] ^ 0x5a);
+    QFile bad(media + "/" + BAD + ".mova");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
+}
+
+void TestWin::init() {
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM configs WHERE key <> 'ver'")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM metas")));
+    Config::Get().Load();
+}
+
+void TestWin::cleanup() {
+    CloseDialogs();
+}
+
+MediaItem TestWin::Item(const char* hexId, int duration) const {
+    QProcess inspect;
+    inspect.start(packed::PackTool(), {"inspect", media + "/" + hexId + ".mova", "--id", hexId});
+    inspect.waitForFinished(30000);
+    const int header = QJsonDocument::fromJson(inspect.readAllStandardOutput())
+                           .object()
+                           .value("header")
+                           .toObject()
+                           .value("length")
+                           .toInt(184);
+    MediaItem item;
+    item.id = QByteArray::fromHex(hexId);
+    item.size[0] = QFileInfo(media + "/" + hexId + ".mova").size() - header;
+    item.cdn[0] = 1;
+    item.name = QStringLiteral("Lesson one");
+    item.duration = duration;
+    return item;
+}
+
+bool TestWin::Start(Win& win, const char* hexId) {
+    Decoder* decoder = win.MediaDecoder();
+    decoder->SetCourse(media, QString(), {});
+    decoder->Open(Item(hexId, hexId == V2 ? 2 : 40));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 8000) {
+        if (win.Playing() && win.Position() >= 1) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return false;
+}
+
+// ---- Pure rules ----
+
+void TestWin::layoutRule_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("352: the smallest window") << 352 << true << 1 << 0 << 16777215;
+    QTest::newRow("650: narrow") << 650 << true << 1 << 0 << 16777215;
+    QTest::newRow("651: wide") << 651 << false << 0 << 1 << 350;
+    QTest::newRow("900: the first size") << 900 << false << 0 << 1 << 350;
+}
+
+void TestWin::layoutRule() {
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, maximum);
+    QCOMPARE(IsNarrow(width), narrow);
+    const SidePlace place = SidePlaceFor(narrow);
+    QCOMPARE(place.row, row);
+    QCOMPARE(place.column, column);
+    QCOMPARE(place.maximumWidth, maximum);
+}
+
+void TestWin::keyTable_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<WinAction>("action");
+    QTest::addColumn<ShowAs>("fromNormal");
+    QTest::addColumn<ShowAs>("fromFull");
+    const ShowAs same = ShowAs::Unchanged;
+    QTest::newRow("Space") << int(Qt::Key_Space) << WinAction::PlayPause << same << same;
+    QTest::newRow("media Play") << int(Qt::Key_MediaPlay) << WinAction::PlayPause << same << same;
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << WinAction::Slower << same << same;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << WinAction::Faster << same << same;
+    QTest::newRow("Left") << int(Qt::Key_Left) << WinAction::SeekBack << same << same;
+    QTest::newRow("Right") << int(Qt::Key_Right) << WinAction::SeekForward << same << same;
+    QTest::newRow("Up") << int(Qt::Key_Up) << WinAction::VolumeUp << same << same;
+    QTest::newRow("Down") << int(Qt::Key_Down) << WinAction::VolumeDown << same << same;
+    QTest::newRow("Return") << int(Qt::Key_Return) << WinAction::ToggleFullScreen << ShowAs::FullScreen
+                            << ShowAs::Normal;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << WinAction::ToggleFullScreen << ShowAs::FullScreen
+                           << ShowAs::Normal;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << WinAction::LeaveFullScreen << same << ShowAs::Normal;
+    QTest::newRow("A: not handled") << int(Qt::Key_A) << WinAction::None << same << same;
+    QTest::newRow("media Pause: not handled") << int(Qt::Key_MediaPause) << WinAction::None << same << same;
+    QTest::newRow("Tab: not handled") << int(Qt::Key_Tab) << WinAction::None << same << same;
+}
+
+void TestWin::keyTable() {
+    QFETCH(int, key);
+    QFETCH(WinAction, action);
+    QFETCH(ShowAs, fromNormal);
+    QFETCH(ShowAs, fromFull);
+    QCOMPARE(KeyAction(key), action);
+    QCOMPARE(ShowAsFor(action, false), fromNormal);
+    QCOMPARE(ShowAsFor(action, true), fromFull);
+}
+
+void TestWin::buttonRules_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<WinAction>("onWindow");
+    QTest::addColumn<WinAction>("onPlayer");
+    QTest::addColumn<bool>("dragsNormal");
+    QTest::newRow("left") << Qt::LeftButton << WinAction::None << WinAction::None << true;
+    QTest::newRow("right") << Qt::RightButton << WinAction::None << WinAction::None << false;
+    QTest::newRow("middle") << Qt::MiddleButton << WinAction::None << WinAction::ToggleFullScreen << false;
+    QTest::newRow("back") << Qt::BackButton << WinAction::SeekBack << WinAction::None << false;
+    QTest::newRow("forward") << Qt::ForwardButton << WinAction::SeekForward << WinAction::None << false;
+}
+
+void TestWin::buttonRules() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(WinAction, onWindow);
+    QFETCH(WinAction, onPlayer);
+    QFETCH(bool, dragsNormal);
+    QCOMPARE(WindowReleaseAction(button), onWindow);
+    QCOMPARE(PlayerReleaseAction(button), onPlayer);
+    QCOMPARE(StartsDrag(button, false), dragsNormal);
+    QVERIFY(!StartsDrag(button, true)); // no drag in full screen, whatever the button
+}
+
+void TestWin::seekStep_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("back from 25") << 25 << false << 15 << 1;
+    QTest::newRow("forward from 25") << 25 << true << 35 << 16;
+    QTest::newRow("back from 3 (the decoder clamps)") << 3 << false << -7 << 1;
+    QTest::newRow("forward from 0") << 0 << true << 10 << 16;
+}
+
+void TestWin::seekStep() {
+    QFETCH(int, position);
+    QFETCH(bool, forward);
+    QFETCH(int, second);
+    QFETCH(int, mode);
+    const SeekStep step = SeekBy(position, forward);
+    QCOMPARE(step.second, second);
+    QCOMPARE(step.mode, mode);
+}
+
+void TestWin::wheelStep_data() {
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("step");
+    QTest::newRow("one notch up") << 120 << 1;
+    QTest::newRow("a touchpad's small step up") << 1 << 1;
+    QTest::newRow("zero: down") << 0 << -1;
+    QTest::newRow("one notch down") << -120 << -1;
+}
+
+void TestWin::wheelStep() {
+    QFETCH(int, delta);
+    QFETCH(int, step);
+    QCOMPARE(WheelStep(delta), step);
+}
+
+void TestWin::devicePixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("1.0") << QSize(547, 597) << 1.0 << QSize(547, 597);
+    QTest::newRow("2.0") << QSize(547, 597) << 2.0 << QSize(1094, 1194);
+    QTest::newRow("1.5: halves round up") << QSize(547, 597) << 1.5 << QSize(821, 896);
+    QTest::newRow("1.25") << QSize(547, 597) << 1.25 << QSize(684, 746);
+}
+
+void TestWin::devicePixels() {
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    QFETCH(QSize, pixels);
+    QCOMPARE(DevicePixels(size, ratio), pixels);
+}
+
+void TestWin::watchedStretch_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<int>("startUnits");
+    QTest::addColumn<int>("endUnits");
+    QTest::newRow("0 to 5: too short") << 0 << 5 << false << 0 << 0;
+    QTest::newRow("0 to 6") << 0 << 6 << true << 0 << 1;
+    QTest::newRow("0 to 12") << 0 << 12 << true << 0 << 2;
+    QTest::newRow("100 to 120") << 100 << 120 << true << 20 << 24;
+    QTest::newRow("12 to 18: 2.4 and 3.6") << 12 << 18 << true << 2 << 4;
+    QTest::newRow("a seek back: nothing") << 30 << 10 << false << 0 << 0;
+    QTest::newRow("beyond the 16-bit range") << 0 << 200000 << true << 0 << 32767;
+}
+
+void TestWin::watchedStretch() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(bool, counted);
+    QFETCH(int, startUnits);
+    QFETCH(int, endUnits);
+    const std::optional<Stretch> stretch = WatchedStretch(start, end);
+    QCOMPARE(stretch.has_value(), counted);
+    if (!counted) return;
+    QCOMPARE(int(stretch->start), startUnits);
+    QCOMPARE(int(stretch->end), endUnits);
+}
+
+// ---- The window ----
+
+void TestWin::construction() {
+    Win win;
+    QVERIFY(win.isVisible());
+    QVERIFY(win.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(win.testAttribute(Qt::WA_DontCreateNativeAncestors));
+    QCOMPARE(win.windowModality(), Qt::NonModal);
+    QCOMPARE(win.focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(win.layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(win.minimumSize(), QSize(352, 198));
+    QCOMPARE(win.size(), QSize(900, 600));
+    QCOMPARE(win.cursor().shape(), Qt::ArrowCursor);
+
+    auto* grid = qobject_cast<QGridLayout*>(win.layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->spacing(), 1);
+    QCOMPARE(grid->contentsMargins(), QMargins(1, 1, 1, 1));
+    QCOMPARE(Cell(win, win.Player()), QPoint(0, 0));
+    QCOMPARE(win.Narrow(), 0);
+    QCOMPARE(Cell(win, win.Side()), QPoint(0, 1));
+    QCOMPARE(win.Side()->maximumWidth(), 350);
+    QCOMPARE(win.Grip()->size(), QSize(16, 16));
+    QCOMPARE(win.Grip()->parentWidget(), &win);
+    QCOMPARE(grid->indexOf(win.Grip()), -1);
+    QCOMPARE(win.Grip()->pos(), QPoint(900 - 16, 600 - 16));
+
+    // Both two-step parts finished their set-up.
+    QVERIFY(win.Player()->Ready());
+    QVERIFY(win.Side()->CoursePage());
+    QVERIFY(win.Player()->LogoPage()->isVisible());
+
+    // The icon table: type icons at 13, arrows at 15, "d" the "u" arrow turned over.
+    for (const IconSource& source : IconSources()) {
+        const QPixmap icon = IconFor(source.key);
+        QVERIFY2(!icon.isNull(), qPrintable(source.key));
+        QCOMPARE(icon.size() / icon.devicePixelRatio(), QSize(source.size, source.size));
+    }
+    QCOMPARE(IconSources().size(), 9);
+    for (const QString& letter : {QStringLiteral("w"), QStringLiteral("b")}) {
+        const QImage up = IconFor("u" + letter).toImage();
+        const QImage down = IconFor("d" + letter).toImage();
+        QCOMPARE(down, up.transformed(QTransform().rotate(180)));
+        QVERIFY(down != up); // the arrow is not symmetric upside down
+    }
+
+    QCOMPARE(win.Manager()->transferTimeout(), 60000);
+    QVERIFY(win.Manager()->autoDeleteReplies());
+
+    // The decoder thread runs; nothing is open.
+    QVERIFY(win.MediaDecoder()->isRunning());
+    QVERIFY(!win.Playing());
+    QVERIFY(!win.PlayPause(-1));
+    QCOMPARE(win.Session()->PlaybackStatus(), MediaSession::Status::Stopped);
+}
+
+void TestWin::savedVolumeAndSpeed_data() {
+    QTest::addColumn<QString>("pgain");
+    QTest::addColumn<QString>("prate");
+    QTest::addColumn<QString>("pratea");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("nothing saved") << ""
+                                   << ""
+                                   << "" << 50 << 5 << "1.0x" << false;
+    QTest::newRow("73, slower") << "73"
+                                << "2"
+                                << "" << 73 << 2 << "0.7x" << false;
+    QTest::newRow("faster, not acknowledged") << "20"
+                                              << "10"
+                                              << "" << 20 << 10 << "1.5x" << true;
+    QTest::newRow("faster, acknowledged") << "20"
+                                          << "10"
+                                          << "1" << 20 << 10 << "1.5x" << false;
+    QTest::newRow("out of range: clamped") << "250"
+                                           << "99"
+                                           << "1" << 100 << 35 << "4.0x" << false;
+}
+
+void TestWin::savedVolumeAndSpeed() {
+    QFETCH(QString, pgain);
+    QFETCH(QString, prate);
+    QFETCH(QString, pratea);
+    QFETCH(int, volume);
+    QFETCH(int, speed);
+    QFETCH(QString, label);
+    QFETCH(bool, warning);
+    Config& config = Config::Get();
+    if (!pgain.isEmpty()) config.SaveSetting("pgain", pgain.toUtf8());
+    if (!prate.isEmpty()) config.SaveSetting("prate", prate.toUtf8());
+    if (!pratea.isEmpty()) config.SaveSetting("pratea", pratea.toUtf8());
+    config.Load();
+
+    Win win;
+    WFoot* foot = win.Player()->Foot();
+    QCOMPARE(foot->Gain()->Slider()->value(), volume);
+    QCOMPARE(foot->Rate()->Slider()->value(), speed);
+    QCOMPARE(foot->Rate()->Label()->text(), label);
+    // What the settings hold is what the controls show (saved when the window closes).
+    QCOMPARE(config.pgain, volume);
+    QCOMPARE(config.prate, speed);
+    QCOMPARE(win.Session()->Volume(), volume / 100.0);
+    QCOMPARE(win.Session()->Rate(), SpeedOf(speed));
+    WDialog* dialog = VisibleDialog();
+    QCOMPARE(dialog != nullptr, warning);
+    if (dialog) {
+        QCOMPARE(DialogText(dialog), QStringLiteral("<div>Rate Computation.</div>"));
+        QCOMPARE(DialogButtons(dialog), QStringList{QStringLiteral("Understand")});
+        QCOMPARE(dialog->parentWidget(), &win);
+        // Acknowledged: stored at once, and the next faster step asks nothing.
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        QVERIFY(config.pratea);
+        QCOMPARE(StoredSetting("pratea"), QStringLiteral("1"));
+        foot->Rate()->Step(1, true);
+        QVERIFY(!VisibleDialog());
+    }
+}
+
+void TestWin::layoutAt650() {
+    Win win;
+    QWidget* side = win.Side();
+    WMain* player = win.Player();
+    const auto check = [&](int width, bool narrow) {
+        win.resize(width, 600);
+        QTRY_COMPARE(win.width(), width);
+        QCOMPARE(win.Narrow(), narrow ? 1 : 0);
+        QCOMPARE(Cell(win, side), narrow ? QPoint(1, 0) : QPoint(0, 1));
+        QCOMPARE(side->maximumWidth(), narrow ? 16777215 : 350);
+        QCOMPARE(win.Grip()->pos(), QPoint(width - 16, 600 - 16));
+        win.layout()->activate();
+        if (narrow) {
+            // Below the player, across the whole width.
+            QVERIFY(side->geometry().top() > player->geometry().bottom());
+            QCOMPARE(side->width(), width - 2);
+        } else {
+            QVERIFY(side->geometry().left() > player->geometry().right());
+            QCOMPARE(side->width(), 350);
+        }
+    };
+    check(651, false);
+    check(650, true);
+    check(651, false);
+    check(352, true);
+    check(900, false);
+}
+
+void TestWin::keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("fullBefore");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("fullAfter");
+    QTest::newRow("[ slower") << int(Qt::Key_BracketLeft) << false << true << 4 << 50 << false;
+    QTest::newRow("] faster") << int(Qt::Key_BracketRight) << false << true << 6 << 50 << false;
+    QTest::newRow("Up louder") << int(Qt::Key_Up) << false << true << 5 << 51 << false;
+    QTest::newRow("Down softer") << int(Qt::Key_Down) << false << true << 5 << 49 << false;
+    QTest::newRow("Return: full screen") << int(Qt::Key_Return) << false << true << 5 << 50 << true;
+    QTest::newRow("Return: back") << int(Qt::Key_Return) << true << true << 5 << 50 << false;
+    QTest::newRow("Enter: full screen") << int(Qt::Key_Enter) << false << true << 5 << 50 << true;
+    QTest::newRow("Escape: leaves full screen") << int(Qt::Key_Escape) << true << true << 5 << 50 << false;
+    QTest::newRow("Escape: nothing in normal") << int(Qt::Key_Escape) << false << true << 5 << 50 << false;
+    QTest::newRow("A: not handled") << int(Qt::Key_A) << false << false << 5 << 50 << false;
+    // Space with nothing open: the decoder refuses, nothing plays.
+    QTest::newRow("Space, nothing open") << int(Qt::Key_Space) << false << true << 5 << 50 << false;
+}
+
+void TestWin::keys() {
+    QFETCH(int, key);
+    QFETCH(bool, fullBefore);
+    QFETCH(bool, handled);
+    QFETCH(int, speed);
+    QFETCH(int, volume);
+    QFETCH(bool, fullAfter);
+    Config::Get().pratea = true; // no speed warning in the way
+    Win win;
+    if (fullBefore) {
+        win.showFullScreen();
+        QTRY_VERIFY(win.isFullScreen());
+    }
+    win.Player()->Activity(false);
+    QCOMPARE(SendKey(&win, key), handled);
+    // Every key counts as activity.
+    QCOMPARE(win.Player()->IdleTicks(), 0);
+    WFoot* foot = win.Player()->Foot();
+    QCOMPARE(foot->Rate()->Slider()->value(), speed);
+    QCOMPARE(foot->Rate()->Label()->text(), SpeedText(speed));
+    QCOMPARE(Config::Get().prate, speed);
+    QCOMPARE(foot->Gain()->Slider()->value(), volume);
+    QCOMPARE(Config::Get().pgain, volume);
+    QTRY_COMPARE(win.isFullScreen(), fullAfter);
+    // The title bar's buttons follow the state.
+    QTRY_COMPARE(win.Player()->Head()->FullButton()->isHidden(), fullAfter);
+    QCOMPARE(win.Player()->Head()->NormButton()->isHidden(), !fullAfter);
+    QVERIFY(!win.Playing());
+}
+
+void TestWin::playerMouse() {
+    Win win;
+    WMain* player = win.Player();
+    QWidget* logo = player->LogoPage();
+    WSlider* volume = player->Foot()->Gain()->Slider();
+
+    // The wheel, over a page of the player area (it reaches the area through its parent).
+    QVERIFY(SendWheel(logo, 0));
+    QCOMPARE(volume->value(), 49);
+    QVERIFY(SendWheel(logo, 120));
+    QCOMPARE(volume->value(), 50);
+    QVERIFY(SendWheel(player, -120));
+    QCOMPARE(volume->value(), 49);
+
+    // Hover counts as activity and goes on to the area.
+    player->Activity(false);
+    QCOMPARE(player->IdleTicks(), 1);
+    QHoverEvent hover(QEvent::HoverMove, QPointF(10, 10), QPointF(9, 9));
+    QApplication::sendEvent(player, &hover);
+    QCOMPARE(player->IdleTicks(), 0);
+
+    // A left drag moves the window by the pointer's way; the events are consumed.
+    const QPoint start = win.pos();
+    const QPoint at = logo->mapToGlobal(QPoint(100, 100));
+    QVERIFY(SendMouse(logo, QEvent::MouseButtonPress, Qt::LeftButton, at));
+    QVERIFY(win.Dragging());
+    QVERIFY(SendMouse(logo, QEvent::MouseMove, Qt::NoButton, at + QPoint(30, 20), Qt::LeftButton));
+    QCOMPARE(win.pos(), start + QPoint(30, 20));
+    QVERIFY(SendMouse(logo, QEvent::MouseMove, Qt::NoButton, at + QPoint(40, 25), Qt::LeftButton));
+    QCOMPARE(win.pos(), start + QPoint(40, 25));
+    QVERIFY(SendMouse(logo, QEvent::MouseButtonRelease, Qt::LeftButton, at + QPoint(40, 25)));
+    QVERIFY(!win.Dragging());
+    QVERIFY(SendMouse(logo, QEvent::MouseMove, Qt::NoButton, at + QPoint(90, 90)));
+    QCOMPARE(win.pos(), start + QPoint(40, 25));
+    // Another button pressed ends a drag.
+    QVERIFY(SendMouse(player, QEvent::MouseButtonPress, Qt::LeftButton, at));
+    QVERIFY(win.Dragging());
+    QVERIFY(SendMouse(player, QEvent::MouseButtonPress, Qt::RightButton, at, Qt::LeftButton));
+    QVERIFY(!win.Dragging());
+    QVERIFY(SendMouse(player, QEvent::MouseButtonRelease, Qt::RightButton, at, Qt::LeftButton));
+    QVERIFY(!win.isFullScreen());
+
+    // A middle click toggles full screen, both ways.
+    QTest::mouseClick(logo, Qt::MiddleButton);
+    QTRY_VERIFY(win.isFullScreen());
+    // In full screen a left press starts no drag: the window stays where it is.
+    const QPoint full = win.pos();
+    const QPoint there = player->mapToGlobal(QPoint(50, 50));
+    QVERIFY(SendMouse(player, QEvent::MouseButtonPress, Qt::LeftButton, there));
+    QVERIFY(!win.Dragging());
+    QVERIFY(SendMouse(player, QEvent::MouseMove, Qt::NoButton, there + QPoint(60, 60), Qt::LeftButton));
+    QCOMPARE(win.pos(), full);
+    QVERIFY(SendMouse(player, QEvent::MouseButtonRelease, Qt::LeftButton, there + QPoint(60, 60)));
+    QVERIFY(win.isFullScreen());
+    QTest::mouseClick(player, Qt::MiddleButton);
+    QTRY_VERIFY(!win.isFullScreen());
+
+    // A mouse button released on the window itself, other than back and forward:
+    // not handled.
+    QVERIFY(!SendMouse(&win, QEvent::MouseButtonRelease, Qt::LeftButton, win.mapToGlobal(QPoint(5, 5))));
+    QVERIFY(!SendMouse(&win, QEvent::MouseButtonRelease, Qt::MiddleButton, win.mapToGlobal(QPoint(5, 5))));
+    QVERIFY(!win.isFullScreen());
+}
+
+void TestWin::windowButtons() {
+    Win win;
+    WMain* player = win.Player();
+    WHead* head = player->Head();
+
+    head->PinButton()->click();
+    QVERIFY(win.Pinned());
+    head->PinButton()->click();
+    QVERIFY(!win.Pinned());
+
+    head->FullButton()->click();
+    QTRY_VERIFY(win.isFullScreen());
+    QVERIFY(head->FullButton()->isHidden());
+    QVERIFY(!head->NormButton()->isHidden());
+    head->NormButton()->click();
+    QTRY_VERIFY(!win.isFullScreen());
+    QVERIFY(head->NormButton()->isHidden());
+    head->MaxButton()->click();
+    QTRY_VERIFY(win.isMaximized());
+    QVERIFY(head->MaxButton()->isHidden());
+    head->NormButton()->click();
+    QTRY_VERIFY(!win.isMaximized());
+    head->MinButton()->click();
+    QTRY_VERIFY(win.isMinimized());
+    win.showNormal();
+    QTRY_VERIFY(!win.isMinimized());
+
+    // The side panel: the control bar's button and the floating toggle both switch it.
+    QVERIFY(!win.Side()->isHidden());
+    player->Foot()->SideButton()->click();
+    QVERIFY(win.Side()->isHidden());
+    player->SideToggle()->click();
+    QVERIFY(!win.Side()->isHidden());
+
+    // The courses list's settings button: the main area goes back to its idle page.
+    player->ShowError(14, 0, QString());
+    QVERIFY(!player->LogoPage()->isVisible());
+    win.Side()->CoursesPage()->SettingsButton()->click();
+    QVERIFY(player->LogoPage()->isVisible());
+    QVERIFY(!player->ErrorPage()->isVisible());
+}
+
+void TestWin::examRefusesClose() {
+    Win win;
+    QObject row;
+    row.setProperty("active", true);
+    win.SetExam(&row);
+    QVERIFY(win.ExamActive());
+    CloseDialogs();
+
+    // The exit button and the system close both end in the close event.
+    win.Player()->Head()->CloseButton()->click();
+    QVERIFY(win.isVisible());
+    WDialog* dialog = VisibleDialog();
+    QVERIFY(dialog);
+    QCOMPARE(DialogText(dialog), QStringLiteral("<div>Exam Active.</div>"));
+    QCOMPARE(DialogButtons(dialog), QStringList{QStringLiteral("Close")});
+    QCOMPARE(dialog->parentWidget(), &win);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(!VisibleDialog());
+    QVERIFY(!win.close());
+    QVERIFY(win.isVisible());
+    QVERIFY(win.MediaDecoder()->isRunning());
+    CloseDialogs();
+
+    // An exam that is not running, or a row that is gone, keeps no one.
+    row.setProperty("active", false);
+    QVERIFY(!win.ExamActive());
+    {
+        QObject gone;
+        gone.setProperty("active", true);
+        win.SetExam(&gone);
+        QVERIFY(win.ExamActive());
+        CloseDialogs();
+    }
+    QVERIFY(!win.ExamActive());
+    QVERIFY(!VisibleDialog());
+}
+
+void TestWin::playback() {
+    Win win;
+    WMain* player = win.Player();
+    Decoder* decoder = win.MediaDecoder();
+    Reports reports(decoder);
+    QVERIFY(Start(win));
+    // Started: the control bar with the item; the desktop sees it playing.
+    QVERIFY(player->MediaActive());
+    QCOMPARE(player->Foot()->TitleLabel()->text(), QStringLiteral("\u200FLesson one"));
+    QCOMPARE(win.Session()->PlaybackStatus(), MediaSession::Status::Playing);
+    QCOMPARE(win.Session()->Metadata().value("xesam:title").toString(), QStringLiteral("Lesson one"));
+
+    // Space pauses and plays; the decoder's output follows.
+    QVERIFY(SendKey(&win, Qt::Key_Space));
+    QVERIFY(!win.Playing());
+    QVERIFY(!decoder->Output().Playing());
+    QCOMPARE(win.Session()->PlaybackStatus(), MediaSession::Status::Paused);
+    QCOMPARE(Drawn(player->Foot()->PlayButton()->icon()), Drawn(QIcon(QStringLiteral(":/img/play.svg"))));
+    // The time label shows the second reported last.
+    Pass(300);
+    QCOMPARE(player->Foot()->Time()->text(), TimeText(win.Position(), 40, false, TimeFormat(40)));
+    QVERIFY(SendKey(&win, Qt::Key_Space));
+    QVERIFY(win.Playing());
+    QVERIFY(decoder->Output().Playing());
+    QCOMPARE(Drawn(player->Foot()->PlayButton()->icon()), Drawn(QIcon(QStringLiteral(":/img/pause.svg"))));
+    // A left double-click on the player area toggles as well.
+    QTest::mouseDClick(player, Qt::LeftButton);
+    QVERIFY(!win.Playing());
+    QTest::mouseDClick(player->Head(), Qt::LeftButton);
+    QVERIFY(win.Playing());
+
+    // Seeks: ten seconds on from the last reported second with Right and the forward
+    // button, ten back with Left and the back button.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int by;
+    };
+    const QPoint inside = win.mapToGlobal(QPoint(5, 5));
+    const std::vector<Step> steps = {
+        {"Right", [&] { SendKey(&win, Qt::Key_Right); }, 10},
+        {"forward button", [&] { SendMouse(&win, QEvent::MouseButtonRelease, Qt::ForwardButton, inside); },
+         10},
+        {"Left", [&] { SendKey(&win, Qt::Key_Left); }, -10},
+        {"back button", [&] { SendMouse(&win, QEvent::MouseButtonRelease, Qt::BackButton, inside); }, -10},
+    };
+    for (const Step& step : steps) {
+        const int from = win.Position();
+        const int index = reports.all.size();
+        step.act();
+        const int landed = reports.SeekedFrom(index);
+        QVERIFY2(std::abs(landed - (from + step.by)) <= 1,
+                 qPrintable(QString("%1 from %2: %3").arg(step.what).arg(from).arg(landed)));
+        QTRY_COMPARE(win.Position() >= landed, true);
+    }
+
+    // While it plays, each second without input is an idle tick of the chrome.
+    QTRY_VERIFY_WITH_TIMEOUT(player->IdleTicks() >= 1, 3000);
+    QVERIFY(win.testAttribute(Qt::WA_Mapped));
+    SendKey(&win, Qt::Key_A);
+    QCOMPARE(player->IdleTicks(), 0);
+    // Paused, the ticks stop.
+    QVERIFY(!win.PlayPause(0));
+    Pass(1300);
+    QCOMPARE(player->IdleTicks(), 0);
+}
+
+void TestWin::pauseOnDeactivate_data() {
+    QTest::addColumn<bool>("ppause");
+    QTest::addColumn<bool>("pausedBefore");
+    QTest::addColumn<bool>("whileAway");
+    QTest::addColumn<bool>("afterReturn");
+    QTest::newRow("ppause on") << true << false << false << true;
+    QTest::newRow("ppause on, paused by the user before") << true << true << false << true;
+    QTest::newRow("ppause off") << false << false << true << true;
+    QTest::newRow("ppause off, paused before") << false << true << false << false;
+}
+
+void TestWin::pauseOnDeactivate() {
+    QFETCH(bool, ppause);
+    QFETCH(bool, pausedBefore);
+    QFETCH(bool, whileAway);
+    QFETCH(bool, afterReturn);
+    Config::Get().ppause = ppause;
+    Win win;
+    win.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    QVERIFY(Start(win));
+    if (pausedBefore) QVERIFY(!win.PlayPause(0));
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!win.isActiveWindow());
+    QTRY_COMPARE(win.Playing(), whileAway);
+    QCOMPARE(win.MediaDecoder()->Output().Playing(), whileAway);
+
+    win.activateWindow();
+    QTRY_VERIFY(win.isActiveWindow());
+    QTRY_COMPARE(win.Playing(), afterReturn);
+    QCOMPARE(win.MediaDecoder()->Output().Playing(), afterReturn);
+}
+
+// The saved volume (here the volume slider's first value, 50) reaches the decoder at
+// start although the slider never moves: what the sound device plays is half the
+// level of volume 100.
+void TestWin::savedVolumeReachesDecoder() {
+    Win win;
+    QCOMPARE(win.Player()->Foot()->Gain()->Slider()->value(), 50);
+    QVERIFY(Start(win));
+    Pass(1200);
+    const double half = SinkLevel(1000);
+    win.Player()->Foot()->Gain()->Step(100, false);
+    Pass(1200);
+    const double full = SinkLevel(1000);
+    QVERIFY2(half > 0 && full > 0, "the null sink's monitor could not be recorded");
+    QVERIFY2(std::abs(half / full - 0.5) < 0.07, qPrintable(QString("%1 / %2").arg(half).arg(full)));
+}
+
+void TestWin::endOfMediaAndError() {
+    Win win;
+    WMain* player = win.Player();
+    // The end of the media pauses and opens the side panel.
+    QVERIFY(Start(win, V2));
+    player->Foot()->SideButton()->click();
+    QVERIFY(win.Side()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!win.Playing(), 5000);
+    QVERIFY(!win.Side()->isHidden());
+    QCOMPARE(win.Session()->PlaybackStatus(), MediaSession::Status::Paused);
+    // Played again from the start.
+    QVERIFY(SendKey(&win, Qt::Key_Space));
+    QVERIFY(win.Playing());
+
+    // A decoder error closes the item and shows the error page beside the open panel.
+    player->Foot()->SideButton()->click();
+    QVERIFY(win.Side()->isHidden());
+    // What selecting another item does: the decoder stops, then opens it.
+    win.MediaDecoder()->Stop(false);
+    win.MediaDecoder()->Open(Item(BAD, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(player->ErrorPage()->isVisible(), 5000);
+    QVERIFY(!player->ErrorPage()->Message().isEmpty());
+    QVERIFY(!win.Side()->isHidden());
+    QVERIFY(!player->MediaActive());
+    QVERIFY(!win.Playing());
+    QCOMPARE(win.Session()->PlaybackStatus(), MediaSession::Status::Stopped);
+    QCOMPARE(win.Position(), 0);
+}
+
+void TestWin::closeStopsDecoderAndSaves_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("an item playing") << true;
+    QTest::newRow("nothing open") << false;
+}
+
+// Closing ends the decoder thread whatever is open, saves the speed and volume and
+// quits the event loop.
+void TestWin::closeStopsDecoderAndSaves() {
+    QFETCH(bool, playing);
+    Config::Get().pratea = true;
+    Win win;
+    if (playing) QVERIFY(Start(win));
+    WFoot* foot = win.Player()->Foot();
+    foot->Gain()->Step(73, false);
+    foot->Rate()->Step(8, false);
+    // Nothing is written before the window closes.
+    QCOMPARE(StoredSetting("pgain"), QString());
+    QCOMPARE(StoredSetting("prate"), QString());
+
+    QTimer::singleShot(0, &win, [&] { win.Player()->Head()->CloseButton()->click(); });
+    QTimer deadline; // never reached when closing ends the loop
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    deadline.start(10000);
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!win.isVisible());
+    QVERIFY(win.MediaDecoder()->isFinished());
+    QVERIFY(!win.Playing());
+    QCOMPARE(StoredSetting("pgain"), QStringLiteral("73"));
+    QCOMPARE(StoredSetting("prate"), QStringLiteral("8"));
+}
+
+// The window shows itself half way through its construction and lets events run:
+// a close that comes then is carried out once the event loop runs.
+void TestWin::closeWhileBuilding() {
+    bool closedEarly = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* building = qobject_cast<Win*>(w); building && building->isVisible()) {
+                closedEarly = !building->MediaDecoder(); // the decoder comes later
+                building->close();
+            }
+    });
+    Win win;
+    QVERIFY(closedEarly);
+    QVERIFY(win.isVisible());
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    deadline.start(10000);
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!win.isVisible());
+    QVERIFY(win.MediaDecoder()->isFinished());
+}
+
+QTEST_MAIN(TestWin)
+#include "tst_win.moc"

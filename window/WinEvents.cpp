@@ -1,0 +1,175 @@
+// The main window's events: the one-second timer, keys, the extra mouse buttons,
+// resizing, closing, activation and window states; and the player area's mouse
+// (dragging the window, double-click, middle button, wheel, hover, resizing).
+#include "window/Win.h"
+
+#include "app/Config.h"
+#include "engine/playback/Decoder.h"
+#include "platform/Platform.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+bool Win::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Timer:
+        if (static_cast<QTimerEvent*>(e)->timerId() != timer) break;
+        setAttribute(Qt::WA_Mapped);
+        if (playing) player->Activity(false);
+        return true;
+    case QEvent::MouseButtonRelease: {
+        // Any other button: not handled, and not passed on.
+        const WinAction action = WindowReleaseAction(static_cast<QMouseEvent*>(e)->button());
+        return action != WinAction::None && Act(action);
+    }
+    case QEvent::KeyPress:
+        player->Activity(true);
+        return Act(KeyAction(static_cast<QKeyEvent*>(e)->key()));
+    case QEvent::Resize:
+        grip->move(width() - grip->width(), height() - grip->height());
+        UpdateLayout();
+        return true;
+    case QEvent::Close:
+        e->ignore();
+        Close();
+        return true;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        // The toolkit's own handling first (palette of the active state).
+        QFrame::event(e);
+        if (Config::Get().ppause) PlayPause(e->type() == QEvent::WindowActivate ? 1 : 0);
+        return true;
+    case QEvent::WindowStateChange:
+        QFrame::event(e);
+        player->Head()->SetWindowState(isMaximized(), isFullScreen());
+        player->Activity(true);
+        return true;
+    default:
+        break;
+    }
+    return QFrame::event(e);
+}
+
+// Carries out a key's or a button's action; false for None (not handled).
+bool Win::Act(WinAction action) {
+    WFoot* foot = player->Foot();
+    switch (action) {
+    case WinAction::None:
+        return false;
+    case WinAction::PlayPause:
+        PlayPause(-1);
+        break;
+    case WinAction::Slower:
+        foot->Rate()->Step(-1, true);
+        break;
+    case WinAction::Faster:
+        foot->Rate()->Step(1, true);
+        break;
+    case WinAction::SeekBack:
+        Seek(SeekBy(position, false));
+        break;
+    case WinAction::SeekForward:
+        Seek(SeekBy(position, true));
+        break;
+    case WinAction::VolumeUp:
+        foot->Gain()->Step(1, true);
+        break;
+    case WinAction::VolumeDown:
+        foot->Gain()->Step(-1, true);
+        break;
+    case WinAction::ToggleFullScreen:
+    case WinAction::LeaveFullScreen:
+        ShowAsState(ShowAsFor(action, isFullScreen()));
+        break;
+    }
+    return true;
+}
+
+void Win::ShowAsState(ShowAs state) {
+    switch (state) {
+    case ShowAs::Unchanged:
+        break;
+    case ShowAs::Normal:
+        showNormal();
+        break;
+    case ShowAs::FullScreen:
+        showFullScreen();
+        break;
+    }
+}
+
+bool Win::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != player) return QFrame::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return PlayerMouse(e);
+    case QEvent::HoverMove:
+        player->Activity(true);
+        return false;
+    case QEvent::Resize: {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize pixels =
+            DevicePixels(static_cast<QResizeEvent*>(e)->size(), screen ? screen->devicePixelRatio() : 1.0);
+        if (decoder) decoder->Resize(pixels.width(), pixels.height());
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// The mouse over the player area: every event is consumed here.
+bool Win::PlayerMouse(QEvent* e) {
+    if (e->type() == QEvent::Wheel) {
+        player->Foot()->Gain()->Step(WheelStep(static_cast<QWheelEvent*>(e)->angleDelta().y()), true);
+        return true;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        if (StartsDrag(mouse->button(), isFullScreen())) {
+            dragOrigin = mouse->globalPos();
+            dragging = true;
+        } else if (mouse->button() != Qt::LeftButton) {
+            dragging = false;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        dragging = false;
+        Act(PlayerReleaseAction(mouse->button()));
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton) PlayPause(-1);
+        break;
+    case QEvent::MouseMove:
+        if (dragging) {
+            move(pos() + (mouse->globalPos() - dragOrigin));
+            dragOrigin = mouse->globalPos();
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The desktop's play/pause key: toggles playback and brings the window forward
+// when playback now runs.
+void Win::MediaKey() {
+    if (PlayPause(-1)) Platform::Get().Activate(this);
+}

@@ -1,0 +1,125 @@
+// Playback as the main window drives it: play/pause with the desktop's
+// keep-awake state and media controls, seeking, speed and volume, and the
+// decoder's reports (started, position, error).
+#include "window/Win.h"
+
+#include "app/Config.h"
+#include "app/WDialog.h"
+#include "engine/playback/Decoder.h"
+#include "library/WSide.h"
+#include "platform/MediaSession.h"
+#include "platform/Platform.h"
+#include "player/ChromeRules.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+
+bool Win::PlayPause(int mode) {
+    if (!decoder) return false;
+    player->Activity(true);
+    playing = decoder->Play(mode);
+    player->Foot()->SetPlayIcon(playing);
+    AnnouncePlaying();
+    return playing;
+}
+
+// What the desktop learns of playback: the keep-awake state and the media
+// controls' status.
+void Win::AnnouncePlaying() {
+    const bool open = openItem.has_value();
+    Platform::Get().SetAwake(AwakeFor(playing, open, open && openItem->audio));
+    if (open) session->SetStatus(playing ? MediaSession::Status::Playing : MediaSession::Status::Paused);
+}
+
+void Win::Seek(const SeekStep& step) {
+    if (decoder) decoder->Seek(step.second, step.mode);
+}
+
+// The speed slider moved (by the user, a key or the saved value at start).
+void Win::Rate(int value) {
+    ApplyRate(value);
+    Config& config = Config::Get();
+    if (config.pratea || value <= 5) return;
+    auto* dialog = new WDialog(this);
+    dialog->AddButton(tr("Understand"), [] {
+        Config& c = Config::Get();
+        c.pratea = true;
+        c.SaveInt(QStringLiteral("pratea"), 1);
+    });
+    dialog->SetMessage(tr("Rate Computation."), true);
+}
+
+// The speed in the settings (saved when the window closes), the decoder and the label.
+void Win::ApplyRate(int value) {
+    Config::Get().prate = value;
+    const double speed = SpeedOf(value);
+    if (decoder) decoder->SetRate(speed);
+    player->Foot()->Rate()->ShowSpeed(value);
+    session->SetRate(speed);
+}
+
+// The volume slider moved: the settings (saved when the window closes) and the decoder.
+void Win::Gain(int value) {
+    Config::Get().pgain = value;
+    if (decoder) decoder->SetGain(value / 100.0);
+    session->SetVolume(value);
+}
+
+void Win::Started(const MediaItem& item, int width, int height) {
+    openItem = item;
+    session->SetItem(item.id, item.name, item.duration);
+    // The run reported its start (and began to play) before it had opened the item.
+    AnnouncePlaying();
+    player->ShowMedia(item, width, height);
+}
+
+void Win::PlayingAt(int second, bool seeked) {
+    if (second < 0) {
+        // -1: a run starts and plays; -2: the end of the media, held at the start.
+        PlayPause(second == -1 ? 1 : 0);
+        side->setVisible(true);
+        player->SetSideOpen(true);
+        return;
+    }
+    if (seeked) {
+        if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
+            segments << *stretch;
+        segmentStart = second;
+        session->Seeked(second);
+    } else {
+        session->SetPosition(second);
+    }
+    position = second;
+    player->Foot()->SetPosition(second);
+}
+
+void Win::DecoderError(int code, int detail, const QString& text) {
+    CloseMedia(false, false);
+    side->setVisible(true);
+    player->SetSideOpen(true);
+    player->ShowError(code, detail, text);
+}
+
+void Win::CloseMedia(bool keepPage, bool wait) {
+    PlayPause(0);
+    if (!keepPage) player->ShowImage();
+    if (openItem) {
+        if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
+            segments << *stretch;
+        segmentStart = 0;
+        position = 0;
+        player->Foot()->SetPosition(0);
+        openItem.reset();
+        session->ClearItem();
+    }
+    // Also an item still opening, which has not started yet.
+    decoder->Stop(wait);
+}
+
+// The contents tree's rows are what these select; until items can be selected
+// there is nothing to open again.
+void Win::Retry() {}
+
+void Win::Redownload() {}
+
+void Win::GoToExam() {}

@@ -1,0 +1,77 @@
+#pragma once
+// Pure rules of the main window: the layout for a width, what a key or a mouse
+// button does, the seek steps, the wheel, the player's size in device pixels and
+// the watched-stretch bookkeeping. No widgets, no state; each has a table test.
+#include <QSize>
+#include <Qt>
+#include <cstdint>
+#include <optional>
+
+// The window is narrow at this width or less: the side panel goes below the player.
+constexpr int kNarrowWidth = 650;
+bool IsNarrow(int width);
+
+// Where the side panel goes in the window's grid, and how wide it may grow.
+struct SidePlace {
+    int row;
+    int column;
+    int maximumWidth;
+};
+SidePlace SidePlaceFor(bool narrow);
+
+// What the window does for a key, a released mouse button or a click on the
+// player area.
+enum class WinAction {
+    None,
+    PlayPause,
+    Slower,
+    Faster,
+    SeekBack,
+    SeekForward,
+    VolumeUp,
+    VolumeDown,
+    ToggleFullScreen, // full screen when not, else normal
+    LeaveFullScreen,  // normal when full screen, else nothing
+};
+
+// The key table: Space and media Play toggle playback, "[" and "]" step the
+// speed, Left and Right seek, Up and Down step the volume, Return and Enter
+// toggle full screen, Escape leaves it. Any other key: None (not handled).
+WinAction KeyAction(int key);
+
+// A mouse button released on the window itself: the back and forward buttons seek.
+WinAction WindowReleaseAction(Qt::MouseButton button);
+
+// A mouse button released on the player area: the middle button toggles full screen.
+WinAction PlayerReleaseAction(Qt::MouseButton button);
+
+// The window state a full-screen action leads to from the current one.
+enum class ShowAs { Unchanged, Normal, FullScreen };
+ShowAs ShowAsFor(WinAction action, bool fullScreen);
+
+// A left press on the player area starts a drag of the window, except in full screen.
+bool StartsDrag(Qt::MouseButton button, bool fullScreen);
+
+// Ten seconds back from the last reported second (seek mode 1, step back) or
+// forward (mode 16, step forward). The decoder ignores targets it cannot reach.
+struct SeekStep {
+    int second;
+    int mode;
+};
+SeekStep SeekBy(int position, bool forward);
+
+// The volume step of a wheel turn: up above 0, else (also 0) down.
+int WheelStep(int angleDeltaY);
+
+// A widget's size in device pixels, each side rounded to the nearest integer.
+QSize DevicePixels(const QSize& size, double ratio);
+
+// A watched stretch from `start` to `end` seconds, counted when it is longer than
+// 5 seconds, in units of 5 seconds rounded half away from zero (kept within the
+// 16-bit range of the record).
+struct Stretch {
+    int16_t start;
+    int16_t end;
+    bool operator==(const Stretch& o) const { return start == o.start && end == o.end; }
+};
+std::optional<Stretch> WatchedStretch(int start, int end);
