@@ -24,7 +24,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
-#include "tests/playback/PackedMedia.h"
+#include "tests/window/WinFixture.h"
 #include "window/Win.h"
 #include "window/WinRules.h"
 
@@ -49,9 +49,9 @@ Q_DECLARE_METATYPE(Qt::MouseButton)
 
 namespace {
 
-const char* const V40 = "5eed000000000000000000b1"; // 40 s, 320x240, a key frame every second
-const char* const V2 = "5eed000000000000000000b2";  // 2 s
-const char* const BAD = "5eed000000000000000000b3"; // V2 with one header byte changed
+using winfixture::BAD;
+using winfixture::V2;
+using winfixture::V40;
 
 // Records the null sink's monitor for `ms` and returns the RMS level of what the
 // sound device plays (16-bit samples), or -1 when the recorder cannot run.
@@ -268,35 +268,11 @@ void TestWin::cleanup() {
 }
 
 MediaItem TestWin::Item(const char* hexId, int duration) const {
-    QProcess inspect;
-    inspect.start(packed::PackTool(), {"inspect", media + "/" + hexId + ".mova", "--id", hexId});
-    inspect.waitForFinished(30000);
-    const int header = QJsonDocument::fromJson(inspect.readAllStandardOutput())
-                           .object()
-                           .value("header")
-                           .toObject()
-                           .value("length")
-                           .toInt(184);
-    MediaItem item;
-    item.id = QByteArray::fromHex(hexId);
-    item.size[0] = QFileInfo(media + "/" + hexId + ".mova").size() - header;
-    item.cdn[0] = 1;
-    item.name = QStringLiteral("Lesson one");
-    item.duration = duration;
-    return item;
+    return winfixture::Item(media, hexId, duration);
 }
 
 bool TestWin::Start(Win& win, const char* hexId) {
-    Decoder* decoder = win.MediaDecoder();
-    decoder->SetCourse(media, QString(), {});
-    decoder->Open(Item(hexId, hexId == V2 ? 2 : 40));
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000) {
-        if (win.Playing() && win.Position() >= 1) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return false;
+    return winfixture::Open(win, media, Item(hexId, hexId == V2 ? 2 : 40));
 }
 
 // ---- Pure rules ----

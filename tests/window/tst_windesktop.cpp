@@ -1,0 +1,310 @@
+// The main window and the desktop around it, on private D-Bus daemons and the test
+// X server: the desktop's media controls drive playback and read back what plays,
+// the screen saver is held off while a video plays and the system kept from
+// sleeping while audio plays, and the play/pause key toggles playback.
+#include "app/Config.h"
+#include "app/Database.h"
+#include "platform/MediaSession.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WMain.h"
+#include "player/WSlider.h"
+#include "resources/Resources.h"
+#include "tests/platform/PrivateBus.h"
+#include "tests/window/WinFixture.h"
+#include "window/Win.h"
+
+#include <QAudioDeviceInfo>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+using winfixture::A40;
+using winfixture::V40;
+
+namespace {
+
+const QString kRootPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+PrivateBus sessionBus, systemBus;
+
+// The screen-saver service: one cookie per Inhibit, held until UnInhibit.
+class ScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QList<uint> held;
+
+public slots:
+    uint Inhibit(const QString&, const QString&) {
+        held << ++last;
+        return last;
+    }
+    void UnInhibit(uint cookie) { held.removeAll(cookie); }
+
+private:
+    uint last = 0;
+};
+
+// logind's manager as far as inhibitors go: an inhibitor is the write end of a
+// pipe; it holds until every copy of that end is closed.
+class Login : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    ~Login() override {
+        for (int fd : readEnds)
+            ::close(fd);
+    }
+    int Held() const {
+        int held = 0;
+        for (int fd : readEnds) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 0) ++held; // no end of pipe yet
+        }
+        return held;
+    }
+
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+        readEnds.push_back(ends[0]);
+        QDBusUnixFileDescriptor descriptor(ends[1]);
+        ::close(ends[1]);
+        return descriptor;
+    }
+
+private:
+    std::vector<int> readEnds;
+};
+
+// A service on a connection of its own, so that the window's calls cross the bus.
+template <class Service> class Standing {
+public:
+    Standing(QDBusConnection::BusType type, const QString& name, const QString& path)
+        : connection(QDBusConnection::connectToBus(type, QStringLiteral("standin-") + name)), name(name) {
+        ok = connection.isConnected() &&
+             connection.registerObject(path, &service, QDBusConnection::ExportAllSlots) &&
+             connection.registerService(name);
+    }
+    ~Standing() {
+        connection.unregisterService(name);
+        QDBusConnection::disconnectFromBus(connection.name());
+    }
+    Service service;
+    QDBusConnection connection;
+    QString name;
+    bool ok = false;
+};
+
+// The desktop's side of the media controls: a connection of its own to the bus.
+class Controls {
+public:
+    explicit Controls(const QString& service)
+        : connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("controls"))),
+          service(service) {}
+    ~Controls() { QDBusConnection::disconnectFromBus(QStringLiteral("controls")); }
+
+    // Calls go out without blocking the window's thread, which answers them.
+    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, kRootPath, interface, method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = connection.asyncCall(call, 5000);
+        QElapsedTimer t;
+        t.start();
+        while (!pending.isFinished() && t.elapsed() < 6000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pending.waitForFinished();
+        return pending.reply();
+    }
+    QVariant Get(const QString& property) {
+        const QDBusMessage reply = Call(QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {kPlayer, property});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    QVariantMap Metadata() {
+        QVariantMap map;
+        const QVariant value = Get(QStringLiteral("Metadata"));
+        if (value.canConvert<QDBusArgument>())
+            value.value<QDBusArgument>() >> map;
+        else
+            map = value.toMap();
+        return map;
+    }
+    bool Player(const QString& method, const QVariantList& arguments = {}) {
+        return Call(kPlayer, method, arguments).type() == QDBusMessage::ReplyMessage;
+    }
+
+    QDBusConnection connection;
+    QString service;
+};
+
+} // namespace
+
+class TestWinDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void mediaControls();
+    void keepAwake();
+    void mediaKey();
+
+private:
+    QTemporaryDir tmp;
+    QString media;
+};
+
+void TestWinDesktop::initTestCase() {
+    QuorvelInitResources();
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        QFAIL("no audio output device: run under scripts/test (PulseAudio null sink)");
+    if (!sessionBus.pid || !systemBus.pid) QFAIL("dbus-daemon did not start");
+    QVERIFY(tmp.isValid());
+    QVERIFY(OpenDatabase(tmp.filePath(QStringLiteral("data"))));
+    media = tmp.filePath(QStringLiteral("course"));
+    QVERIFY(QDir().mkpath(media));
+    QVERIFY(packed::Make(media, packed::AvSource(40), "v40.mp4", V40));
+    QVERIFY(packed::Make(media, winfixture::ToneSource(40), "a40.m4a", A40));
+}
+
+void TestWinDesktop::init() {
+    Config::Get().Load();
+}
+
+void TestWinDesktop::mediaControls() {
+    Win win;
+    QVERIFY(!win.Session()->ServiceName().isEmpty());
+    Controls controls(win.Session()->ServiceName());
+    QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+
+    QVERIFY(winfixture::Open(win, media, winfixture::Item(media, V40, 40)));
+    QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    const QVariantMap metadata = controls.Metadata();
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Lesson one"));
+    QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 40 * 1000000LL);
+    const QString track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    QCOMPARE(track, MediaSession::TrackPath(QByteArray::fromHex(V40)));
+
+    // Play/pause from the desktop toggles the window's playback and the decoder's output.
+    QVERIFY(controls.Player(QStringLiteral("PlayPause")));
+    QTRY_VERIFY(!win.Playing());
+    QVERIFY(!win.MediaDecoder()->Output().Playing());
+    QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    QVERIFY(controls.Player(QStringLiteral("Play")));
+    QTRY_VERIFY(win.Playing());
+    QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    QVERIFY(controls.Player(QStringLiteral("Pause")));
+    QTRY_VERIFY(!win.Playing());
+    QVERIFY(controls.Player(QStringLiteral("PlayPause")));
+    QTRY_VERIFY(win.Playing());
+
+    // The position follows what the decoder reports; seeks from the desktop move it.
+    QTRY_VERIFY(win.Position() >= 2);
+    QTRY_COMPARE(controls.Get(QStringLiteral("Position")).toLongLong() / 1000000, qint64(win.Position()));
+    const int from = win.Position();
+    QVERIFY(controls.Player(QStringLiteral("Seek"), {QVariant::fromValue(qint64(15) * 1000000)}));
+    QTRY_VERIFY_WITH_TIMEOUT(win.Position() >= from + 14, 5000);
+    QVERIFY(win.Position() <= from + 18);
+    QVERIFY(controls.Player(QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(track)),
+                                                            QVariant::fromValue(qint64(5) * 1000000)}));
+    QTRY_VERIFY_WITH_TIMEOUT(win.Position() <= 7, 5000);
+    QTRY_COMPARE(controls.Get(QStringLiteral("Position")).toLongLong() / 1000000, qint64(win.Position()));
+
+    // The volume set from the desktop moves the volume control.
+    const QDBusMessage set =
+        controls.Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                      {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.2))});
+    QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(win.Player()->Foot()->Gain()->Slider()->value(), 20);
+    QCOMPARE(Config::Get().pgain, 20);
+
+    // Stop closes the item: the course picture in its place, nothing open for the desktop.
+    QVERIFY(controls.Player(QStringLiteral("Stop")));
+    QTRY_VERIFY(!win.Player()->MediaActive());
+    QVERIFY(!win.Playing());
+    QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    QTRY_COMPARE(win.MediaDecoder()->Pending(), 0);
+}
+
+// While a video plays the screen saver is held off; while audio plays only the
+// system is kept from sleeping; paused, nothing is held.
+void TestWinDesktop::keepAwake() {
+    Standing<ScreenSaver> saver(QDBusConnection::SessionBus, QStringLiteral("org.freedesktop.ScreenSaver"),
+                                QStringLiteral("/org/freedesktop/ScreenSaver"));
+    Standing<Login> login(QDBusConnection::SystemBus, QStringLiteral("org.freedesktop.login1"),
+                          QStringLiteral("/org/freedesktop/login1"));
+    QVERIFY(saver.ok);
+    QVERIFY(login.ok);
+    {
+        Win win;
+        QVERIFY(winfixture::Open(win, media, winfixture::Item(media, V40, 40)));
+        QTRY_COMPARE(saver.service.held.size(), 1);
+        QCOMPARE(login.service.Held(), 0);
+        QVERIFY(!win.PlayPause(0));
+        QTRY_COMPARE(saver.service.held.size(), 0);
+        QVERIFY(win.PlayPause(1));
+        QTRY_COMPARE(saver.service.held.size(), 1);
+
+        // Another item, audio only (the window stops the decoder before it opens one).
+        win.MediaDecoder()->Stop(false);
+        QVERIFY(winfixture::Open(win, media, winfixture::Item(media, A40, 40, true)));
+        QTRY_COMPARE(login.service.Held(), 1);
+        QTRY_COMPARE(saver.service.held.size(), 0);
+        QVERIFY(!win.PlayPause(0));
+        QTRY_COMPARE(login.service.Held(), 0);
+        QVERIFY(win.PlayPause(1));
+        QTRY_COMPARE(login.service.Held(), 1);
+    }
+    // The window gone, nothing is held.
+    QTRY_COMPARE(login.service.Held(), 0);
+    QTRY_COMPARE(saver.service.held.size(), 0);
+}
+
+// The play/pause key of the keyboard, pressed on the X server, toggles playback;
+// when that starts playback the window comes to the front.
+void TestWinDesktop::mediaKey() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X server");
+    Win win;
+    QVERIFY(winfixture::Open(win, media, winfixture::Item(media, V40, 40)));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!win.isActiveWindow());
+
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("key"), QStringLiteral("XF86AudioPlay")}),
+             0);
+    QTRY_VERIFY(!win.Playing());
+    QVERIFY(!win.isActiveWindow());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("key"), QStringLiteral("XF86AudioPlay")}),
+             0);
+    QTRY_VERIFY(win.Playing());
+    QTRY_VERIFY(win.isActiveWindow());
+}
+
+int main(int argc, char** argv) {
+    // The buses come before the application object: the toolkit reads their addresses once.
+    sessionBus.Start("DBUS_SESSION_BUS_ADDRESS");
+    systemBus.Start("DBUS_SYSTEM_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    TestWinDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windesktop.moc"
