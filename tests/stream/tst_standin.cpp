@@ -19,6 +19,7 @@ struct Answer {
     QByteArray body;
     QByteArray wait; // the "x-wait" header
     bool hasWait = false;
+    qint64 length = -1; // Content-Length, -1 when absent
 };
 } // namespace
 
@@ -49,6 +50,8 @@ class TestStandin : public QObject {
         answer.body = reply->readAll();
         answer.hasWait = reply->hasRawHeader("x-wait");
         answer.wait = reply->rawHeader("x-wait");
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) answer.length = length.toLongLong();
         delete reply;
         return answer;
     }
@@ -108,6 +111,58 @@ private slots:
         QCOMPARE(log[0].value(QStringLiteral("style")).toString(), style);
         QCOMPARE(log[0].value(QStringLiteral("bytes")).toInt(), media.size() - offset);
         QCOMPARE(QueryField(log[0], "bytes"), QString::number(offset));
+    }
+
+    // Hosts that do not send what was asked for: from byte 0 whatever the offset, a copy
+    // longer than the file (filler bytes after its end), and bodies without a length
+    // that end with the connection. The log tells what was asked and what was sent,
+    // and the order in which requests arrived.
+    void hostileCopies_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<int>("sentFrom"); // offset of the body in the host's copy
+        QTest::addColumn<int>("extra");    // filler bytes after the file
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("offset ignored") << QJsonObject{{"action", "from_start"}} << 0 << 0 << true;
+        QTest::newRow("longer copy") << QJsonObject{{"action", "longer"}, {"extra", 500}} << 1000 << 500
+                                     << true;
+        QTest::newRow("longer copy without a length")
+            << QJsonObject{{"action", "longer"}, {"extra", 300}, {"length", false}} << 1000 << 300 << false;
+        QTest::newRow("no length") << QJsonObject{{"length", false}} << 1000 << 0 << false;
+    }
+    void hostileCopies() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(int, sentFrom);
+        QFETCH(int, extra);
+        QFETCH(bool, announced);
+        Standin hosts(root, {{"rules", QJsonArray{rule}}});
+        QVERIFY(hosts.Running());
+        const QString url =
+            QStringLiteral("http://127.0.4%1ab/cd/ef/424242424242424242424242.mova?bytes=1000&r=0&f=3&v=33")
+                .arg(hosts.Domain());
+        const Answer first = Ask(url, true);
+        const Answer second = Ask(url, true);
+        QByteArray filler;
+        for (int i = 0; i < extra; ++i)
+            filler.append(static_cast<char>((7 * i + 1) & 0xff));
+        const QByteArray body = media.mid(sentFrom) + filler;
+        for (const Answer& answer : {first, second}) {
+            QCOMPARE(answer.error, 0);
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(answer.body, body);
+            QCOMPARE(answer.length, announced ? qint64(body.size()) : qint64(-1));
+        }
+        const QList<QJsonObject> log = hosts.WaitMedia(2);
+        QCOMPARE(log.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(QueryField(log[i], "bytes"), QStringLiteral("1000"));
+            QCOMPARE(log[i].value(QStringLiteral("offset")).toInt(), sentFrom);
+            QCOMPARE(log[i].value(QStringLiteral("bytes")).toInt(), body.size());
+            QCOMPARE(log[i].value(QStringLiteral("seq")).toInt(), i);
+            QVERIFY(log[i].value(QStringLiteral("arrived")).toDouble() <=
+                    log[i].value(QStringLiteral("time")).toDouble());
+        }
+        QVERIFY(log[0].value(QStringLiteral("time")).toDouble() <=
+                log[1].value(QStringLiteral("arrived")).toDouble());
     }
 
     // Verification stays on: without the test authority the handshake fails.

@@ -71,6 +71,20 @@ class Rules:
         return None
 
 
+class Counter:
+    """Arrival numbers shared by every listener: 0, 1, 2, ... in the order requests arrive."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.value = 0
+
+    def next(self):
+        with self.lock:
+            value = self.value
+            self.value += 1
+            return value
+
+
 class Log:
     def __init__(self, path):
         self.lock = threading.Lock()
@@ -94,6 +108,11 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     # ---- common ----
+    def _arrived(self):
+        # Replies are logged when they end, so a slow one is logged after a later
+        # request: the arrival time and order tell the order of the requests.
+        self.arrival = (round(time.time(), 3), self.server.counter.next())
+
     def _entry(self, **fields):
         parts = urlsplit(self.path)
         entry = {
@@ -102,6 +121,8 @@ class Handler(BaseHTTPRequestHandler):
             "method": self.command,
             "path": parts.path,
             "query": dict(parse_qsl(parts.query, keep_blank_values=True)),
+            "arrived": self.arrival[0],
+            "seq": self.arrival[1],
         }
         entry.update(fields)
         return entry
@@ -116,12 +137,14 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def do_GET(self):
+        self._arrived()
         if self.server.role == "service":
             self._service_get()
         else:
             self._media_get()
 
     def do_POST(self):
+        self._arrived()
         if self.server.role == "service":
             self._service_post()
         else:
@@ -165,20 +188,36 @@ class Handler(BaseHTTPRequestHandler):
             self.server.log.write(self._entry(status=status, bytes=0, style=style, fault="missing"))
             return
         size = os.path.getsize(name)
-        offset = max(0, min(offset, size))
-        length = size - offset
+        # A longer copy: `extra` bytes of filler after the file's end.
+        extra = max(0, rule.get("extra", 0)) if action == "longer" else 0
+        if action == "from_start":
+            offset = 0  # the offset asked for is ignored
+        offset = max(0, min(offset, size + extra))
+        length = size + extra - offset
         limit = length  # bytes actually sent
         if action in ("drop", "stall", "short"):
             limit = max(0, min(length, rule.get("after", 0)))
         rate = (rule or {}).get("rate", self.server.rate) if action in (None, "rate") else self.server.rate
+        # Without a length the body ends when the connection closes.
+        announce = (rule or {}).get("length", True)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(limit if action == "short" else length))
+        if announce:
+            self.send_header("Content-Length", str(limit if action == "short" else length))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         sent = 0
         try:
             with open(name, "rb") as source:
-                sent = self._send(source, offset, limit, rate)
+                sent = self._send(source, offset, min(limit, max(0, size - offset)), rate)
+            if sent < limit and offset + sent >= size:
+                start = offset + sent - size
+                filler = bytes((7 * i + 1) & 0xFF for i in range(start, start + limit - sent))
+                self.wfile.write(filler)
+                self.wfile.flush()
+                sent += len(filler)
             if action == "stall":
                 self.wfile.flush()
                 deadline = time.monotonic() + rule.get("seconds", 30)
@@ -342,7 +381,7 @@ def serve(args):
     rules = Rules(json.load(open(args.faults)) if args.faults else {})
     stopping = threading.Event()
     shared = {"root": root, "tls": tls, "rules": rules, "log": Log(args.log), "rate": args.rate,
-              "home": args.home, "stopping": stopping}
+              "home": args.home, "stopping": stopping, "counter": Counter()}
     hosts = parse_hosts(args.hosts)
     service_host, service_port = args.service.rsplit(":", 1)
     if not service_host.startswith("127."):
