@@ -29,14 +29,17 @@ bool Win::event(QEvent* e) {
         if (playing) player->Activity(false);
         return true;
     case QEvent::MouseButtonRelease: {
-        // Any other button: not handled, and not passed on.
+        // Any other button: not handled, and not passed on. The window shows itself
+        // and lets events run while it is built: its controls come later.
         const WinAction action = WindowReleaseAction(static_cast<QMouseEvent*>(e)->button());
-        return action != WinAction::None && Act(action);
+        return built && action != WinAction::None && Act(action);
     }
     case QEvent::KeyPress:
+        if (!built) return false;
         player->Activity(true);
         return Act(KeyAction(static_cast<QKeyEvent*>(e)->key()));
     case QEvent::Resize:
+        if (!grip) break; // not laid out yet
         grip->move(width() - grip->width(), height() - grip->height());
         UpdateLayout();
         return true;

@@ -113,7 +113,7 @@ void Win::CloseMedia(bool keepPage, bool wait) {
         session->ClearItem();
     }
     // Also an item still opening, which has not started yet.
-    decoder->Stop(wait);
+    if (decoder) decoder->Stop(wait);
 }
 
 // The contents tree's rows are what these select; until items can be selected

@@ -966,18 +966,25 @@ void TestWin::closeStopsDecoderAndSaves() {
 }
 
 // The window shows itself half way through its construction and lets events run:
-// a close that comes then is carried out once the event loop runs.
+// keys and buttons then find no controls yet and are not handled; a close that
+// comes then is carried out once the event loop runs.
 void TestWin::closeWhileBuilding() {
-    bool closedEarly = false;
+    bool early = false, keyHandled = true, buttonHandled = true;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* building = qobject_cast<Win*>(w); building && building->isVisible()) {
-                closedEarly = !building->MediaDecoder(); // the decoder comes later
+                early = !building->MediaDecoder(); // the decoder comes later
+                keyHandled = SendKey(building, Qt::Key_BracketLeft);
+                buttonHandled = SendMouse(building, QEvent::MouseButtonRelease, Qt::BackButton,
+                                          building->mapToGlobal(QPoint(5, 5)));
                 building->close();
             }
     });
     Win win;
-    QVERIFY(closedEarly);
+    QVERIFY(early);
+    QVERIFY(!keyHandled);
+    QVERIFY(!buttonHandled);
+    QCOMPARE(win.Player()->Foot()->Rate()->Slider()->value(), 5);
     QVERIFY(win.isVisible());
     QTimer deadline;
     deadline.setSingleShot(true);
