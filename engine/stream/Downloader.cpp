@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -71,6 +72,14 @@ int RetrySteps(int attempt, int hostCount) {
     return std::min(attempt / (2 * hostCount), 9) * 2 + 2;
 }
 
+int RestartLimit(int hostCount) {
+    return std::max(5, 2 * hostCount);
+}
+
+bool ReplyFits(int64_t offset, int64_t complete, int64_t contentLength) {
+    return offset == 0 || contentLength < 0 || contentLength == complete - offset;
+}
+
 Downloader::Downloader(QFile& file) : file(file), stem(DefaultStem()) {
     random = [] { return QRandomGenerator::global()->generate(); };
     freeSpace = [](const QString& path, QString* volume) -> int64_t {
@@ -81,25 +90,10 @@ Downloader::Downloader(QFile& file) : file(file), stem(DefaultStem()) {
     };
     moveToThread(this);
     start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            manager = new QNetworkAccessManager;
-            // Download hosts are reached directly, never through a proxy of the environment.
-            manager->setProxy(QNetworkProxy::NoProxy);
-        },
-        Qt::QueuedConnection);
 }
 
 Downloader::~Downloader() {
     Stop();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            delete manager;
-            manager = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
     quit();
     wait();
     // The toolkit's join is invisible to thread checkers when the thread has already
@@ -110,7 +104,21 @@ Downloader::~Downloader() {
 }
 
 void Downloader::run() {
+    // The manager and its replies live and die in this thread; commands posted before
+    // the loop runs wait in the queue until it does.
+    manager = new QNetworkAccessManager;
+    // Download hosts are reached directly, never through a proxy of the environment.
+    manager->setProxy(QNetworkProxy::NoProxy);
+    pause = new QTimer;
+    pause->setSingleShot(true);
+    pause->setTimerType(Qt::PreciseTimer);
+    connect(pause, &QTimer::timeout, this, &Downloader::Request);
     exec();
+    delete pause;
+    pause = nullptr;
+    delete manager; // with it any reply not yet deleted
+    manager = nullptr;
+    reply = nullptr;
     loopEnded.store(true, std::memory_order_release);
 }
 
@@ -136,6 +144,40 @@ int64_t Downloader::ReadAt(int64_t offset, char* buffer, int64_t size, int* file
     return got;
 }
 
+void Downloader::Post(Command command) {
+    {
+        std::lock_guard<std::mutex> lock(commandLock);
+        commands.push_back(std::move(command));
+    }
+    // Only a wake-up goes through the toolkit's queue; the command itself is handed
+    // over under our own lock.
+    QMetaObject::invokeMethod(this, "TakeCommands", Qt::QueuedConnection);
+}
+
+void Downloader::TakeCommands() {
+    for (;;) {
+        Command command;
+        {
+            std::lock_guard<std::mutex> lock(commandLock);
+            if (commands.empty()) return;
+            command = std::move(commands.front());
+            commands.pop_front();
+        }
+        if (command.kind == Command::Abort) {
+            if (reply) {
+                reply->abort();
+            } else if (pause->isActive()) {
+                pause->stop();
+                Request(); // sees the stop and ends the sequence
+            }
+        } else {
+            job = std::move(command.job);
+            restarts = 0;
+            Request();
+        }
+    }
+}
+
 bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) {
     if (busy.load(std::memory_order_acquire)) Stop();
     error.store(0, std::memory_order_release);
@@ -145,10 +187,10 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     SetMessage({});
 
     int64_t size = 0;
+    int version = 3;
     {
         std::lock_guard<std::mutex> lock(fileLock);
         size = file.size();
-        version = 3;
         if (size > 0) {
             char first = 0;
             version = file.seek(0) && file.read(&first, 1) == 1 ? static_cast<uint8_t>(first) : 0;
@@ -157,9 +199,6 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     }
     if (version > 3) throw EX(581, 0);
     const int length = LengthOf(version);
-    this->mediaSize = mediaSize;
-    header = size > 0 ? length : 0;
-    complete = size > 0 ? length + mediaSize : 0;
     onDisk.store(size, std::memory_order_release);
     if (size >= mediaSize + length) {
         ready.store(true, std::memory_order_release);
@@ -173,58 +212,51 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     if (free >= 0 && free - needed < 0)
         throw EX(14, static_cast<int32_t>((needed - free) / kMiB), volume + QChar(0x200E));
 
-    hosts = HostsFromMask(hostMask);
-    ShuffleHosts(hosts, random);
-    path = prefix + name + QStringLiteral(".mova");
-
-    // Decided before the hand-over: from then on the download thread owns version (a
-    // status 500 resets it while this thread would still be reading it).
-    const bool readyAtOnce = ReadyAtOnce(version, size);
+    Command command{Command::Start, {}};
+    Job& next = command.job;
+    next.hosts = HostsFromMask(hostMask);
+    ShuffleHosts(next.hosts, random);
+    next.stem = stem;
+    next.path = path = prefix + name + QStringLiteral(".mova");
+    next.version = version;
+    next.mediaSize = mediaSize;
+    next.header = size > 0 ? length : 0;
+    next.complete = size > 0 ? length + mediaSize : 0;
     busy.store(true, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        this, [this] { Request(); }, Qt::QueuedConnection);
-    return readyAtOnce;
+    Post(std::move(command));
+    return ReadyAtOnce(version, size);
 }
 
 void Downloader::Stop() {
     stop.store(true, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        this, [this] { Abort(); }, Qt::QueuedConnection);
+    Post({Command::Abort, {}});
     while (busy.load(std::memory_order_acquire))
         QThread::msleep(100);
 }
 
-void Downloader::Abort() {
-    if (reply) reply->abort();
+void Downloader::End(int code) {
+    // The last thing the download thread does for a sequence: from here on Open may
+    // prepare the next one.
+    if (code != 0) error.store(code, std::memory_order_release);
+    busy.store(false, std::memory_order_release);
 }
 
 void Downloader::Request() {
-    // Everything Open wrote before setting busy is visible from here on.
-    busy.load(std::memory_order_acquire);
-    if (stop.load(std::memory_order_acquire)) {
-        busy.store(false, std::memory_order_release);
-        return;
-    }
-    if (hosts.empty()) {
-        error.store(580, std::memory_order_release);
-        busy.store(false, std::memory_order_release);
-        return;
-    }
-    if (error.load(std::memory_order_acquire) != 0) {
-        busy.store(false, std::memory_order_release);
-        return;
-    }
-    busy.store(true, std::memory_order_release);
+    if (stop.load(std::memory_order_acquire)) return End();
+    if (job.hosts.empty()) return End(580);
+    if (error.load(std::memory_order_acquire) != 0) return End();
     const int current = attempt.load(std::memory_order_acquire);
-    const int count = static_cast<int>(hosts.size());
+    const int count = static_cast<int>(job.hosts.size());
     const int slot = current % count;
-    const QString url = DownloadUrl(stem, HostNumber(hosts, current), path,
-                                    onDisk.load(std::memory_order_acquire), current, version);
+    // The offset is the end of the file as it is now: this thread is its only writer.
+    const QString url = DownloadUrl(job.stem, HostNumber(job.hosts, current), job.path,
+                                    onDisk.load(std::memory_order_acquire), current, job.version);
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(TransferTimeout(current, count));
     // A 3xx answer means "not here": it must reach OnFinished, never be followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = manager->get(request);
+    replyChecked = replyRefused = false;
     // Small chunks keep memory flat and the file close behind the socket; an unbounded
     // reply buffer hands over chunks of many MB and copies them several times.
     reply->setReadBufferSize(kReplyBuffer);
@@ -240,37 +272,51 @@ void Downloader::OnData() {
         reply->abort();
         return;
     }
-    if (reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 299)
-        return;
-    SetMessage({});
-    const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty()) return;
+    if (reply->error() != QNetworkReply::NoError) return; // OnFinished deals with it
+    if (!Append(reply)) reply->abort();                   // OnFinished runs inside and decides what follows
+}
+
+bool Downloader::Append(QNetworkReply* from) {
+    if (from->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 299) return true; // not data
     const int64_t offset = onDisk.load(std::memory_order_acquire);
+    if (job.complete > 0 && offset >= job.complete) return false; // nothing more is wanted
+    if (!replyChecked) {
+        replyChecked = true;
+        const QVariant length = from->header(QNetworkRequest::ContentLengthHeader);
+        replyRefused = !ReplyFits(offset, job.complete, length.isValid() ? length.toLongLong() : -1);
+    }
+    if (replyRefused) return false;
+    QByteArray chunk = from->readAll();
+    if (chunk.isEmpty()) return true;
+    // The first byte of a file fixes its header length and so its full size.
+    if (offset == 0) {
+        job.header = LengthOf(static_cast<uint8_t>(chunk[0]));
+        job.complete = job.header + job.mediaSize;
+    }
+    // A host whose copy is longer than the item: what lies beyond the size is dropped.
+    if (chunk.size() > job.complete - offset) chunk.truncate(static_cast<int>(job.complete - offset));
     bool written = false;
     {
         std::lock_guard<std::mutex> lock(fileLock);
         written = file.seek(offset) && file.write(chunk) == chunk.size() && file.flush();
         fileError.store(file.error(), std::memory_order_release);
     }
-    if (written) {
-        // The first byte of a file fixes its header length and so its full size.
-        if (offset == 0) {
-            header = LengthOf(static_cast<uint8_t>(chunk[0]));
-            complete = header + mediaSize;
-        }
-        const int64_t now = offset + chunk.size();
-        onDisk.store(now, std::memory_order_release);
-        // The reader checks the header first thing once ready is set: a reply that
-        // breaks off inside the header would fail that check on a healthy file, so
-        // ready waits until the whole header is on disk.
-        if (header > 0 && now >= header) ready.store(true, std::memory_order_release);
-        emit Downloaded();
-    } else {
+    if (!written) {
         stop.store(true, std::memory_order_release);
         error.store(13, std::memory_order_release);
-        reply->abort();
+        return false;
     }
+    SetMessage({});
+    restarts = 0;
+    const int64_t now = offset + chunk.size();
+    onDisk.store(now, std::memory_order_release);
+    // The reader checks the header first thing once ready is set: a reply that breaks
+    // off inside the header would fail that check on a healthy file, so ready waits
+    // until the whole header is on disk.
+    if (job.header > 0 && now >= job.header) ready.store(true, std::memory_order_release);
+    emit Downloaded();
+    // Complete: whatever else the host sends lies beyond the file.
+    return now < job.complete;
 }
 
 void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slot, int count) {
@@ -278,7 +324,7 @@ void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slo
         finished->deleteLater();
         return;
     }
-    const int err = finished->error();
+    const int err = replyRefused ? int(QNetworkReply::ProtocolFailure) : int(finished->error());
     const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     finished->deleteLater();
     reply = nullptr;
@@ -286,41 +332,51 @@ void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slo
     // A reply that ends cleanly but short (the host closed early or holds less than
     // the item's size) leaves the file incomplete: it is retried like a failure, from
     // the new end of the file, so the reader never waits for a sequence that ended.
-    const bool whole = complete > 0 && onDisk.load(std::memory_order_acquire) >= complete;
+    // A complete file ends the sequence even when the reply was cut off after it.
+    const bool whole = job.complete > 0 && onDisk.load(std::memory_order_acquire) >= job.complete;
 
     if (stop.load(std::memory_order_acquire)) {
-        busy.store(false, std::memory_order_release);
-    } else if (err == QNetworkReply::NoError && status < 300 && whole) {
-        busy.store(false, std::memory_order_release);
+        End();
+    } else if (whole) {
+        End();
     } else if (status >= 300 && status <= 399) {
-        if (slot >= 0 && slot < static_cast<int>(hosts.size())) hosts.erase(hosts.begin() + slot);
+        if (slot >= 0 && slot < static_cast<int>(job.hosts.size())) job.hosts.erase(job.hosts.begin() + slot);
         Request();
     } else if (status == 500) {
-        version = 3;
-        complete = 0;
-        header = 0;
-        onDisk.store(0, std::memory_order_release);
-        bool truncated = false;
-        {
-            std::lock_guard<std::mutex> lock(fileLock);
-            truncated = file.resize(0);
-            fileError.store(file.error(), std::memory_order_release);
-        }
-        if (truncated)
-            Request();
-        else
-            error.store(13, std::memory_order_release);
+        Restart(err, url, count);
     } else if (status > 500) {
-        error.store(status, std::memory_order_release);
+        End(status);
     } else {
-        const int steps = RetrySteps(attempt.load(std::memory_order_acquire), count);
-        if (RetryShowsText(steps))
-            SetMessage(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
-                           .arg(err)
-                           .arg(url));
-        for (int i = 0; i < steps && !stop.load(std::memory_order_acquire); ++i)
-            QThread::msleep(100);
-        Request();
+        Retry(err, url, count);
     }
-    if (error.load(std::memory_order_acquire) != 0) busy.store(false, std::memory_order_release);
+}
+
+void Downloader::Retry(int networkError, const QString& url, int count) {
+    const int steps = RetrySteps(attempt.load(std::memory_order_acquire), count);
+    if (RetryShowsText(steps))
+        SetMessage(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
+                       .arg(networkError)
+                       .arg(url));
+    // The loop keeps running while the pause lasts: the reply that failed is deleted at
+    // once (the toolkit's HTTP layer may have sent it again by itself after a broken
+    // connection, and deleting it ends that transfer), and a stop ends the pause.
+    pause->start(steps * 100);
+}
+
+void Downloader::Restart(int networkError, const QString& url, int count) {
+    // The file changed on the host: it starts again from byte 0 as version 3.
+    job.version = 3;
+    job.complete = 0;
+    job.header = 0;
+    onDisk.store(0, std::memory_order_release);
+    bool truncated = false;
+    {
+        std::lock_guard<std::mutex> lock(fileLock);
+        truncated = file.resize(0);
+        fileError.store(file.error(), std::memory_order_release);
+    }
+    if (!truncated) return End(13);
+    // Hosts that answer 500 again and again cannot serve the file.
+    if (++restarts >= RestartLimit(count)) return End(582);
+    Retry(networkError, url, count);
 }

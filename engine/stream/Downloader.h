@@ -5,14 +5,16 @@
 // lives in that thread.
 //
 // Threads: Open, Stop and ReadAt are called on the decoder thread; Request, OnData,
-// OnFinished and Abort run on the download thread. The state words below are atomic,
-// each with one writer at a time; the file lock guards every positioning, read, write
-// and resize of the file and is never held while waiting.
+// OnFinished and the command handlers run on the download thread. The state words
+// below are atomic, each with one writer at a time; the file lock guards every
+// positioning, read, write and resize of the file and is never held while waiting.
 //
-// Hand-overs between the two threads go through our own atomics, never only through
-// the toolkit's event queue: Open writes the plain settings and then sets `busy`
-// (release), which Request acquires; the download thread writes its plain state and
-// then clears `busy` (release), which Open and Stop acquire.
+// Hand-overs between the two threads go through our own queue and atomics, never
+// through data carried by the toolkit's event queue: Open and Stop put a command (with
+// everything the download thread needs for the file) into a queue under a mutex and
+// only wake the thread through its event loop; the download thread takes the commands
+// out under the same mutex. When a sequence ends the download thread clears `busy`
+// (release), which Open and Stop acquire.
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -27,6 +30,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // ---- pure rules of the download-host protocol ----
 
@@ -51,6 +55,17 @@ int RetrySteps(int attempt, int hostCount);
 inline bool RetryShowsText(int steps) {
     return steps > 10;
 }
+// A host answers 500 when the file changed: the file starts again from byte 0. This
+// many such restarts in a row without a byte kept in between end the sequence with
+// error 582 (the hosts cannot serve the file): a whole double pass over the hosts, and
+// at least five.
+int RestartLimit(int hostCount);
+// Whether a data reply may be appended, from its Content-Length (-1 when the host gave
+// none). A reply to a request from offset 0 always may: nothing is on disk yet that it
+// could repeat, and a longer copy is cut at the file's size. A resume must announce
+// exactly the bytes still missing (complete - offset): a host that ignored the offset
+// and sends from byte 0, or that holds a copy of another size, is not appended.
+bool ReplyFits(int64_t offset, int64_t complete, int64_t contentLength);
 // A partial file is readable at once only when it is version 3 and longer than 185 bytes.
 inline bool ReadyAtOnce(int version, int64_t size) {
     return version == 3 && size > 185;
@@ -64,7 +79,7 @@ public:
 
     // file: the decoder's media file, open for reading and writing (unbuffered is best,
     // the same object is read by the decoder thread); shared, not owned. Starts the
-    // thread (inheriting the priority) and creates the network manager inside it.
+    // thread (inheriting the priority), which creates its network manager.
     explicit Downloader(QFile& file);
     ~Downloader() override;
     Q_DISABLE_COPY_MOVE(Downloader)
@@ -114,17 +129,39 @@ protected:
     void run() override;
 
 private:
+    // What the download thread needs to fetch one file; Open fills it in.
+    struct Job {
+        QString stem;
+        QString path;
+        std::vector<int> hosts;
+        int version = 3;
+        int64_t mediaSize = 0;
+        int header = 0;       // header length once the version byte is on disk, 0 before
+        int64_t complete = 0; // full file size once the header length is known, 0 before
+    };
+    struct Command {
+        enum Kind { Start, Abort } kind;
+        Job job; // Start only
+    };
+
+    void Post(Command command);
+    Q_INVOKABLE void TakeCommands();
     void Request();
     void OnData();
+    bool Append(QNetworkReply* from);
     void OnFinished(QNetworkReply* finished, const QString& url, int slot, int count);
-    void Abort();
+    void Retry(int networkError, const QString& url, int count);
+    void Restart(int networkError, const QString& url, int count);
+    void End(int code = 0);
     void SetMessage(const QString& text);
 
     QFile& file;
     std::mutex fileLock;            // guards the file between the two threads
     mutable std::mutex messageLock; // guards message only, held for a copy
+    std::mutex commandLock;         // guards commands only
+    std::deque<Command> commands;
 
-    // written by the decoder thread (Open) before the sequence starts
+    // decoder thread: settings and the last file opened
     QString prefix;
     QString stem;
     QString path;
@@ -132,14 +169,15 @@ private:
     std::function<uint32_t()> random;
     int firstAttempt = 0;
 
-    // written by the download thread while busy (Open resets them while idle)
-    std::vector<int> hosts;
-    int version = 3;
-    QString message;
+    // download thread only
+    Job job;
+    QString message; // under messageLock
     QNetworkAccessManager* manager = nullptr;
     QNetworkReply* reply = nullptr;
-    int64_t complete = 0; // full file size once the header length is known, 0 before
-    int header = 0;       // header length once the version byte is on disk, 0 before
+    QTimer* pause = nullptr;   // the wait before the next request after a failure
+    bool replyChecked = false; // the reply's length was compared with the bytes missing
+    bool replyRefused = false; // ... and it did not fit
+    int restarts = 0;          // 500 answers in a row without a byte kept
 
     std::atomic<bool> loopEnded{false}; // the event loop has returned (release)
     std::atomic<bool> busy{false};
@@ -149,5 +187,4 @@ private:
     std::atomic<int64_t> onDisk{0};
     std::atomic<int> attempt{0};
     std::atomic<int> fileError{0};
-    int64_t mediaSize = 0;
 };

@@ -68,8 +68,13 @@ int StreamIO::ReadSome(uint8_t* buffer, int size) {
         reader.ReportLoading(1, {});
         if (reader.SeekPending()) return AVERROR(EAGAIN);
     }
+    // The stream ends at the item's size even when the file is longer (a copy written
+    // by an older build from a host that sent more).
+    const int64_t left = mediaSize - pos;
+    if (left <= 0) return AVERROR_EOF;
     int fileError = 0;
-    const int64_t got = source.ReadAt(headerLength + pos, reinterpret_cast<char*>(buffer), size, &fileError);
+    const int64_t got = source.ReadAt(headerLength + pos, reinterpret_cast<char*>(buffer),
+                                      std::min<int64_t>(size, left), &fileError);
     if (got < 0) return Fail(12, fileError);
     pos += got;
     return got > 0 ? static_cast<int>(got) : AVERROR_EOF;

@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QMap>
 #include <QNetworkReply>
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 const QString kCourse = QStringLiteral("0a0b0c0d0e0f101112131415/3f2e/1d1c1b1a1918171615141312/");
@@ -57,6 +60,38 @@ class TestDownloader : public QObject {
     static QJsonObject Rules(const QJsonArray& rules) { return {{"rules", rules}}; }
     static QByteArray Digest(const QByteArray& data) {
         return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+    }
+    // The requests of a log by attempt number. The toolkit's HTTP layer may send a
+    // request whose connection broke once more by itself: such a repeat carries the
+    // same attempt number, and it must ask for the same offset.
+    struct AttemptLog {
+        QList<QJsonObject> first; // each attempt's first arrival, in attempt order
+        int repeats = 0;
+        bool repeatsAskSame = true;
+    };
+    static AttemptLog Attempts(const QList<QJsonObject>& log) {
+        QMap<int, QJsonObject> first;
+        AttemptLog result;
+        for (const QJsonObject& request : log) {
+            const int r = QueryField(request, "r").toInt();
+            const auto known = first.find(r);
+            if (known == first.end()) {
+                first.insert(r, request);
+                continue;
+            }
+            ++result.repeats;
+            result.repeatsAskSame =
+                result.repeatsAskSame && QueryField(request, "bytes") == QueryField(*known, "bytes");
+            if (request.value(QStringLiteral("seq")).toInt() < known->value(QStringLiteral("seq")).toInt())
+                *known = request;
+        }
+        result.first = first.values();
+        return result;
+    }
+    // Seconds from the end of one logged request to the arrival of the next.
+    static double Gap(const QJsonObject& before, const QJsonObject& after) {
+        return after.value(QStringLiteral("arrived")).toDouble() -
+               before.value(QStringLiteral("time")).toDouble();
     }
 
 private slots:
@@ -323,6 +358,185 @@ private slots:
         QVERIFY(source.Message().isEmpty());
         file.close();
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
+    }
+
+    // Hosts that do not send what was asked for. A longer copy is cut at the item's
+    // size; a resume whose announced length is not the rest of the file (the host sent
+    // from byte 0, or its copy has another size) is not appended, counts as a failed
+    // reply, and the next host is asked after the pause.
+    void hostileCopies_data() {
+        QTest::addColumn<int>("have"); // bytes of the player's file before the run
+        QTest::addColumn<QJsonArray>("rules");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QList<int>>("asked"); // offsets asked for, in order
+        const QJsonObject longer{{"action", "longer"}, {"extra", 70000}};
+        QJsonObject unannounced = longer;
+        unannounced.insert(QStringLiteral("length"), false);
+        QJsonObject longerOnHost0 = longer;
+        longerOnHost0.insert(QStringLiteral("host"), 0);
+        QTest::newRow("longer copy, new file") << 0 << QJsonArray{longer} << 1 << QList<int>{0};
+        QTest::newRow("longer copy without a length, new file")
+            << 0 << QJsonArray{unannounced} << 1 << QList<int>{0};
+        QTest::newRow("longer copy without a length, resume")
+            << 20000 << QJsonArray{unannounced} << 1 << QList<int>{20000};
+        QTest::newRow("longer copy on host 0, resume")
+            << 20000 << QJsonArray{longerOnHost0} << 1 << QList<int>{20000, 20000};
+        QTest::newRow("offset ignored, the next host completes")
+            << 20000 << QJsonArray{QJsonObject{{"attempt", 0}, {"action", "from_start"}}} << 0x5
+            << QList<int>{20000, 20000};
+        QTest::newRow("offset ignored twice")
+            << 20000 << QJsonArray{QJsonObject{{"attempt", QJsonArray{0, 1}}, {"action", "from_start"}}}
+            << 0x5 << QList<int>{20000, 20000, 20000};
+    }
+    void hostileCopies() {
+        QFETCH(int, have);
+        QFETCH(QJsonArray, rules);
+        QFETCH(int, mask);
+        QFETCH(QList<int>, asked);
+        const Item item = Serve(50000);
+        Standin hosts(root, Rules(rules));
+        QVERIFY(hosts.Running());
+        QFile file(Local(item, item.data.left(have)));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        Setup(source, hosts);
+        source.Open(item.name, item.mediaSize, mask);
+        QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 5000);
+        QCOMPARE(source.Error(), 0);
+        QCOMPARE(source.OnDisk(), qint64(item.data.size()));
+        file.close();
+        QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
+        const QList<QJsonObject> log = hosts.WaitMedia(asked.size());
+        QCOMPARE(log.size(), asked.size());
+        for (int i = 0; i < asked.size(); ++i) {
+            QCOMPARE(QueryField(log[i], "r"), QString::number(i));
+            QCOMPARE(QueryField(log[i], "bytes"), QString::number(asked[i]));
+            if (i == 0) continue;
+            QVERIFY(log[i].value(QStringLiteral("host")) != log[i - 1].value(QStringLiteral("host")));
+            QVERIFY2(Gap(log[i - 1], log[i]) >= 0.15, qPrintable(QString::number(Gap(log[i - 1], log[i]))));
+        }
+    }
+
+    // Every host sends from byte 0 whatever is asked: nothing is appended, the file
+    // stays the prefix it was, and the requests keep asking for the same rest.
+    void offsetIgnoredEverywhere() {
+        const Item item = Serve(50000);
+        Standin hosts(root, Rules({QJsonObject{{"action", "from_start"}}}));
+        QVERIFY(hosts.Running());
+        QFile file(Local(item, item.data.left(20000)));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        Setup(source, hosts);
+        QVERIFY(source.Open(item.name, item.mediaSize, 1));
+        const QList<QJsonObject> log = hosts.WaitMedia(3, 5000);
+        source.Stop();
+        QVERIFY(!source.Busy());
+        QCOMPARE(source.Error(), 0);
+        QVERIFY(log.size() >= 3);
+        for (const QJsonObject& request : log) {
+            QCOMPARE(QueryField(request, "bytes"), QStringLiteral("20000"));
+            QCOMPARE(request.value(QStringLiteral("offset")).toInt(), 0); // what the host sent
+        }
+        QCOMPARE(source.OnDisk(), qint64(20000));
+        file.seek(0);
+        QCOMPARE(file.readAll(), item.data.left(20000));
+    }
+
+    // Hosts that answer 500 again and again: the restarts pause like failures, and the
+    // sequence ends with 582 after the limit of restarts in a row without a byte kept.
+    void status500Everywhere_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QJsonArray>("rules");
+        QTest::addColumn<int>("requests");
+        const QJsonObject always{{"action", "status"}, {"status", 500}};
+        QTest::newRow("one host") << 1 << QJsonArray{always} << 5;
+        QTest::newRow("ten hosts") << 0x3ff << QJsonArray{always} << 20;
+        // The second request keeps 1000 bytes: the count starts again after it.
+        QTest::newRow("bytes kept in between")
+            << 1 << QJsonArray{QJsonObject{{"attempt", 1}, {"action", "drop"}, {"after", 1000}}, always} << 7;
+    }
+    void status500Everywhere() {
+        QFETCH(int, mask);
+        QFETCH(QJsonArray, rules);
+        QFETCH(int, requests);
+        const Item item = Serve(50000);
+        Standin hosts(root, Rules(rules));
+        QVERIFY(hosts.Running());
+        QFile file(Local(item, item.data.left(20000)));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        Setup(source, hosts);
+        QElapsedTimer clock;
+        clock.start();
+        source.Open(item.name, item.mediaSize, mask);
+        QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 60000);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(source.Error(), 582);
+        QVERIFY(elapsed < 60000);
+        const QList<QJsonObject> log = hosts.WaitMedia(requests);
+        const AttemptLog asked = Attempts(log);
+        const QList<QJsonObject>& attempts = asked.first;
+        qInfo("error 582 after %d requests (%d repeated by the HTTP layer) in %lld ms", int(attempts.size()),
+              asked.repeats, elapsed);
+        QCOMPARE(attempts.size(), requests);
+        QVERIFY(log.size() < 50);
+        QVERIFY(asked.repeatsAskSame);
+        for (int i = 1; i < attempts.size(); ++i)
+            QVERIFY2(Gap(attempts[i - 1], attempts[i]) >= 0.15,
+                     qPrintable(QString::number(Gap(attempts[i - 1], attempts[i]))));
+        QTest::qWait(300);
+        QCOMPARE(Attempts(hosts.MediaRequests()).first.size(), requests); // nothing after the error
+        const qint64 kept = file.size();
+        QCOMPARE(kept, source.OnDisk());
+        file.seek(0);
+        QCOMPARE(file.readAll(), item.data.left(kept));
+    }
+
+    // Each request asks from the end of the file as it is when the request goes out,
+    // however the replies before it broke off. The toolkit's HTTP layer may send a
+    // broken request once more by itself (with the same attempt number); nothing of
+    // such a repeat reaches the file.
+    void eachRequestAsksFromTheEnd() {
+        const Item item = Serve(400000);
+        QJsonArray rules;
+        int attempt = 0;
+        for (const int after : {50000, 1000, 90000, 0, 120000})
+            rules.append(QJsonObject{{"attempt", attempt++}, {"action", "drop"}, {"after", after}});
+        Standin hosts(root, Rules(rules));
+        QVERIFY(hosts.Running());
+        QFile file(Local(item, item.data.left(7000)));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        Setup(source, hosts);
+        std::mutex lock;
+        QMap<int, qint64> endAfter; // attempt number -> end of the file after its last chunk
+        connect(
+            &source, &Downloader::Downloaded, &source,
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                endAfter[source.Attempt() - 1] = source.OnDisk();
+            },
+            Qt::DirectConnection);
+        source.Open(item.name, item.mediaSize, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!source.Busy(), 10000);
+        QCOMPARE(source.Error(), 0);
+        file.close();
+        QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
+        const QList<QJsonObject> log =
+            hosts.WaitMedia([](const QList<QJsonObject>& l) { return Attempts(l).first.size() >= 6; });
+        const AttemptLog asked = Attempts(log);
+        const QList<QJsonObject>& attempts = asked.first;
+        qInfo("%d attempts, %d repeated by the HTTP layer", int(attempts.size()), asked.repeats);
+        QVERIFY(asked.repeatsAskSame);
+        QCOMPARE(attempts.size(), 6);
+        std::lock_guard<std::mutex> guard(lock);
+        qint64 end = 7000;
+        for (int r = 0; r < attempts.size(); ++r) {
+            QCOMPARE(QueryField(attempts[r], "r"), QString::number(r));
+            QCOMPARE(QueryField(attempts[r], "bytes"), QString::number(end));
+            end = endAfter.value(r, end);
+        }
+        QCOMPARE(end, qint64(item.data.size()));
     }
 
     // The wait after a failed request and the download text, from later passes on

@@ -3,6 +3,7 @@
 #include "Standin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -121,6 +122,7 @@ private slots:
         QTest::newRow("host answers 582") << 582 << false << 582;
         QTest::newRow("only host lacks the file") << 302 << false << 580;
         QTest::newRow("header of another item") << 0 << true << 15;
+        QTest::newRow("every host answers 500") << 500 << false << 582;
     }
     void errors() {
         QFETCH(int, status);
@@ -138,7 +140,10 @@ private slots:
                         root + QLatin1Char('/') + kCourse + other + QStringLiteral(".mova"));
             name = other;
         }
+        QElapsedTimer clock;
+        clock.start();
         const Result result = Fetch(Arguments(hosts, name, 300000));
+        const qint64 elapsed = clock.elapsed();
         QCOMPARE(result.exitCode, 1);
         const QJsonObject last = result.lines.last();
         QCOMPARE(last.value(QStringLiteral("event")).toString(), QStringLiteral("error"));
@@ -146,6 +151,53 @@ private slots:
         QVERIFY(last.contains(QStringLiteral("detail")));
         QVERIFY(last.contains(QStringLiteral("text")));
         QVERIFY(result.raw.contains("{\"event\":\"error\",\"code\":" + QByteArray::number(code)));
+        // A hopeless host ends soon, after a bounded number of requests, and leaves a
+        // prefix of the item.
+        const int requests = hosts.MediaRequests().size();
+        qInfo("error %d after %d requests in %lld ms", code, requests, elapsed);
+        QVERIFY(elapsed < 60000);
+        QVERIFY(requests < 50);
+        QFile local(LocalPath(name));
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        const QByteArray kept = local.readAll();
+        QVERIFY(kept.size() <= data.size());
+        if (!wrongId) QCOMPARE(kept, data.left(kept.size()));
+    }
+
+    // Hosts that send more than the item or ignore the offset of a resume: the fetch
+    // completes with exactly the item's bytes.
+    void hostileHosts_data() {
+        QTest::addColumn<int>("have"); // bytes of the local file before the fetch
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("every host holds a longer copy")
+            << 0 << QJsonObject{{"action", "longer"}, {"extra", 100000}} << 1;
+        QTest::newRow("the first host ignores the offset")
+            << 100000 << QJsonObject{{"attempt", 0}, {"action", "from_start"}} << 2;
+    }
+    void hostileHosts() {
+        QFETCH(int, have);
+        QFETCH(QJsonObject, rule);
+        QFETCH(int, requests);
+        QByteArray data;
+        const QString name = Serve(300000, &data);
+        {
+            QFile local(LocalPath(name));
+            QVERIFY(local.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            local.write(data.left(have));
+        }
+        Standin hosts(root, {{"rules", QJsonArray{rule}}});
+        QVERIFY(hosts.Running());
+        const Result result = Fetch(Arguments(hosts, name, 300000));
+        QVERIFY2(result.exitCode == 0, result.raw.right(300).constData());
+        QVERIFY(result.raw.endsWith("{\"event\":\"done\",\"bytes\":300000}\n"));
+        QCOMPARE(QFileInfo(LocalPath(name)).size(), qint64(data.size()));
+        QCOMPARE(FileDigest(LocalPath(name)),
+                 QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        const QList<QJsonObject> log = hosts.WaitMedia(requests);
+        QCOMPARE(log.size(), requests);
+        for (const QJsonObject& request : log)
+            QCOMPARE(QueryField(request, "bytes"), QString::number(have));
     }
 
     // The first reply breaks off inside the header: the header is checked only once

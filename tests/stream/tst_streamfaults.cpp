@@ -1,6 +1,7 @@
 // Thirty downloads through flaky hosts: connections dropped at random offsets,
-// stalls, 500 restarts, hosts that send the client elsewhere and replies that end
-// early. Every run must end with a file byte-identical to the source.
+// stalls, 500 restarts, hosts that send the client elsewhere, replies that end
+// early, hosts that ignore the offset of a resume and hosts whose copy is longer than
+// the item. Every run must end with a file byte-identical to the source.
 #include "Standin.h"
 #include "engine/stream/Downloader.h"
 
@@ -68,7 +69,7 @@ private slots:
             for (int attempt = 0; attempt < count; ++attempt) {
                 QJsonObject rule{{"path", run.name}, {"attempt", attempt}};
                 const int size = run.data.size();
-                switch (random.bounded(5)) {
+                switch (random.bounded(7)) {
                 case 0:
                     rule.insert(QStringLiteral("action"), QStringLiteral("status"));
                     rule.insert(QStringLiteral("status"), 500);
@@ -97,6 +98,18 @@ private slots:
                     rule.insert(QStringLiteral("action"), QStringLiteral("short"));
                     rule.insert(QStringLiteral("after"), random.bounded(size / 2));
                     run.faults << QStringLiteral("short");
+                    break;
+                case 4:
+                    // the offset of a resume is ignored: sends from byte 0
+                    rule.insert(QStringLiteral("action"), QStringLiteral("from_start"));
+                    run.faults << QStringLiteral("from_start");
+                    break;
+                case 5:
+                    // a copy longer than the item, with or without its length
+                    rule.insert(QStringLiteral("action"), QStringLiteral("longer"));
+                    rule.insert(QStringLiteral("extra"), 1 + random.bounded(200000));
+                    rule.insert(QStringLiteral("length"), random.bounded(2) == 0);
+                    run.faults << QStringLiteral("longer");
                     break;
                 default:
                     rule.insert(QStringLiteral("action"), QStringLiteral("drop"));

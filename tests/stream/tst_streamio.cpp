@@ -100,11 +100,18 @@ private slots:
     void init() { Config::Get().pcache = 2; }
 
     // A complete file reads through without network; reads within the last 128 KiB
-    // wait for the output queue once each and report the end of a wait.
+    // wait for the output queue once each and report the end of a wait. A file longer
+    // than its item ends at the item's size.
+    void completeFileReadsThrough_data() {
+        QTest::addColumn<int>("beyond"); // bytes in the file after the item
+        QTest::newRow("exact") << 0;
+        QTest::newRow("5000 bytes beyond the item") << 5000;
+    }
     void completeFileReadsThrough() {
+        QFETCH(int, beyond);
         const QString name = NewName();
         const QByteArray data = MakeMediaFile(QByteArray::fromHex(name.toLatin1()), 300000, seed++);
-        QFile file(Local(name, data));
+        QFile file(Local(name, data + QByteArray(beyond, '\x5a')));
         QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
         Downloader source(file);
         QVERIFY(source.Open(name, 300000, 1));

@@ -1,5 +1,5 @@
 // Pure rules of the streaming source: host list, shuffle, host numbers, request URL,
-// time-out and retry waits.
+// time-out and retry waits, the restart limit and which replies are appended.
 #include "engine/stream/Downloader.h"
 
 #include <QtTest>
@@ -122,6 +122,47 @@ private slots:
         QFETCH(bool, text);
         QCOMPARE(RetrySteps(attempt, hosts), steps);
         QCOMPARE(RetryShowsText(RetrySteps(attempt, hosts)), text);
+    }
+
+    // Hosts that answer 500 again and again: the restarts allowed before error 582.
+    void restartLimit_data() {
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("one host") << 1 << 5;
+        QTest::newRow("two hosts") << 2 << 5;
+        QTest::newRow("three hosts: a double pass") << 3 << 6;
+        QTest::newRow("all ten") << 10 << 20;
+    }
+    void restartLimit() {
+        QFETCH(int, hosts);
+        QFETCH(int, limit);
+        QCOMPARE(RestartLimit(hosts), limit);
+    }
+
+    // Which data replies are appended: a resume only when the host announces exactly
+    // the bytes still missing, or announces nothing.
+    void replyFits_data() {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("complete");
+        QTest::addColumn<qint64>("length"); // -1: no Content-Length
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("new file, exact") << qint64(0) << qint64(0) << qint64(50184) << true;
+        QTest::newRow("new file, longer copy") << qint64(0) << qint64(0) << qint64(90000) << true;
+        QTest::newRow("new file, shorter copy") << qint64(0) << qint64(0) << qint64(9000) << true;
+        QTest::newRow("resume, exact") << qint64(20000) << qint64(50184) << qint64(30184) << true;
+        QTest::newRow("resume, offset ignored") << qint64(20000) << qint64(50184) << qint64(50184) << false;
+        QTest::newRow("resume, longer copy") << qint64(20000) << qint64(50184) << qint64(31184) << false;
+        QTest::newRow("resume, shorter copy") << qint64(20000) << qint64(50184) << qint64(9000) << false;
+        QTest::newRow("resume, nothing announced") << qint64(20000) << qint64(50184) << qint64(-1) << true;
+        QTest::newRow("resume beyond 4 GiB")
+            << qint64(5000000000) << qint64(6000000184) << qint64(1000000184) << true;
+    }
+    void replyFits() {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, complete);
+        QFETCH(qint64, length);
+        QFETCH(bool, fits);
+        QCOMPARE(ReplyFits(offset, complete, length), fits);
     }
 
     void readyAtOnce_data() {
