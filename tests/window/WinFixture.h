@@ -50,13 +50,19 @@ inline MediaItem Item(const QString& folder, const char* hexId, int duration, bo
     return item;
 }
 
-// Opens the item on the window's decoder and waits until it plays past its first second.
+// Opens the item on the window's decoder and waits until it plays past its first
+// second. The course is set once the decoder has ended every earlier run (it is
+// set only while no item is open).
 inline bool Open(Win& win, const QString& folder, const MediaItem& item, int ms = 8000) {
     Decoder* decoder = win.MediaDecoder();
-    decoder->SetCourse(folder, QString(), {});
-    decoder->Open(item);
     QElapsedTimer t;
     t.start();
+    while (decoder->Pending() > 0) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    decoder->SetCourse(folder, QString(), {});
+    decoder->Open(item);
     while (t.elapsed() < ms) {
         if (win.Playing() && win.Position() >= 1) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
