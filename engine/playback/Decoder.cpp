@@ -43,7 +43,7 @@ Decoder::Decoder() {
         &player, &Player::Paint, this, [this](AVFrame* f) { ShowFrame(f); }, Qt::DirectConnection);
     connect(
         &player, &Player::Error, this,
-        [this](int code, int detail, const QString& text) { emit Error(code, detail, text); },
+        [this](int code, int detail, const QString& text) { ReportError(code, detail, text); },
         Qt::DirectConnection);
     player.SetFailureHook([this] {
         stop.store(true, std::memory_order_release);
@@ -213,6 +213,12 @@ void Decoder::StoreError(const EX& error) {
     if (!stored) stored = error;
 }
 
+void Decoder::ReportError(int code, int detail, const QString& text) {
+    // A run reports its first error only: an output device that fails as a failed item
+    // closes would otherwise add a second.
+    if (!errorReported.exchange(true, std::memory_order_acq_rel)) emit Error(code, detail, text);
+}
+
 void Decoder::RaiseStored() {
     if (stored) throw *stored;
 }
@@ -236,14 +242,15 @@ void Decoder::Run(const MediaItem& item, int position) {
     available.store(-1, std::memory_order_release);
     duration.store(-1, std::memory_order_release);
     stored.reset();
+    errorReported.store(false, std::memory_order_release); // before this run's output starts
     emit Playing(-1);
     try {
         OpenRun(item, position);
         Loop();
     } catch (const EX& e) {
-        if (!stop.load(std::memory_order_acquire)) emit Error(e.code, e.detail, e.text);
+        if (!stop.load(std::memory_order_acquire)) ReportError(e.code, e.detail, e.text);
     } catch (const std::bad_alloc&) {
-        if (!stop.load(std::memory_order_acquire)) emit Error(600, AVERROR(ENOMEM), QString());
+        if (!stop.load(std::memory_order_acquire)) ReportError(600, AVERROR(ENOMEM), QString());
     }
     CloseRun();
 }

@@ -119,6 +119,7 @@ private:
     void Wake();
     void ResetIO();
     void RaiseStored();
+    void ReportError(int code, int detail, const QString& text);
     void ShowFrame(AVFrame* frame);
 
     // Owned workers. The file is shared with the downloader under its file lock.
@@ -141,6 +142,7 @@ private:
 
     // Decoder thread writes, others read.
     std::atomic<bool> opened{false};
+    std::atomic<bool> errorReported{false}; // this run's Error was emitted (decoder or output thread)
     std::atomic<int> duration{-1};
     std::atomic<int> available{-1};
     std::atomic<int64_t> framesDecoded{0}, framesDropped{0};
