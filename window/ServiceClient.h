@@ -1,0 +1,135 @@
+#pragma once
+// The course service client: the version check at start, the records (watched
+// stretches, exam results) that go through the upload queue and must reach the
+// service even across restarts, the exam start check and the course pictures.
+// GUI thread only; replies are handled in the order they finish. The client uses
+// the network access manager it is given (the window's) and never owns it.
+//
+// A reply counts as an answer only when it has no network error and a 2xx
+// status: redirects are never followed, so a 3xx ends without a network error
+// and would otherwise pass for an accepted record or a picture.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// ---- Pure rules -------------------------------------------------------------
+
+// Record kinds: a record's type is -1 for watched stretches and -2 for an exam
+// result; its first byte on the wire is 109 - type.
+constexpr int kWatchedRecord = -1;
+constexpr int kExamRecord = -2;
+
+// The body of a record upload: the byte 109 - type, the byte 1, the group tag,
+// the group id, the course id, then the payload; no separators, no lengths.
+QByteArray RecordBody(int type, const QByteArray& tag, const QByteArray& lid, const QByteArray& cid,
+                      const QByteArray& payload);
+
+// The body of the exam start check: the byte 50, the byte 1, the group id and
+// the exam's id.
+QByteArray ExamCheckBody(const QByteArray& lid, const QByteArray& examId);
+
+// What a version answer calls for against a build number: 0 nothing, 1 a newer
+// version exists ("App UpNew."), 550 this build is no longer supported ("App
+// UpReq."). The answer is the minimum supported and the latest build number in
+// decimal joined by "-"; anything but exactly two parts calls for nothing, and a
+// part that is not a number counts as 0.
+int VersionNotice(const QByteArray& body, int build);
+
+// The seconds to wait before an exam may start, from the reply's "x-wait"
+// header: 0 when missing, not a number or negative.
+int WaitSeconds(const QByteArray& header);
+
+// The service address with its single "?" replaced by path + "?" ("player/",
+// "img/" + name).
+QString ServicePath(const QString& serviceUrl, const QString& path);
+
+// Whether a picture name from course data may become a file name and a request
+// path: not empty, no "/" or "\", no "..", not absolute, not starting with ".",
+// no control characters.
+bool IsPlainPictureName(const QString& name);
+
+// The address of a picture: the service address with "?" replaced by "img/" +
+// the percent-encoded name + "?". Only for plain names.
+QUrl PictureUrl(const QString& serviceUrl, const QString& name);
+
+// ---- The client -------------------------------------------------------------
+
+class ServiceClient final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServiceClient)
+public:
+    // manager: the window's network access manager (its transfer time-out and
+    // auto-deleted replies apply). serviceUrl: the service address template,
+    // normally ServiceUrl.
+    ServiceClient(QNetworkAccessManager* manager, const QString& serviceUrl, QObject* parent = nullptr);
+    ~ServiceClient() override;
+
+    // The open course whose records are queued: its group tag, group id and
+    // course id (bytes as stored). Set when a course opens; records queued while
+    // no course is set are dropped.
+    void SetCourse(const QByteArray& tag, const QByteArray& lid, const QByteArray& cid);
+    void ClearCourse() { SetCourse({}, {}, {}); }
+
+    // type < 0 (kWatchedRecord, kExamRecord): builds the record body for the open
+    // course from the payload, stores it in the upload queue and, unless
+    // storeOnly, sends it. type >= 0: sends the stored row with that id, whose
+    // whole body is the payload. A row is deleted only when the service answers
+    // 2xx; a refusal, a 3xx or a network error leaves it for the next start.
+    // Returns the row's id, or -1 when nothing was stored (a record whose insert
+    // failed is still sent once; no course set: nothing at all).
+    qint64 QueueUpload(qint64 type, const QByteArray& payload, bool storeOnly);
+
+    // Sends every stored row once, all at once, in the order stored. No retry
+    // within a run. Returns the number of requests started.
+    int SendPending();
+
+    // Asks for the version answer; a notice 1 or 550 comes as Error(code, 0, "").
+    void CheckVersion();
+
+    // Asks whether the exam may start. The answer comes as ExamStartAnswer and,
+    // when given, through `answer` (not called once the client is gone).
+    // error: the reply's network error, 0 when there was none; a reply that is not
+    // 2xx counts as an error (QNetworkReply::UnknownContentError). wait: the
+    // "x-wait" seconds (see WaitSeconds).
+    void ExamStartCheck(const QByteArray& examId, std::function<void(int error, int wait)> answer = {});
+
+    // Makes sure the picture `name` is in `folder` (the course's "data" folder),
+    // fetching it when the file is missing or empty. Names that are not plain are
+    // skipped and never requested. A picture is saved only on a 200 answer with a
+    // non-empty body, written whole (nothing is left behind by a failed write).
+    // `done` gets whether the file is there now; it is called at once when the
+    // file exists or the name is empty or skipped, and never once the client is
+    // gone.
+    void FetchPicture(const QString& folder, const QString& name,
+                      std::function<void(bool present)> done = {});
+
+    const QString& Address() const { return serviceUrl; }
+
+signals:
+    // A notice for the player area's error page: 1 (a newer version exists) or
+    // 550 (this build is no longer supported; the side panel is to be hidden).
+    void Error(int code, int detail, const QString& text);
+    // The version reply has been handled: the notice it called for, 0 for none
+    // (also after a network error).
+    void VersionAnswered(int notice);
+    // The reply to an upload of row `id` (-1 for a record that could not be
+    // stored) has been handled; accepted: answered 2xx, the row is deleted.
+    void Uploaded(qint64 id, bool accepted);
+    // The exam start check has been answered (see ExamStartCheck).
+    void ExamStartAnswer(const QByteArray& examId, int error, int wait);
+
+private:
+    QNetworkReply* Post(const QByteArray& body);
+    void Send(qint64 id, const QByteArray& body);
+
+    QNetworkAccessManager* manager;
+    const QString serviceUrl;
+    QByteArray tag;
+    QByteArray lid;
+    QByteArray cid;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Which authorities the program's HTTPS requests trust: the system's certificate
+// store and, as with OpenSSL, curl and Python, the certificates of the PEM file
+// named by the SSL_CERT_FILE environment variable. Peers are always verified;
+// nothing in the program turns verification off or ignores TLS errors.
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+// The certificates of a PEM file; empty when the path is empty or the file
+// cannot be read or holds none.
+QList<QSslCertificate> CertificatesOfFile(const QString& pemPath);
+
+// A TLS configuration based on `base` that trusts the system's certificates plus
+// those of the PEM file, and verifies the peer.
+QSslConfiguration TrustingConfiguration(const QSslConfiguration& base, const QString& pemPath);
+
+// Once at start-up, before any request: makes the default TLS configuration
+// trust the certificates of SSL_CERT_FILE (when set and readable) besides the
+// system's. Without SSL_CERT_FILE the default stays as it is, apart from peer
+// verification, which is set in either case. Returns the number of certificates
+// read from the file.
+int InstallTlsTrust();
