@@ -1,0 +1,201 @@
+#include "window/ServiceClient.h"
+
+#include "app/Branding.h"
+#include "window/UploadStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+// ---- Pure rules -------------------------------------------------------------
+
+QByteArray RecordBody(int type, const QByteArray& tag, const QByteArray& lid, const QByteArray& cid,
+                      const QByteArray& payload) {
+    QByteArray body;
+    body.reserve(2 + tag.size() + lid.size() + cid.size() + payload.size());
+    body.append(static_cast<char>(109 - type));
+    body.append(static_cast<char>(1));
+    body.append(tag).append(lid).append(cid).append(payload);
+    return body;
+}
+
+QByteArray ExamCheckBody(const QByteArray& lid, const QByteArray& examId) {
+    QByteArray body;
+    body.append(static_cast<char>(50));
+    body.append(static_cast<char>(1));
+    body.append(lid).append(examId);
+    return body;
+}
+
+int VersionNotice(const QByteArray& body, int build) {
+    const QList<QByteArray> parts = body.split('-');
+    if (parts.size() != 2) return 0;
+    // A part that is not a decimal number reads as 0.
+    const int minimum = parts.at(0).trimmed().toInt(nullptr, 10);
+    const int latest = parts.at(1).trimmed().toInt(nullptr, 10);
+    if (latest <= build) return 0;
+    return minimum > build ? 550 : 1;
+}
+
+int WaitSeconds(const QByteArray& header) {
+    bool ok = false;
+    const int wait = header.trimmed().toInt(&ok, 10);
+    return ok && wait > 0 ? wait : 0;
+}
+
+QString ServicePath(const QString& serviceUrl, const QString& path) {
+    QString url = serviceUrl;
+    const int mark = url.indexOf(QLatin1Char('?'));
+    if (mark >= 0) url.replace(mark, 1, path + QLatin1Char('?'));
+    return url;
+}
+
+bool IsPlainPictureName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+    if (name.contains(QLatin1String(".."))) return false;
+    if (QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':'))) return false; // "C:x" on Windows
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
+    return true;
+}
+
+QUrl PictureUrl(const QString& serviceUrl, const QString& name) {
+    // The name is the only outside text: encode every byte that is not unreserved,
+    // so that "?", "#", "%" and spaces stay part of the name.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return QUrl(ServicePath(serviceUrl, QStringLiteral("img/") + encoded), QUrl::StrictMode);
+}
+
+// ---- The client -------------------------------------------------------------
+
+namespace {
+
+// An answer is a reply without a network error and with a 2xx status (redirects
+// are not followed, so a 3xx ends without error).
+bool Answered(const QNetworkReply* reply) {
+    if (reply->error() != QNetworkReply::NoError) return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
+QNetworkRequest ServiceRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+} // namespace
+
+ServiceClient::ServiceClient(QNetworkAccessManager* manager, const QString& serviceUrl, QObject* parent)
+    : QObject(parent), manager(manager), serviceUrl(serviceUrl) {}
+
+ServiceClient::~ServiceClient() = default;
+
+void ServiceClient::SetCourse(const QByteArray& groupTag, const QByteArray& groupId,
+                              const QByteArray& courseId) {
+    tag = groupTag;
+    lid = groupId;
+    cid = courseId;
+}
+
+QNetworkReply* ServiceClient::Post(const QByteArray& body) {
+    QNetworkRequest request = ServiceRequest(QUrl(serviceUrl));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    return manager->post(request, body);
+}
+
+qint64 ServiceClient::QueueUpload(qint64 type, const QByteArray& payload, bool storeOnly) {
+    if (type >= 0) {
+        Send(type, payload);
+        return type;
+    }
+    if (lid.isEmpty() || cid.isEmpty()) return -1; // no course: nothing to address the record to
+    const QByteArray body = RecordBody(static_cast<int>(type), tag, lid, cid, payload);
+    const qint64 id = UploadStore::Add(body);
+    // A record whose insert failed is still sent once; with no valid id nothing
+    // is deleted afterwards.
+    if (storeOnly && id >= 0) return id;
+    Send(id, body);
+    return id;
+}
+
+void ServiceClient::Send(qint64 id, const QByteArray& body) {
+    QNetworkReply* reply = Post(body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
+        const bool accepted = Answered(reply);
+        if (accepted && id >= 0) UploadStore::Remove(id);
+        reply->deleteLater();
+        emit Uploaded(id, accepted);
+    });
+}
+
+int ServiceClient::SendPending() {
+    // Every row is read before the first request goes out: the replies delete
+    // rows while others are still on their way.
+    const std::vector<UploadRow> rows = UploadStore::All();
+    for (const UploadRow& row : rows)
+        QueueUpload(row.id, row.body, false);
+    return static_cast<int>(rows.size());
+}
+
+void ServiceClient::CheckVersion() {
+    QNetworkReply* reply =
+        manager->get(ServiceRequest(QUrl(ServicePath(serviceUrl, QStringLiteral("player/")))));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        const int notice = Answered(reply) ? VersionNotice(reply->readAll(), BuildNumber) : 0;
+        reply->deleteLater();
+        if (notice != 0) emit Error(notice, 0, QString());
+        emit VersionAnswered(notice);
+    });
+}
+
+void ServiceClient::ExamStartCheck(const QByteArray& examId,
+                                   std::function<void(int error, int wait)> answer) {
+    QNetworkReply* reply = Post(ExamCheckBody(lid, examId));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, examId, answer = std::move(answer)] {
+        int error = reply->error();
+        // A reply without a network error that is no answer either (a redirect)
+        // must not let the exam start.
+        if (error == QNetworkReply::NoError && !Answered(reply)) error = QNetworkReply::UnknownContentError;
+        const int wait = WaitSeconds(reply->rawHeader(QByteArrayLiteral("x-wait")));
+        reply->deleteLater();
+        emit ExamStartAnswer(examId, error, wait);
+        if (answer) answer(error, wait);
+    });
+}
+
+void ServiceClient::FetchPicture(const QString& folder, const QString& name,
+                                 std::function<void(bool present)> done) {
+    if (!IsPlainPictureName(name)) {
+        if (done) done(false);
+        return;
+    }
+    const QString path = QDir(folder).filePath(name);
+    const QFileInfo file(path);
+    if (file.isFile() && file.size() > 0) { // an empty file counts as missing
+        if (done) done(true);
+        return;
+    }
+    QNetworkReply* reply = manager->get(ServiceRequest(PictureUrl(serviceUrl, name)));
+    connect(reply, &QNetworkReply::finished, this, [reply, path, done = std::move(done)] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200) {
+            const QByteArray body = reply->readAll();
+            if (!body.isEmpty()) {
+                // Written whole or not at all: the file appears under its name only
+                // once every byte is on disk.
+                QSaveFile out(path);
+                if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size()) out.commit();
+            }
+        }
+        reply->deleteLater();
+        if (done) {
+            const QFileInfo saved(path);
+            done(saved.isFile() && saved.size() > 0);
+        }
+    });
+}
