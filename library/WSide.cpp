@@ -26,13 +26,13 @@ WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(w
 
 void WSide::BuildPages() {
     if (course) return;
-    // Plain pages until the downloads, settings and course pages have their own
-    // contents; each carries its title and its back button already.
+    // Plain pages until the downloads and settings pages have their own contents;
+    // each carries its title and its back button already.
     downloads = new WPane(this);
     downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
     settings = new WPane(this);
     settings->Title()->setText(QCoreApplication::translate("SSettings", "Settings"));
-    course = new WPane(this);
+    course = new SCourse(this);
     box->addWidget(downloads);
     box->addWidget(settings);
     box->addWidget(course);
@@ -76,6 +76,5 @@ void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonA
     courseContent = content;
     courseUser = user;
     if (!course) return;
-    course->Title()->setText(info.value(QStringLiteral("name")).toString());
-    course->show();
+    course->Fill(folder, info, content, user);
 }

@@ -8,6 +8,7 @@
 // Set-up in two steps, as the main window builds itself: the constructor builds
 // the panel and loads the courses list; BuildPages adds the other pages and wires
 // the navigation between them.
+#include "library/SCourse.h"
 #include "library/SCourses.h"
 
 #include <QByteArray>
@@ -42,8 +43,9 @@ public:
                     const QJsonObject& user);
 
     SCourses* CoursesPage() const { return courses; }
-    // The pages BuildPages makes; null before it ran.
-    WPane* CoursePage() const { return course; }
+    // The pages BuildPages makes; null before it ran. The window connects the
+    // course page's signals (selected rows, file deletions, rows going away).
+    SCourse* CoursePage() const { return course; }
     WPane* SettingsPage() const { return settings; }
     WPane* DownloadsPage() const { return downloads; }
 
@@ -68,7 +70,7 @@ private:
     QVBoxLayout* box;
     QWidget* window;
     SCourses* courses;
-    WPane* course = nullptr;
+    SCourse* course = nullptr;
     WPane* settings = nullptr;
     WPane* downloads = nullptr;
     QDir courseFolder;

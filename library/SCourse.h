@@ -1,0 +1,67 @@
+#pragma once
+// The course page of the side panel: the open course's contents, segments with
+// their numbered rows, filtered by the search box. The page never reaches into the
+// main window: a clicked row, a request to delete an item's files and the end of
+// the old rows leave as signals. GUI thread only.
+#include "library/WSPane.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+class WContent;
+class WExam;
+class WMedia;
+class WSegment;
+
+class SCourse final : public WSPane {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SCourse)
+public:
+    explicit SCourse(QWidget* parent = nullptr);
+
+    // Builds the page from the course folder, the course description, the content
+    // array and the group's user record, and shows it. Emits Cleared first: the old
+    // rows are deleted from the event loop afterwards. An open search keeps its
+    // text; the new rows are all visible until the next search.
+    void Fill(const QDir& folder, const QJsonObject& info, const QJsonArray& content,
+              const QJsonObject& user);
+
+    // Passes the lower-cased term to every segment and row on the page itself.
+    void Search(const QString& term) override;
+
+    // Makes row the current one (or, with false, no longer current); the window
+    // calls it when an item becomes or stops being current. Null is ignored.
+    void SetCurrent(WContent* row, bool current);
+    // The current row, or null.
+    WContent* Current() const;
+
+    // Every row in display order, and every segment.
+    QList<WContent*> Rows() const;
+    QList<WSegment*> Segments() const;
+    // The row of the item with this identifier (raw bytes), or null.
+    WContent* FindRow(const QByteArray& id) const;
+    // The prerequisite exam that governs row, or null.
+    WExam* GateOf(const WContent* row) const;
+    // Records the exam as passed, which opens every row it gates.
+    void PassExam(WExam* exam);
+
+    // The values of the last Fill.
+    const QDir& Folder() const { return folder; }
+    const QJsonObject& User() const { return user; }
+
+signals:
+    // A row was clicked or pressed: the window selects its item.
+    void Selected(WContent* row);
+    // The media row's "Delete File" was confirmed.
+    void DeleteFileRequested(WMedia* row);
+    // Emitted by Fill before the old rows go: every pointer to a row of this page
+    // is to be dropped.
+    void Cleared();
+
+private:
+    QDir folder;
+    QJsonObject user;
+};

@@ -1,0 +1,182 @@
+#pragma once
+// The rows of the course contents tree: one per item, numbered, with its type icon,
+// its duration and a description that shows while the row is current. WMedia holds
+// a video or audio item, WText a text or download page, WExam an exam. Each row
+// knows the segment that holds it and the prerequisite exam (its gate) that must
+// be passed before it may be selected. Rows hold plain values copied from the
+// course data; what the main window needs of them it reads here. A click (or a
+// screen reader's press) asks for the row through Selected; the page passes that
+// on. GUI thread only.
+#include "engine/playback/MediaItem.h"
+#include "player/MText.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "library/WSearch.h"
+
+class QLabel;
+class QPoint;
+class SCourse;
+class WExam;
+class WSegment;
+
+class WContent : public WSearch {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WContent)
+public:
+    enum Kind { Media = 0, Text = 1, Exam = 2 };
+
+    // number: the row number; entry: the item's object of the content array;
+    // segment and gate may be null.
+    WContent(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, Kind kind,
+             QWidget* parent = nullptr);
+
+    Kind ContentKind() const { return kind; }
+    int Number() const { return number; }
+    // Seconds for media and text rows; for exams the exam's "time" in minutes.
+    int Duration() const { return duration; }
+    // The "_id" decoded from hexadecimal.
+    const QByteArray& Id() const { return id; }
+    // The entry's "type" ("vid", "aud", "txt", "dls", "exm") and "name" as written.
+    const QString& Type() const { return type; }
+    const QString& Name() const { return title; }
+    WExam* Gate() const { return gate; }
+    WSegment* Segment() const { return segment; }
+    // Whether the row may be selected: no gate, or its gate was passed.
+    bool Allowed() const;
+
+    // Highlights the row (bold name, colours, description shown) and keeps its
+    // segment open and its header locked; false undoes that but leaves the
+    // segment open.
+    void SetCurrent(bool current);
+    bool Current() const { return current; }
+
+    // Asks for the row as a click does: emits Selected unless the row is disabled.
+    void Select();
+
+    // The name as shown, without its direction mark ("N. name", elided).
+    QString VisibleName() const;
+    // The description as plain text ("" without a description label).
+    QString VisibleDescription() const;
+    QLabel* NameLabel() const { return nameLabel; }
+    QLabel* TimeLabel() const { return timeLabel; } // null without a duration
+    QLabel* IconLabel() const { return iconLabel; }
+    QLabel* DescriptionLabel() const { return descLabel; } // null without visible text
+
+signals:
+    void Selected(WContent* row);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    Kind kind;
+    int duration = 0;
+    QByteArray id;
+    WExam* gate;
+    WSegment* segment;
+    QLabel* descLabel = nullptr;
+    int number;
+    QString type;
+    QString title;
+    bool current = false;
+    QLabel* nameLabel = nullptr;
+    QLabel* timeLabel = nullptr;
+    QLabel* iconLabel = nullptr;
+};
+
+// A video or audio item.
+class WMedia final : public WContent {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WMedia)
+public:
+    // folder: the course folder; page: the course page.
+    WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, const QDir& folder,
+           SCourse* page, QWidget* parent = nullptr);
+
+    // The engine's value of the item: id, both sizes and host masks, the audio
+    // flag, the name, the duration in seconds and the marks.
+    const MediaItem& Item() const { return item; }
+    bool Audio() const { return item.audio; }
+    // The item's picture file name ("img"), in the course folder's "data".
+    const QString& Picture() const { return picture; }
+    const QDir& Folder() const { return folder; }
+    SCourse* Page() const { return page; }
+
+    // The context menu at a screen position: "Delete File" when the item's file
+    // (see ChooseMediaFile) exists. Run modally; a menu with no entries runs too.
+    void Menu(const QPoint& globalPos);
+    // The "Delete File" entry: the confirmation, whose "Delete File" button emits
+    // DeleteFileRequested.
+    void AskDeleteFile();
+
+signals:
+    // The user confirmed deleting the item's files: the window closes the item
+    // when it is playing and removes both variants.
+    void DeleteFileRequested(WMedia* row);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    MediaItem item;
+    QString picture;
+    SCourse* page;
+    QDir folder;
+};
+
+// A text page ("txt") or a download page ("dls").
+class WText final : public WContent {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WText)
+public:
+    WText(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, const QDir& folder,
+          QWidget* parent = nullptr);
+
+    // The page body: "text" with "/img" pointing at the course folder's "data".
+    const QString& Body() const { return body; }
+    // What the text view shows: the name and the body.
+    TextItem Item() const { return TextItem{Name(), body}; }
+
+private:
+    QString body;
+};
+
+// An exam. Its passed flag opens every row it gates.
+class WExam final : public WContent {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WExam)
+    // In progress: the window keeps the user on the exam while it is set.
+    Q_PROPERTY(bool active READ Active WRITE SetActive)
+public:
+    WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, bool passed,
+          QWidget* parent = nullptr);
+
+    bool Passed() const { return passed; }
+    // Passing the exam opens the rows behind it.
+    void SetPassed(bool value) { passed = value; }
+    bool Prerequisite() const { return prerequisite; }
+    bool Online() const { return online; }
+    int PassMark() const { return mark; }
+    int WaitMinutes() const { return wait; }
+    int QuestionCount() const { return questions.size(); }
+    const QJsonArray& Questions() const { return questions; }
+    // The exam's whole entry of the content array, as the exam view reads it.
+    const QJsonObject& Entry() const { return entry; }
+    bool Active() const { return active; }
+    void SetActive(bool value) { active = value; }
+
+private:
+    bool passed;
+    bool prerequisite;
+    bool online;
+    int mark;
+    int wait;
+    QJsonArray questions;
+    QJsonObject entry;
+    bool active = false;
+};
