@@ -10,7 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget* parent) : WSPane(parent) {
+    // The rows travel in signals, also queued ones.
+    qRegisterMetaType<WContent*>();
+    qRegisterMetaType<WMedia*>();
+}
 
 void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJsonArray& content,
                    const QJsonObject& userRecord) {

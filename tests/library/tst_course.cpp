@@ -1,0 +1,1071 @@
+// The course contents tree: its pure rules as tables (reading the course data,
+// which entries show, numbering, gates, durations, descriptions, the segment
+// search, the media menu's file), and the page on real widgets (offscreen
+// platform) built from a real course record: rows, texts and icons, the current
+// row, segments, search, the media menu's Delete File, screen-reader actions and
+// the signal that comes before the old rows go.
+#include "app/Branding.h"
+#include "app/Config.h"
+#include "app/IconTable.h"
+#include "app/WDialog.h"
+#include "library/CourseRules.h"
+#include "library/LibraryRules.h"
+#include "library/SCourse.h"
+#include "library/WAction.h"
+#include "library/WContent.h"
+#include "library/WSegment.h"
+#include "player/BButton.h"
+#include "resources/Resources.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+// The course record the tests share: description, content array and user record.
+struct CourseRecord {
+    QJsonObject info;
+    QJsonArray content;
+    QJsonObject user;
+};
+
+CourseRecord LoadRecord() {
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/library/course.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+    return {all.value("info").toObject(), all.value("content").toArray(), all.value("user").toObject()};
+}
+
+QJsonArray JsonArray(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).array();
+}
+
+// Calls `act` with the first widget of type T that becomes the active popup or
+// modal widget, from inside whatever nested event loop runs then.
+template <class T> class WhenShown {
+public:
+    WhenShown(std::function<void(T*)> act, bool popup) {
+        QObject::connect(&timer, &QTimer::timeout, [this, act, popup] {
+            QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            if (auto* found = qobject_cast<T*>(w)) {
+                timer.stop();
+                act(found);
+            }
+        });
+        timer.start(10);
+    }
+
+private:
+    QTimer timer;
+};
+
+QStringList MenuEntries(QMenu* menu) {
+    QStringList entries;
+    for (QAction* a : menu->actions()) {
+        auto* entry = qobject_cast<WAction*>(a);
+        entries << (entry ? entry->Label()->text() : a->text());
+    }
+    return entries;
+}
+
+// The main window stand-in: a top-level widget holding the course page.
+struct PageWindow {
+    QWidget window;
+    SCourse* page;
+    PageWindow() {
+        page = new SCourse(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        window.resize(350, 900);
+        window.show();
+    }
+    WContent* Row(const QString& name) const {
+        for (WContent* row : page->Rows())
+            if (row->Name() == name) return row;
+        return nullptr;
+    }
+    WSegment* Segment(const QString& name) const {
+        for (WSegment* segment : page->Segments())
+            if (segment->Name() == name) return segment;
+        return nullptr;
+    }
+    QStringList VisibleRows() const {
+        QStringList names;
+        for (WContent* row : page->Rows())
+            if (row->isVisibleTo(page->Content())) names << row->Name();
+        return names;
+    }
+    QStringList VisibleSegments() const {
+        QStringList names;
+        for (WSegment* segment : page->Segments())
+            if (!segment->isHidden()) names << segment->Name();
+        return names;
+    }
+};
+
+qint64 PixmapKey(const QLabel* label) {
+    return label->pixmap(Qt::ReturnByValue).cacheKey();
+}
+
+} // namespace
+
+class TestCourse : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // Pure rules.
+    void jsonInt_data();
+    void jsonInt();
+    void classifyEntry_data();
+    void classifyEntry();
+    void planNumbersSegmentsAndGates_data();
+    void planNumbersSegmentsAndGates();
+    void examPassed_data();
+    void examPassed();
+    void duration_data();
+    void duration();
+    void visibleText_data();
+    void visibleText();
+    void segmentSearchRule_data();
+    void segmentSearchRule();
+    void textBody();
+    void currentRowStyle();
+    void mediaFileChoice_data();
+    void mediaFileChoice();
+
+    // The page.
+    void rowsOfTheRecord();
+    void rowWidgets();
+    void rowValues();
+    void hiddenEntriesShownByTheUserRecord();
+    void clickSelects();
+    void setCurrent();
+    void segmentHeaderToggles();
+    void gates();
+    void search_data();
+    void search();
+    void searchThroughTheBox();
+    void menuOffersDeleteOnlyForAFile_data();
+    void menuOffersDeleteOnlyForAFile();
+    void deleteFileAsksThenRequests();
+    void rebuildSignalsBeforeTheOldRowsGo();
+    void screenReader();
+
+private:
+    QTranslator english;
+    CourseRecord record;
+};
+
+void TestCourse::initTestCase() {
+    QuorvelInitResources();
+    QVERIFY(english.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english);
+    FillIcons();
+    record = LoadRecord();
+    QCOMPARE(record.content.size(), 15);
+}
+
+void TestCourse::cleanupTestCase() {
+    QCoreApplication::removeTranslator(&english);
+}
+
+void TestCourse::init() {
+    Config::Get().ltr = true;
+    Config::Get().vlow = false;
+}
+
+// --- Pure rules ---
+
+void TestCourse::jsonInt_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("value");
+    QTest::newRow("whole") << QByteArray("[42]") << 42;
+    QTest::newRow("negative") << QByteArray("[-7]") << -7;
+    QTest::newRow("largest") << QByteArray("[2147483647]") << 2147483647;
+    QTest::newRow("smallest") << QByteArray("[-2147483648]") << int(-2147483648LL);
+    QTest::newRow("beyond") << QByteArray("[2147483648]") << 0;
+    QTest::newRow("far beyond") << QByteArray("[1e300]") << 0;
+    QTest::newRow("fraction") << QByteArray("[1.5]") << 0;
+    QTest::newRow("text") << QByteArray("[\"12\"]") << 0;
+    QTest::newRow("true") << QByteArray("[true]") << 0;
+    QTest::newRow("null") << QByteArray("[null]") << 0;
+    QTest::newRow("object") << QByteArray("[{}]") << 0;
+}
+
+void TestCourse::jsonInt() {
+    QFETCH(QByteArray, json);
+    QFETCH(int, value);
+    QCOMPARE(JsonInt(QJsonDocument::fromJson(json).array().at(0)), value);
+    QCOMPARE(JsonInt(QJsonValue(QJsonValue::Undefined)), 0); // a missing key
+}
+
+void TestCourse::classifyEntry_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("showHidden");
+    QTest::addColumn<int>("kind");
+    const auto row = [](const char* name, const char* entry, bool showHidden, EntryKind kind) {
+        QTest::newRow(name) << QByteArray(entry) << showHidden << int(kind);
+    };
+    row("segment", R"({"type":"seg","stat":1})", false, EntryKind::Segment);
+    row("video", R"({"type":"vid","stat":1,"cdn":[1,0]})", false, EntryKind::Media);
+    row("audio", R"({"type":"aud","stat":2,"cdn":[1]})", false, EntryKind::Media);
+    row("text", R"({"type":"txt","stat":1})", false, EntryKind::Text);
+    row("download page", R"({"type":"dls","stat":-1})", false, EntryKind::Text);
+    row("exam", R"({"type":"exm","stat":1})", false, EntryKind::Exam);
+    row("other type", R"({"type":"quiz","stat":1})", false, EntryKind::Unknown);
+    row("no type", R"({"stat":1})", false, EntryKind::Unknown);
+    row("stat 0 hidden", R"({"type":"txt","stat":0})", false, EntryKind::Skipped);
+    row("stat missing hidden", R"({"type":"txt"})", false, EntryKind::Skipped);
+    row("stat 0 shown with the bit", R"({"type":"txt","stat":0})", true, EntryKind::Text);
+    row("hidden segment", R"({"type":"seg","stat":0})", false, EntryKind::Skipped);
+    row("hidden other type", R"({"type":"quiz","stat":0})", false, EntryKind::Skipped);
+    row("video without hosts", R"({"type":"vid","stat":1,"cdn":[]})", false, EntryKind::Skipped);
+    row("audio without cdn key", R"({"type":"aud","stat":1})", true, EntryKind::Skipped);
+    row("text needs no hosts", R"({"type":"txt","stat":1,"cdn":[]})", false, EntryKind::Text);
+}
+
+void TestCourse::classifyEntry() {
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, showHidden);
+    QFETCH(int, kind);
+    QCOMPARE(int(ClassifyEntry(QJsonDocument::fromJson(entry).object(), showHidden)), kind);
+}
+
+void TestCourse::planNumbersSegmentsAndGates_data() {
+    // Each planned entry written as "kind:number:segment:gate" (segment and gate
+    // as content indexes), kinds s(kipped) g (segment) m t e u(nknown).
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QStringList>("plan");
+    QTest::newRow("items before the first segment stand on the page")
+        << QByteArray(R"([{"type":"txt","stat":1},{"type":"seg","stat":1},{"type":"txt","stat":1}])")
+        << QByteArray("{}") << QStringList{"t:1:-1:-1", "g:0:-1:-1", "t:2:1:-1"};
+    QTest::newRow("unknown type takes a number, hidden entries do not")
+        << QByteArray(R"([{"type":"txt","stat":1},{"type":"quiz","stat":1},{"type":"txt","stat":0},)"
+                      R"({"type":"vid","stat":1,"cdn":[]},{"type":"aud","stat":1,"cdn":[1]}])")
+        << QByteArray("{}") << QStringList{"t:1:-1:-1", "u:2:-1:-1", "s:0:-1:-1", "s:0:-1:-1", "m:3:-1:-1"};
+    QTest::newRow("hidden segment: its items join the one before")
+        << QByteArray(R"([{"type":"seg","stat":1},{"type":"txt","stat":1},{"type":"seg","stat":0},)"
+                      R"({"type":"txt","stat":1}])")
+        << QByteArray("{}") << QStringList{"g:0:-1:-1", "t:1:0:-1", "s:0:-1:-1", "t:2:0:-1"};
+    QTest::newRow("hidden first segment: its items stand on the page")
+        << QByteArray(R"([{"type":"seg","stat":0},{"type":"txt","stat":1}])") << QByteArray("{}")
+        << QStringList{"s:0:-1:-1", "t:1:-1:-1"};
+    QTest::newRow("confs bit 0 shows hidden entries")
+        << QByteArray(R"([{"type":"seg","stat":0},{"type":"txt","stat":0}])") << QByteArray(R"({"confs":3})")
+        << QStringList{"g:0:-1:-1", "t:1:0:-1"};
+    QTest::newRow("confs without bit 0")
+        << QByteArray(R"([{"type":"seg","stat":0},{"type":"txt","stat":0}])") << QByteArray(R"({"confs":2})")
+        << QStringList{"s:0:-1:-1", "s:0:-1:-1"};
+    QTest::newRow("a prerequisite gates every later entry across segments")
+        << QByteArray(
+               R"([{"type":"txt","stat":1},{"type":"exm","stat":1,"exam":{"preq":1}},)"
+               R"({"type":"seg","stat":1},{"type":"vid","stat":1,"cdn":[1]},{"type":"quiz","stat":1}])")
+        << QByteArray("{}") << QStringList{"t:1:-1:-1", "e:2:-1:-1", "g:0:-1:-1", "m:3:2:1", "u:4:2:1"};
+    QTest::newRow("an exam without preq is gated and keeps the gate")
+        << QByteArray(
+               R"([{"type":"exm","stat":1,"exam":{"preq":1}},{"type":"exm","stat":1,"exam":{"preq":0}},)"
+               R"({"type":"txt","stat":1}])")
+        << QByteArray("{}") << QStringList{"e:1:-1:-1", "e:2:-1:0", "t:3:-1:0"};
+    QTest::newRow("a later prerequisite is gated by the earlier and takes over")
+        << QByteArray(
+               R"([{"type":"exm","stat":1,"exam":{"preq":1}},{"type":"exm","stat":1,"exam":{"preq":7}},)"
+               R"({"type":"txt","stat":1}])")
+        << QByteArray("{}") << QStringList{"e:1:-1:-1", "e:2:-1:0", "t:3:-1:1"};
+    QTest::newRow("a hidden prerequisite gates nothing")
+        << QByteArray(R"([{"type":"exm","stat":0,"exam":{"preq":1}},{"type":"txt","stat":1}])")
+        << QByteArray("{}") << QStringList{"s:0:-1:-1", "t:1:-1:-1"};
+    QTest::newRow("not an object") << QByteArray(R"([3, "x"])") << QByteArray("{}")
+                                   << QStringList{"s:0:-1:-1", "s:0:-1:-1"};
+}
+
+void TestCourse::planNumbersSegmentsAndGates() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, plan);
+    const QVector<PlannedEntry> planned =
+        PlanContents(QJsonDocument::fromJson(content).array(), QJsonDocument::fromJson(user).object());
+    QStringList got;
+    const char* letters = "sgmteu";
+    for (int i = 0; i < planned.size(); ++i) {
+        const PlannedEntry& p = planned.at(i);
+        QCOMPARE(p.index, i);
+        got << QStringLiteral("%1:%2:%3:%4")
+                   .arg(QLatin1Char(letters[int(p.kind)]))
+                   .arg(p.number)
+                   .arg(p.segment)
+                   .arg(p.gate);
+    }
+    QCOMPARE(got, plan);
+}
+
+void TestCourse::examPassed_data() {
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("passed");
+    const QByteArray id = QByteArray::fromHex("aabbccddeeff001122334455");
+    QTest::newRow("lower case") << QByteArray(R"({"exams":["aabbccddeeff001122334455"]})") << id << true;
+    QTest::newRow("upper case") << QByteArray(R"({"exams":["AABBCCDDEEFF001122334455"]})") << id << true;
+    QTest::newRow("mixed case among others")
+        << QByteArray(R"({"exams":["000000000000000000000000","AaBbCcDdEeFf001122334455"]})") << id << true;
+    QTest::newRow("another exam") << QByteArray(R"({"exams":["aabbccddeeff001122334456"]})") << id << false;
+    QTest::newRow("prefix only") << QByteArray(R"({"exams":["aabbccddeeff0011"]})") << id << false;
+    QTest::newRow("separators skipped by a lenient reader")
+        << QByteArray(R"({"exams":["aa-bb-cc-dd-ee-ff-00-11-22-33-44-55"]})") << id << false;
+    QTest::newRow("not a text") << QByteArray(R"({"exams":[12]})") << id << false;
+    QTest::newRow("no exams") << QByteArray("{}") << id << false;
+    QTest::newRow("exams not an array")
+        << QByteArray(R"({"exams":"aabbccddeeff001122334455"})") << id << false;
+    QTest::newRow("empty id never passed") << QByteArray(R"({"exams":[""]})") << QByteArray() << false;
+}
+
+void TestCourse::examPassed() {
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, id);
+    QFETCH(bool, passed);
+    QCOMPARE(ExamPassed(QJsonDocument::fromJson(user).object(), id), passed);
+}
+
+void TestCourse::duration_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("video 5:07") << "vid" << QByteArray(R"({"time":307000})") << qint64(307) << "5:07";
+    QTest::newRow("video truncated") << "vid" << QByteArray(R"({"time":907999})") << qint64(907) << "15:07";
+    QTest::newRow("audio 0:45") << "aud" << QByteArray(R"({"time":45000})") << qint64(45) << "0:45";
+    QTest::newRow("video 1:02:03") << "vid" << QByteArray(R"({"time":3723000})") << qint64(3723) << "1:02:03";
+    QTest::newRow("video 10:00:00") << "vid" << QByteArray(R"({"time":36000000})") << qint64(36000)
+                                    << "10:00:00";
+    QTest::newRow("below a second") << "vid" << QByteArray(R"({"time":999})") << qint64(0) << "";
+    QTest::newRow("text minutes") << "txt" << QByteArray(R"({"time":15})") << qint64(900) << "15:00";
+    QTest::newRow("download page minutes") << "dls" << QByteArray(R"({"time":1})") << qint64(60) << "1:00";
+    QTest::newRow("exam minutes") << "exm" << QByteArray(R"({"time":99,"exam":{"time":90}})") << qint64(5400)
+                                  << "1:30:00";
+    QTest::newRow("a day is no time of day")
+        << "txt" << QByteArray(R"({"time":1440})") << qint64(86400) << "";
+    QTest::newRow("just under a day")
+        << "vid" << QByteArray(R"({"time":86399000})") << qint64(86399) << "23:59:59";
+    QTest::newRow("largest minutes do not wrap")
+        << "txt" << QByteArray(R"({"time":2147483647})") << qint64(2147483647) * 60 << "";
+    QTest::newRow("negative") << "vid" << QByteArray(R"({"time":-5000})") << qint64(-5) << "";
+    QTest::newRow("fraction reads 0") << "vid" << QByteArray(R"({"time":5000.5})") << qint64(0) << "";
+    QTest::newRow("other type") << "seg" << QByteArray(R"({"time":60})") << qint64(0) << "";
+}
+
+void TestCourse::duration() {
+    QFETCH(QString, type);
+    QFETCH(QByteArray, entry);
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    const int64_t got = RowDurationSeconds(type, QJsonDocument::fromJson(entry).object());
+    QCOMPARE(qint64(got), seconds);
+    if (got != 0) QCOMPARE(DurationText(got), text);
+}
+
+void TestCourse::visibleText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("plain") << "Hello" << true;
+    QTest::newRow("markup around text") << "<p><b>x</b></p>" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("white space") << " \t\n " << false;
+    QTest::newRow("markup only") << "<div> <br/> <p></p></div>" << false;
+    QTest::newRow("non-breaking space") << "<p>&nbsp;</p>" << false;
+    QTest::newRow("a link") << "<a href='https://example.org'>go</a>" << true;
+}
+
+void TestCourse::visibleText() {
+    QFETCH(QString, html);
+    QFETCH(bool, visible);
+    QCOMPARE(HasVisibleText(html), visible);
+}
+
+void TestCourse::segmentSearchRule_data() {
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("anyRow");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("empty term") << ""
+                                << "A"
+                                << "" << false << true;
+    QTest::newRow("a row is visible") << "zzz"
+                                      << "A"
+                                      << "" << true << true;
+    QTest::newRow("name with capitals") << "chapter"
+                                        << "Chapter One"
+                                        << "" << false << true;
+    QTest::newRow("description with capitals") << "signals"
+                                               << "A"
+                                               << "<b>Basics</b> of Signals" << false << true;
+    QTest::newRow("inside the markup") << "<b>"
+                                       << "A"
+                                       << "<b>Basics</b>" << false << true;
+    QTest::newRow("nothing") << "convolution"
+                             << "Chapter One"
+                             << "Basics" << false << false;
+}
+
+void TestCourse::segmentSearchRule() {
+    QFETCH(QString, term);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, anyRow);
+    QFETCH(bool, visible);
+    QCOMPARE(SegmentMatches(term, name, description, anyRow), visible);
+}
+
+void TestCourse::textBody() {
+    const QDir folder(QStringLiteral("/courses/signals"));
+    QCOMPARE(
+        TextBody(QStringLiteral("<img src=\"/img/a.png\"><img src='/img/b.png'> /IMG/c /Img"), folder),
+        QStringLiteral("<img src=\"/courses/signals/data/a.png\"><img src='/courses/signals/data/b.png'> "
+                       "/IMG/c /Img"));
+    QCOMPARE(TextBody(QString(), folder), QString());
+}
+
+void TestCourse::currentRowStyle() {
+    QCOMPARE(CurrentRowStyle(false, "#111", "#222"), QString());
+    QCOMPARE(CurrentRowStyle(true, "#111", "#222"),
+             QStringLiteral("WContent {background: #111} #name {font-weight: bold} #desc, #time, #name "
+                            "{color: #222}"));
+    QCOMPARE(
+        ContentDescriptionHtml("#FF0", QStringLiteral("\u200E"), "<b>x</b>"),
+        QStringLiteral("<style>a {color: #FF0}</style><div style='line-height: 1.1;'>\u200E<b>x</b></div>"));
+    QCOMPARE(NumberedName(12, "Intro"), QStringLiteral("12. Intro"));
+}
+
+void TestCourse::mediaFileChoice_data() {
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<qint64>("lowSize");
+    QTest::addColumn<int>("regularBytes"); // -1: no file
+    QTest::addColumn<int>("lowBytes");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("shorter");
+    QTest::newRow("regular, none") << false << qint64(5) << -1 << -1 << "0a0b.mova" << false << true;
+    QTest::newRow("regular missing, low there")
+        << false << qint64(5) << -1 << 5 << "0a0b.mova" << false << true;
+    QTest::newRow("regular, partial") << false << qint64(5) << 4 << -1 << "0a0b.mova" << true << true;
+    QTest::newRow("regular, whole") << false << qint64(5) << 10 << -1 << "0a0b.mova" << true << false;
+    QTest::newRow("regular, empty file") << false << qint64(5) << 0 << -1 << "0a0b.mova" << true << true;
+    QTest::newRow("low setting, low file") << true << qint64(5) << 10 << 5 << "0a0bL.mova" << true << false;
+    QTest::newRow("low setting, low missing")
+        << true << qint64(5) << 10 << -1 << "0a0bL.mova" << false << true;
+    QTest::newRow("low setting, no low variant")
+        << true << qint64(0) << 10 << 5 << "0a0b.mova" << true << false;
+}
+
+void TestCourse::mediaFileChoice() {
+    QFETCH(bool, vlow);
+    QFETCH(qint64, lowSize);
+    QFETCH(int, regularBytes);
+    QFETCH(int, lowBytes);
+    QFETCH(QString, file);
+    QFETCH(bool, exists);
+    QFETCH(bool, shorter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto make = [&](const QString& name, int bytes) {
+        if (bytes < 0) return;
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    };
+    make("0a0b.mova", regularBytes);
+    make("0a0bL.mova", lowBytes);
+    const int64_t size[2] = {10, lowSize};
+    const MediaFileChoice choice = ChooseMediaFile(QDir(dir.path()), QByteArray::fromHex("0a0b"), size, vlow);
+    QCOMPARE(choice.path, dir.filePath(file));
+    QCOMPARE(choice.low, file.contains('L'));
+    QCOMPARE(qint64(choice.expected), choice.low ? lowSize : qint64(10));
+    QCOMPARE(choice.exists, exists);
+    QCOMPARE(choice.shorter, shorter);
+}
+
+// --- The page ---
+
+void TestCourse::rowsOfTheRecord() {
+    PageWindow w;
+    w.page->Fill(QDir("/courses/signals"), record.info, record.content, record.user);
+    QVERIFY(w.page->isVisible());
+    QCOMPARE(w.page->Title()->text(), QStringLiteral("Signals and Systems"));
+
+    // Number, name, time, kind, segment, gate of every row in display order.
+    QStringList rows;
+    for (WContent* row : w.page->Rows()) {
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(row->VisibleName())
+                    .arg(row->TimeLabel() ? row->TimeLabel()->text() : QStringLiteral("-"))
+                    .arg(int(row->ContentKind()))
+                    .arg(row->Segment() ? row->Segment()->Name() : QStringLiteral("page"))
+                    .arg(row->Gate() ? row->Gate()->Name() : QStringLiteral("none"));
+    }
+    QCOMPARE(rows, (QStringList{
+                       "1. Welcome|5:07|0|page|none",
+                       "2. Narration|0:45|0|Chapter One|none",
+                       "3. Reading|15:00|1|Chapter One|none",
+                       "5. Checkpoint|10:00|2|Chapter One|none",
+                       "6. Convolution|1:02:03|0|Chapter One|Checkpoint",
+                       "7. Final Exam|-|2|Chapter Two|Checkpoint",
+                       "8. Slides|-|1|Chapter Two|Final Exam",
+                       "9. Practice Quiz|5:00|2|Chapter Two|Final Exam",
+                       "10. Wrap-up|-|0|Chapter Two|Final Exam",
+                   }));
+    QCOMPARE(w.page->Segments().size(), 2);
+
+    // The page: the first row, both segments, a stretch; margins 0 0 0 10.
+    auto* box = qobject_cast<QVBoxLayout*>(w.page->Content()->layout());
+    QVERIFY(box);
+    QCOMPARE(box->spacing(), 0);
+    QCOMPARE(box->contentsMargins(), QMargins(0, 0, 0, 10));
+    QCOMPARE(box->count(), 4);
+    QCOMPARE(box->itemAt(0)->widget(), w.Row("Welcome"));
+    QCOMPARE(box->itemAt(1)->widget(), w.Segment("Chapter One"));
+    QCOMPARE(box->itemAt(2)->widget(), w.Segment("Chapter Two"));
+    QVERIFY(box->itemAt(3)->spacerItem());
+    QCOMPARE(w.page->ScrollArea()->widget(), w.page->Content());
+
+    // A segment: its description label first, then its rows; collapsed at first.
+    WSegment* one = w.Segment("Chapter One");
+    QVERIFY(!one->Expanded());
+    QVERIFY(one->Contents()->isHidden());
+    QVERIFY(one->DescriptionLabel());
+    QCOMPARE(one->ContentsLayout()->itemAt(0)->widget(), one->DescriptionLabel());
+    QCOMPARE(one->ContentsLayout()->itemAt(1)->widget(), w.Row("Narration"));
+    QCOMPARE(one->ContentsLayout()->contentsMargins(), QMargins(0, 7, 0, 7));
+    QCOMPARE(one->DescriptionLabel()->text(),
+             QStringLiteral("<style>a {color: ") + Branding.c12 +
+                 QStringLiteral("}</style><div style='line-height: 1.1;'><b>Basics</b> of Signals</div>"));
+    QCOMPARE(one->DescriptionLabel()->contentsMargins(), QMargins(15, 0, 15, 7));
+    QVERIFY(!w.Segment("Chapter Two")->DescriptionLabel()); // empty description
+    QCOMPARE(one->Head()->objectName(), QStringLiteral("head"));
+    QCOMPARE(one->Head()->NameLabel()->text(), QStringLiteral("Chapter One"));
+    QCOMPARE(one->Head()->NameLabel()->toolTip(), QStringLiteral("Chapter One"));
+    QCOMPARE(PixmapKey(one->Head()->Arrow()), IconFor(QStringLiteral("uw")).cacheKey());
+    QCOMPARE(one->Head()->ArrowEffect()->opacity(), 1.0);
+
+    // Lookups by id and gate.
+    WContent* convolution = w.Row("Convolution");
+    QCOMPARE(w.page->FindRow(QByteArray::fromHex("0123456789abcdef01234508")), convolution);
+    QVERIFY(!w.page->FindRow(QByteArray::fromHex("0123456789abcdef01234504"))); // the unknown type
+    QVERIFY(!w.page->FindRow(QByteArray()));
+    QCOMPARE(w.page->GateOf(convolution), w.Row("Checkpoint"));
+    QVERIFY(!w.page->GateOf(w.Row("Welcome")));
+    QCOMPARE(w.page->Folder(), QDir("/courses/signals"));
+}
+
+void TestCourse::rowWidgets() {
+    PageWindow w;
+    w.page->Fill(QDir("/courses/signals"), record.info, record.content, record.user);
+    for (WContent* row : w.page->Rows()) {
+        QCOMPARE(row->NameLabel()->objectName(), QStringLiteral("name"));
+        QCOMPARE(row->NameLabel()->text().front(), QChar(0x200E));
+        QCOMPARE(row->NameLabel()->toolTip(), row->Name());
+        QVERIFY(!row->IconLabel()->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(PixmapKey(row->IconLabel()), IconFor(row->Type()).cacheKey());
+        QCOMPARE(row->layout()->contentsMargins(), QMargins(15, 6, 15, 6));
+        QCOMPARE(row->NameLabel()->parentWidget()->cursor().shape(), Qt::PointingHandCursor);
+        if (row->TimeLabel()) {
+            QCOMPARE(row->TimeLabel()->objectName(), QStringLiteral("time"));
+            QCOMPARE(row->TimeLabel()->contentsMargins(), QMargins(4, 3, 4, 0));
+        }
+    }
+    // The description label: only with visible text, hidden until current.
+    WContent* welcome = w.Row("Welcome");
+    QVERIFY(welcome->DescriptionLabel());
+    QVERIFY(welcome->DescriptionLabel()->isHidden());
+    QCOMPARE(welcome->DescriptionLabel()->objectName(), QStringLiteral("desc"));
+    QVERIFY(welcome->DescriptionLabel()->wordWrap());
+    QVERIFY(welcome->DescriptionLabel()->openExternalLinks());
+    QCOMPARE(welcome->DescriptionLabel()->contentsMargins(), QMargins(0, 5, 0, 0));
+    QCOMPARE(welcome->DescriptionLabel()->text(),
+             QStringLiteral("<style>a {color: ") + Branding.c12 +
+                 QStringLiteral("}</style><div style='line-height: 1.1;'>\u200E<p>Start <a "
+                                "href='https://example.org/start'>here</a></p></div>"));
+    QCOMPARE(welcome->VisibleDescription(), QStringLiteral("Start here"));
+    QVERIFY(!w.Row("Reading")->DescriptionLabel()); // markup and white space only
+    QVERIFY(!w.Row("Narration")->DescriptionLabel());
+    QVERIFY(w.Row("Checkpoint")->DescriptionLabel());
+
+    // Right-to-left languages mark their labels with U+200F.
+    Config::Get().ltr = false;
+    PageWindow rtl;
+    rtl.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QCOMPARE(rtl.Row("Welcome")->NameLabel()->text(), QStringLiteral("\u200F1. Welcome"));
+    QVERIFY(rtl.Row("Welcome")->DescriptionLabel()->text().contains(QStringLiteral("\u200F<p>")));
+}
+
+void TestCourse::rowValues() {
+    PageWindow w;
+    const QDir folder("/courses/signals");
+    w.page->Fill(folder, record.info, record.content, record.user);
+
+    auto* welcome = qobject_cast<WMedia*>(w.Row("Welcome"));
+    QVERIFY(welcome);
+    const MediaItem& item = welcome->Item();
+    QCOMPARE(item.id, QByteArray::fromHex("0123456789abcdef01234567"));
+    QCOMPARE(welcome->Id(), item.id);
+    QCOMPARE(qint64(item.size[0]), qint64(1000));
+    QCOMPARE(qint64(item.size[1]), qint64(500));
+    QCOMPARE(item.cdn[0], 3);
+    QCOMPARE(item.cdn[1], 1);
+    QVERIFY(!item.audio);
+    QCOMPARE(item.name, QStringLiteral("Welcome"));
+    QCOMPARE(item.duration, 307);
+    QCOMPARE(item.marks.size(), 2);
+    QCOMPARE(item.marks.at(1).name, QStringLiteral("Outline"));
+    QCOMPARE(item.marks.at(1).start, 65);
+    QCOMPARE(welcome->Picture(), QStringLiteral("welcome.webp"));
+    QCOMPARE(welcome->Folder(), folder);
+    QCOMPARE(welcome->Page(), w.page);
+    QCOMPARE(welcome->Duration(), 307);
+
+    auto* narration = qobject_cast<WMedia*>(w.Row("Narration"));
+    QVERIFY(narration && narration->Audio());
+    QCOMPARE(qint64(narration->Item().size[1]), qint64(0));
+    QVERIFY(narration->Item().marks.isEmpty());
+
+    auto* reading = qobject_cast<WText*>(w.Row("Reading"));
+    QVERIFY(reading);
+    QCOMPARE(reading->Duration(), 900);
+    QCOMPARE(reading->Body(),
+             QStringLiteral("<p>See <img src=\"/courses/signals/data/fig.png\"> and /IMG/other.png</p>"));
+    QCOMPARE(reading->Item().name, QStringLiteral("Reading"));
+    QCOMPARE(reading->Item().text, reading->Body());
+    QCOMPARE(qobject_cast<WText*>(w.Row("Slides"))->Type(), QStringLiteral("dls"));
+
+    auto* checkpoint = qobject_cast<WExam*>(w.Row("Checkpoint"));
+    QVERIFY(checkpoint);
+    QVERIFY(checkpoint->Passed()); // listed in upper case
+    QVERIFY(checkpoint->Prerequisite());
+    QVERIFY(!checkpoint->Online());
+    QCOMPARE(checkpoint->PassMark(), 60);
+    QCOMPARE(checkpoint->WaitMinutes(), 30);
+    QCOMPARE(checkpoint->Duration(), 10); // minutes, as the exam view reads it
+    QCOMPARE(checkpoint->QuestionCount(), 2);
+    QCOMPARE(checkpoint->Questions().at(1).toObject().value("desc").toString(),
+             QStringLiteral("Unit of frequency?"));
+    QCOMPARE(checkpoint->Entry(), record.content.at(5).toObject());
+    QCOMPARE(checkpoint->property("active").toBool(), false);
+    QVERIFY(checkpoint->setProperty("active", true));
+    QVERIFY(checkpoint->Active());
+
+    auto* final = qobject_cast<WExam*>(w.Row("Final Exam"));
+    QVERIFY(final && !final->Passed() && final->Online() && final->Prerequisite());
+    QCOMPARE(final->QuestionCount(), 0);
+    QVERIFY(!qobject_cast<WExam*>(w.Row("Practice Quiz"))->Prerequisite());
+}
+
+void TestCourse::hiddenEntriesShownByTheUserRecord() {
+    PageWindow w;
+    QJsonObject user = record.user;
+    user.insert("confs", 1);
+    w.page->Fill(QDir("/c"), record.info, record.content, user);
+    QStringList rows;
+    for (WContent* row : w.page->Rows())
+        rows << row->VisibleName() + QLatin1Char('@') + (row->Segment() ? row->Segment()->Name() : "page");
+    QCOMPARE(rows, (QStringList{"1. Welcome@page", "2. Narration@Chapter One", "3. Reading@Chapter One",
+                                "5. Checkpoint@Chapter One", "6. Hidden Lesson@Chapter One",
+                                "7. Convolution@Hidden Chapter", "8. Final Exam@Chapter Two",
+                                "9. Slides@Chapter Two", "10. Practice Quiz@Chapter Two",
+                                "11. Wrap-up@Chapter Two"}));
+    QCOMPARE(w.page->Segments().size(), 3);
+}
+
+void TestCourse::clickSelects() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QSignalSpy selected(w.page, &SCourse::Selected);
+    // Rows directly on the page and inside an opened segment, of every kind.
+    QTest::mouseClick(w.Row("Welcome")->NameLabel(), Qt::LeftButton);
+    w.Segment("Chapter One")->SetExpanded(true);
+    QTest::mouseClick(w.Row("Reading"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(w.Row("Checkpoint")->NameLabel(), Qt::LeftButton);
+    QTest::mouseClick(w.Row("Checkpoint")->NameLabel(), Qt::MiddleButton);
+    QCOMPARE(selected.size(), 3);
+    QCOMPARE(selected.at(0).at(0).value<WContent*>(), w.Row("Welcome"));
+    QCOMPARE(selected.at(1).at(0).value<WContent*>(), w.Row("Reading"));
+    QCOMPARE(selected.at(2).at(0).value<WContent*>(), w.Row("Checkpoint"));
+    // Selecting is the window's business: a click alone changes no row.
+    QVERIFY(!w.page->Current());
+
+    // A disabled row handles nothing.
+    WContent* welcome = w.Row("Welcome");
+    welcome->setEnabled(false);
+    QMouseEvent left(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QVERIFY(!static_cast<QObject*>(welcome)->event(&left));
+    welcome->Select();
+    QCOMPARE(selected.size(), 3);
+    // An enabled one handles the release itself.
+    QVERIFY(static_cast<QObject*>(w.Row("Reading"))->event(&left));
+    QCOMPARE(selected.size(), 4);
+}
+
+void TestCourse::setCurrent() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    WSegment* one = w.Segment("Chapter One");
+    WContent* checkpoint = w.Row("Checkpoint");
+    w.page->SetCurrent(checkpoint, true);
+    QCOMPARE(w.page->Current(), checkpoint);
+    QVERIFY(checkpoint->Current());
+    QCOMPARE(checkpoint->styleSheet(), CurrentRowStyle(true, Branding.c5, Branding.c6));
+    QVERIFY(checkpoint->DescriptionLabel()->isVisible());
+    // Its segment opened and locked, its arrow dimmed.
+    QVERIFY(one->Expanded());
+    QVERIFY(one->Contents()->isVisible());
+    QCOMPARE(PixmapKey(one->Head()->Arrow()), IconFor(QStringLiteral("dw")).cacheKey());
+    QVERIFY(!one->Head()->Clickable());
+    QCOMPARE(one->Head()->ArrowEffect()->opacity(), 0.3);
+    // The header of the segment holding the current row ignores clicks.
+    QTest::mouseClick(one->Head(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(one->Expanded());
+    QVERIFY(one->Contents()->isVisible());
+    // The bold name comes from the row's style sheet.
+    QVERIFY(checkpoint->NameLabel()->font().bold());
+    QCOMPARE(checkpoint->NameLabel()->palette().color(QPalette::WindowText), QColor(Branding.c6));
+
+    // No longer current: plain again, the segment stays open but is unlocked.
+    w.page->SetCurrent(checkpoint, false);
+    QVERIFY(!w.page->Current());
+    QCOMPARE(checkpoint->styleSheet(), QString());
+    QVERIFY(checkpoint->DescriptionLabel()->isHidden());
+    QVERIFY(!checkpoint->NameLabel()->font().bold());
+    QVERIFY(one->Expanded());
+    QVERIFY(one->Head()->Clickable());
+    QCOMPARE(one->Head()->ArrowEffect()->opacity(), 0.999);
+    QTest::mouseClick(one->Head(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!one->Expanded());
+
+    // A row on the page itself has no segment to touch; a row without a
+    // description shows none.
+    w.page->SetCurrent(w.Row("Welcome"), true);
+    QVERIFY(w.Row("Welcome")->DescriptionLabel()->isVisible());
+    w.page->SetCurrent(w.Row("Welcome"), false);
+    w.page->SetCurrent(w.Row("Narration"), true);
+    QVERIFY(!w.Row("Narration")->DescriptionLabel());
+    QVERIFY(one->Expanded());
+    w.page->SetCurrent(nullptr, true); // ignored
+    QCOMPARE(w.page->Current(), w.Row("Narration"));
+}
+
+void TestCourse::segmentHeaderToggles() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    WSegment* two = w.Segment("Chapter Two");
+    QCOMPARE(two->Head()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(two->Head(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(two->Expanded());
+    QVERIFY(two->Contents()->isVisible());
+    QVERIFY(w.Row("Slides")->isVisible());
+    QCOMPARE(PixmapKey(two->Head()->Arrow()), IconFor(QStringLiteral("dw")).cacheKey());
+    QTest::mouseClick(two->Head(), Qt::RightButton, {}, QPoint(20, 20));
+    QVERIFY(two->Expanded());
+    QTest::mouseClick(two->Head(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!two->Expanded());
+    QVERIFY(two->Contents()->isHidden());
+    QCOMPARE(PixmapKey(two->Head()->Arrow()), IconFor(QStringLiteral("uw")).cacheKey());
+    // The arrows are turned copies of each other.
+    QCOMPARE(IconFor("dw").toImage(), IconFor("uw").transformed(QTransform().rotate(180)).toImage());
+}
+
+void TestCourse::gates() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    const auto allowed = [&] {
+        QStringList names;
+        for (WContent* row : w.page->Rows())
+            if (row->Allowed()) names << row->Name();
+        return names;
+    };
+    // The checkpoint was passed (listed in upper case); the final exam was not.
+    QCOMPARE(allowed(),
+             (QStringList{"Welcome", "Narration", "Reading", "Checkpoint", "Convolution", "Final Exam"}));
+    auto* final = qobject_cast<WExam*>(w.Row("Final Exam"));
+    w.page->PassExam(final);
+    QCOMPARE(allowed().size(), w.page->Rows().size());
+
+    // Without the checkpoint in the user record everything behind it stays shut.
+    QJsonObject user = record.user;
+    user.insert("exams", QJsonArray{"aabbccddeeff001122334456"});
+    w.page->Fill(QDir("/c"), record.info, record.content, user);
+    QCOMPARE(allowed(), (QStringList{"Welcome", "Narration", "Reading", "Checkpoint"}));
+    w.page->PassExam(qobject_cast<WExam*>(w.Row("Checkpoint")));
+    QCOMPARE(allowed(),
+             (QStringList{"Welcome", "Narration", "Reading", "Checkpoint", "Convolution", "Final Exam"}));
+    w.page->PassExam(nullptr); // ignored
+}
+
+void TestCourse::search_data() {
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("segments");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList allRows{"Welcome",    "Narration", "Reading",       "Checkpoint", "Convolution",
+                              "Final Exam", "Slides",    "Practice Quiz", "Wrap-up"};
+    QTest::newRow("empty") << "" << QStringList{"Chapter One", "Chapter Two"} << allRows;
+    QTest::newRow("a row's name") << "convolution" << QStringList{"Chapter One"}
+                                  << QStringList{"Convolution"};
+    QTest::newRow("a row on the page") << "welcome" << QStringList{} << QStringList{"Welcome"};
+    QTest::newRow("a row's description")
+        << "go on" << QStringList{"Chapter One"} << QStringList{"Checkpoint"};
+    QTest::newRow("markup of a description") << "href" << QStringList{} << QStringList{"Welcome"};
+    // The segment's own title, written with capitals: the segment shows, its rows
+    // stay filtered by their own texts.
+    QTest::newRow("segment title") << "chapter two" << QStringList{"Chapter Two"} << QStringList{};
+    QTest::newRow("segment description") << "basics" << QStringList{"Chapter One"} << QStringList{};
+    // "example.org" in the first row's link holds the term as well.
+    QTest::newRow("a name and an address")
+        << "exam" << QStringList{"Chapter Two"} << QStringList{"Welcome", "Final Exam"};
+    QTest::newRow("nothing") << "zebra" << QStringList{} << QStringList{};
+}
+
+void TestCourse::search() {
+    QFETCH(QString, term);
+    QFETCH(QStringList, segments);
+    QFETCH(QStringList, rows);
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    // The search neither opens nor closes segments.
+    w.Segment("Chapter One")->SetExpanded(true);
+    w.Segment("Chapter Two")->SetExpanded(true);
+    w.page->Search("zebra");
+    w.page->Search(term);
+    QCOMPARE(w.VisibleSegments(), segments);
+    QStringList visible;
+    for (WContent* row : w.page->Rows())
+        if (!row->isHidden()) visible << row->Name();
+    QCOMPARE(visible, rows);
+    QVERIFY(w.Segment("Chapter One")->Expanded());
+    QVERIFY(w.Segment("Chapter Two")->Expanded());
+}
+
+void TestCourse::searchThroughTheBox() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    w.page->SearchButton()->click();
+    QTest::keyClicks(w.page->SearchEdit(), QStringLiteral("CONVOL"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.page->SearchPending(), 5000);
+    QCOMPARE(w.VisibleSegments(), QStringList{"Chapter One"});
+    QVERIFY(w.Row("Welcome")->isHidden());
+    QVERIFY(!w.Row("Convolution")->isHidden());
+    // A new course keeps the open search's text, and all its rows are visible.
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QCOMPARE(w.page->SearchEdit()->text(), QStringLiteral("CONVOL"));
+    QVERIFY(w.page->SearchRow()->isVisible());
+    for (WContent* row : w.page->Rows())
+        QVERIFY(!row->isHidden());
+    QCOMPARE(w.VisibleSegments(), (QStringList{"Chapter One", "Chapter Two"}));
+}
+
+void TestCourse::menuOffersDeleteOnlyForAFile_data() {
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<QString>("file"); // made in the course folder; "" for none
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("no file") << false << "" << QStringList{};
+    QTest::newRow("regular file") << false << "0123456789abcdef01234567.mova" << QStringList{"Delete File"};
+    QTest::newRow("only the low file, regular meant")
+        << false << "0123456789abcdef01234567L.mova" << QStringList{};
+    QTest::newRow("low file, low meant")
+        << true << "0123456789abcdef01234567L.mova" << QStringList{"Delete File"};
+    QTest::newRow("only the regular file, low meant")
+        << true << "0123456789abcdef01234567.mova" << QStringList{};
+}
+
+void TestCourse::menuOffersDeleteOnlyForAFile() {
+    QFETCH(bool, vlow);
+    QFETCH(QString, file);
+    QFETCH(QStringList, entries);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!file.isEmpty()) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    Config::Get().vlow = vlow;
+    PageWindow w;
+    w.page->Fill(QDir(dir.path()), record.info, record.content, record.user);
+    QStringList shown;
+    bool ran = false;
+    const WhenShown<QMenu> watch(
+        [&](QMenu* menu) {
+            ran = true;
+            shown = MenuEntries(menu);
+            menu->close();
+        },
+        true);
+    QTest::mouseClick(w.Row("Welcome"), Qt::RightButton, {}, QPoint(4, 4));
+    QVERIFY(ran); // a menu without entries still runs
+    QCOMPARE(shown, entries);
+}
+
+void TestCourse::deleteFileAsksThenRequests() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath("0123456789abcdef01234567.mova"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    QJsonArray content = record.content;
+    QJsonObject welcome = content.at(0).toObject();
+    welcome.insert("name", "Intro <b>1</b>");
+    content.replace(0, welcome);
+    PageWindow w;
+    w.page->Fill(QDir(dir.path()), record.info, content, record.user);
+    auto* row = qobject_cast<WMedia*>(w.Row("Intro <b>1</b>"));
+    QVERIFY(row);
+    QSignalSpy requested(w.page, &SCourse::DeleteFileRequested);
+
+    const auto openDialog = [&]() -> QPointer<WDialog> {
+        const WhenShown<QMenu> watch(
+            [](QMenu* menu) {
+                QAction* action = menu->actions().at(0);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            },
+            true);
+        QTest::mouseClick(row, Qt::RightButton, {}, QPoint(4, 4));
+        for (WDialog* d : row->findChildren<WDialog*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    };
+    const auto button = [](WDialog* dialog, const QString& text) -> QPushButton* {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+
+    QPointer<WDialog> dialog = openDialog();
+    QVERIFY(dialog);
+    QStringList buttons;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        buttons << b->text();
+    QCOMPARE(buttons, (QStringList{"Cancel", "Delete File"}));
+    QString message;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->isVisible() && l->objectName().isEmpty()) message = l->text();
+    // The name is shown as written, never as markup.
+    QVERIFY2(
+        message.contains(QStringLiteral("Are you sure you want to delete Intro &lt;b&gt;1&lt;/b&gt; files?")),
+        qPrintable(message));
+    button(dialog, "Cancel")->click();
+    QCOMPARE(requested.size(), 0);
+    QTRY_VERIFY(dialog.isNull());
+
+    dialog = openDialog();
+    QVERIFY(dialog);
+    button(dialog, "Delete File")->click();
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.front().at(0).value<WMedia*>(), row);
+    // Removing the files is the window's work: the row only asks.
+    QVERIFY(QFile::exists(dir.filePath("0123456789abcdef01234567.mova")));
+}
+
+void TestCourse::rebuildSignalsBeforeTheOldRowsGo() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QPointer<WContent> old = w.Row("Convolution");
+    QPointer<QWidget> oldContent = w.page->Content();
+    w.page->SetCurrent(old, true);
+    int cleared = 0;
+    bool aliveWhenCleared = false;
+    bool currentWhenCleared = false;
+    connect(w.page, &SCourse::Cleared, this, [&] {
+        ++cleared;
+        aliveWhenCleared = !old.isNull();
+        currentWhenCleared = w.page->Current() == old;
+    });
+    QJsonObject info = record.info;
+    info.insert("name", "Another Course");
+    w.page->Fill(QDir("/d"), info, JsonArray(R"([{"type":"txt","stat":1,"name":"Only"}])"), QJsonObject());
+    QCOMPARE(cleared, 1);
+    QVERIFY(aliveWhenCleared);
+    QVERIFY(currentWhenCleared);
+    QCOMPARE(w.page->Title()->text(), QStringLiteral("Another Course"));
+    QCOMPARE(w.page->Rows().size(), 1);
+    QVERIFY(!w.page->Current());
+    QVERIFY(w.page->Segments().isEmpty());
+    QTRY_VERIFY(old.isNull());
+    QVERIFY(oldContent.isNull());
+    // An empty course: an empty page with only its stretch.
+    w.page->Fill(QDir("/e"), QJsonObject(), QJsonArray(), QJsonObject());
+    QCOMPARE(cleared, 2);
+    QVERIFY(w.page->Rows().isEmpty());
+    QCOMPARE(w.page->Content()->layout()->count(), 1);
+    QCOMPARE(w.page->Title()->text(), QString());
+}
+
+void TestCourse::screenReader() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QSignalSpy selected(w.page, &SCourse::Selected);
+    WContent* checkpoint = w.Row("Checkpoint");
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(checkpoint);
+    QVERIFY(row);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("5. Checkpoint"));
+    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Pass it to go on"));
+    QAccessibleActionInterface* actions = row->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.front().at(0).value<WContent*>(), checkpoint);
+    QVERIFY(!row->state().selected);
+    w.page->SetCurrent(checkpoint, true);
+    QVERIFY(row->state().selected);
+
+    // Media rows offer their menu too.
+    QAccessibleInterface* media = QAccessible::queryAccessibleInterface(w.Row("Narration"));
+    QVERIFY(media && media->actionInterface());
+    QVERIFY(media->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    bool menuRan = false;
+    {
+        const WhenShown<QMenu> watch(
+            [&](QMenu* menu) {
+                menuRan = true;
+                menu->close();
+            },
+            true);
+        media->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    }
+    QVERIFY(menuRan);
+
+    // A segment header: a button named by its segment whose press opens it.
+    WSegment* two = w.Segment("Chapter Two");
+    QAccessibleInterface* head = QAccessible::queryAccessibleInterface(two->Head());
+    QVERIFY(head);
+    QCOMPARE(head->role(), QAccessible::Button);
+    QCOMPARE(head->text(QAccessible::Name), QStringLiteral("Chapter Two"));
+    QVERIFY(head->state().collapsed);
+    head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(two->Expanded());
+    QVERIFY(head->state().expanded);
+    // Locked while it holds the current row.
+    w.page->SetCurrent(w.Row("Slides"), true);
+    head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(two->Expanded());
+}
+
+QTEST_MAIN(TestCourse)
+#include "tst_course.moc"
