@@ -27,11 +27,14 @@ QSslConfiguration TrustingConfiguration(const QSslConfiguration& base, const QSt
 }
 
 int InstallTlsTrust() {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    // Always built from the toolkit's own default, so that the result depends on
+    // SSL_CERT_FILE alone, however often this runs.
+    static const QSslConfiguration pristine = QSslConfiguration::defaultConfiguration();
     const QString path = qEnvironmentVariable("SSL_CERT_FILE");
     const int extra = CertificatesOfFile(path).size();
+    QSslConfiguration configuration = pristine;
     if (extra > 0) {
-        configuration = TrustingConfiguration(configuration, path);
+        configuration = TrustingConfiguration(pristine, path);
     } else {
         // The system's store alone, loaded as the toolkit loads it on demand.
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);

@@ -18,7 +18,7 @@ QSslConfiguration TrustingConfiguration(const QSslConfiguration& base, const QSt
 
 // Once at start-up, before any request: makes the default TLS configuration
 // trust the certificates of SSL_CERT_FILE (when set and readable) besides the
-// system's. Without SSL_CERT_FILE the default stays as it is, apart from peer
-// verification, which is set in either case. Returns the number of certificates
-// read from the file.
+// system's. Without SSL_CERT_FILE the default is the toolkit's own, apart from
+// peer verification, which is set in either case; running it again follows the
+// variable as it is then. Returns the number of certificates read from the file.
 int InstallTlsTrust();

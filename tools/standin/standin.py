@@ -29,7 +29,7 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler
-from urllib.parse import parse_qsl, urlsplit
+from urllib.parse import parse_qsl, unquote, urlsplit
 
 CHUNK = 256 * 1024
 
@@ -270,26 +270,60 @@ class Handler(BaseHTTPRequestHandler):
             rule = self.server.rules.take(service="version")
             status = rule.get("status", 200) if rule else 200
             body = (rule.get("body", self.server.rules.version) if rule else self.server.rules.version).encode()
+            # Another status carries the version text only when the rule names a body.
+            if status >= 300 and not (rule and "body" in rule):
+                body = b""
             self.server.log.write(self._entry(status=status, bytes=len(body), service="version"))
-            self._reply(status, body if status < 300 else b"", {"Content-Type": "text/plain"})
+            self._reply(status, body, self._service_headers(rule, {"Content-Type": "text/plain"}))
             return
         if path.startswith("/img/"):
-            name = os.path.basename(path)
+            name = unquote(path[len("/img/"):])  # the player percent-encodes the name
             folder = os.path.join(self.server.root, "img")
-            real = os.path.realpath(os.path.join(folder, name))
-            rule = self.server.rules.take(service="img")
+            real = os.path.realpath(os.path.join(folder, os.path.basename(name)))
+            rule = self.server.rules.take(service="img", name=name)
             if rule and "status" in rule:
-                status, body = rule["status"], b""
+                status, body = rule["status"], rule.get("body", "").encode()
             elif real.startswith(os.path.realpath(folder) + os.sep) and os.path.isfile(real):
                 with open(real, "rb") as picture:
                     status, body = 200, picture.read()
             else:
                 status, body = 404, b""
-            self.server.log.write(self._entry(status=status, bytes=len(body), service="img"))
-            self._reply(status, body, {"Content-Type": "application/octet-stream"})
+            headers = self._service_headers(rule, {"Content-Type": "application/octet-stream"})
+            if rule and rule.get("action") == "drop" and status == 200:
+                # Announces the whole picture, sends `after` bytes, breaks the connection.
+                sent = self._drop(status, body, rule.get("after", 0), headers)
+                self.server.log.write(self._entry(status=status, bytes=sent, service="img", name=name,
+                                                  fault="drop"))
+                return
+            self.server.log.write(self._entry(status=status, bytes=len(body), service="img", name=name))
+            self._reply(status, body, headers)
             return
         self.server.log.write(self._entry(status=404, bytes=0, service="unknown"))
         self._reply(404)
+
+    @staticmethod
+    def _service_headers(rule, headers=None):
+        """The reply headers of a service answer plus a rule's `location` (for 3xx answers)."""
+        headers = dict(headers or {})
+        if rule and "location" in rule:
+            headers["Location"] = rule["location"]
+        return headers
+
+    def _drop(self, status, body, after, headers):
+        self.send_response(status)
+        for key, value in headers.items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        sent = max(0, min(len(body) - 1, after))
+        try:
+            self.wfile.write(body[:sent])
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.close_connection = True
+        return sent
 
     def _service_post(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
@@ -300,12 +334,12 @@ class Handler(BaseHTTPRequestHandler):
             status = rule.get("status", 200) if rule else 200
             self.server.log.write(self._entry(status=status, bytes=len(body), service="upload", kind=kind,
                                               body=body.hex()))
-            self._reply(status)
+            self._reply(status, b"", self._service_headers(rule))
         elif kind == 50 and len(body) >= 2 and body[1] == 1:
             rule = self.server.rules.take(service="exam")
             status = rule.get("status", 200) if rule else 200
             wait = rule.get("wait", self.server.rules.exam_wait) if rule else self.server.rules.exam_wait
-            headers = {"x-wait": str(wait)} if wait is not None else {}
+            headers = self._service_headers(rule, {"x-wait": str(wait)} if wait is not None else {})
             self.server.log.write(self._entry(status=status, bytes=len(body), service="exam", body=body.hex(),
                                               wait=wait))
             self._reply(status, b"", headers)
