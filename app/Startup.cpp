@@ -5,6 +5,7 @@
 #include "app/Database.h"
 #include "app/WDialog.h"
 #include "platform/Platform.h"
+#include "window/TlsTrust.h"
 #include "window/Win.h"
 #ifdef QUORVEL_HAVE_RESOURCES
 #include "resources/Resources.h"
@@ -95,6 +96,9 @@ int RunStartup(QApplication& app) {
     translator.load(QStringLiteral(":/qm/") + config.plang + QStringLiteral(".qm"));
     QCoreApplication::installTranslator(&translator);
     config.ltr = CatalogueIsLeftToRight();
+
+    // Before any request: HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
+    InstallTlsTrust();
 
     int result;
     {
