@@ -25,11 +25,6 @@
 
 namespace {
 
-QString WithoutMark(QString text) {
-    if (!text.isEmpty() && (text.at(0) == QChar(0x200E) || text.at(0) == QChar(0x200F))) text.remove(0, 1);
-    return text;
-}
-
 // A screen reader sees a row as a list item named by its visible text ("N. name"),
 // described by its description, with a press action that selects it as a click
 // does and, on media rows, the context menu.
@@ -81,16 +76,19 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     Q_UNUSED(accessible)
     type = JsonText(entry.value(QLatin1String("type")));
     title = JsonText(entry.value(QLatin1String("name")));
-    const QString desc = JsonText(entry.value(QLatin1String("desc")));
+    shownDesc = JsonText(entry.value(QLatin1String("desc")));
     name = title.toLower();
-    description = desc.toLower();
+    description = shownDesc.toLower();
     id = ItemId(JsonText(entry.value(QLatin1String("_id"))));
-    const int64_t seconds = RowDurationSeconds(type, entry);
+    seconds = RowDurationSeconds(type, entry);
     duration = kind == Exam
                    ? JsonInt(entry.value(QLatin1String("exam")).toObject().value(QLatin1String("time")))
                    : int(seconds);
-    const QString mark = DirectionMark(Config::Get().ltr);
+    mark = DirectionMark(Config::Get().ltr);
+}
 
+void WContent::Build() {
+    if (nameLabel) return;
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(15, 6, 15, 6);
     box->setSpacing(0);
@@ -102,8 +100,7 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     line->setSpacing(0);
     nameLabel = new QLabel(top);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setText(mark +
-                       ReferenceMetrics().elidedText(NumberedName(number, title), Qt::ElideRight, 2300));
+    nameLabel->setText(mark + VisibleName());
     nameLabel->setToolTip(title);
     line->addWidget(nameLabel);
     line->addStretch(1);
@@ -118,17 +115,43 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     line->addWidget(iconLabel);
     box->addWidget(top);
 
-    if (HasVisibleText(desc)) {
+    if (HasVisibleText(shownDesc)) {
         descLabel = new QLabel(this);
         descLabel->setObjectName(QStringLiteral("desc"));
         descLabel->setContentsMargins(0, 5, 0, 0);
         descLabel->setWordWrap(true);
         descLabel->setOpenExternalLinks(true);
         descLabel->setTextFormat(Qt::RichText);
-        descLabel->setText(ContentDescriptionHtml(QString::fromLatin1(Branding.c12), mark, desc));
-        descLabel->hide();
+        descLabel->setText(ContentDescriptionHtml(QString::fromLatin1(Branding.c12), mark, shownDesc));
+        descLabel->setVisible(current);
         box->addWidget(descLabel);
     }
+}
+
+bool WContent::Search(const QString& term) {
+    const bool visible = SearchMatches(term, name, description);
+    setVisible(visible);
+    return visible;
+}
+
+QLabel* WContent::NameLabel() const {
+    const_cast<WContent*>(this)->Build();
+    return nameLabel;
+}
+
+QLabel* WContent::TimeLabel() const {
+    const_cast<WContent*>(this)->Build();
+    return timeLabel;
+}
+
+QLabel* WContent::IconLabel() const {
+    const_cast<WContent*>(this)->Build();
+    return iconLabel;
+}
+
+QLabel* WContent::DescriptionLabel() const {
+    const_cast<WContent*>(this)->Build();
+    return descLabel;
 }
 
 bool WContent::Allowed() const {
@@ -136,6 +159,7 @@ bool WContent::Allowed() const {
 }
 
 void WContent::SetCurrent(bool value) {
+    Build();
     current = value;
     setStyleSheet(CurrentRowStyle(value, QString::fromLatin1(Branding.c5), QString::fromLatin1(Branding.c6)));
     if (descLabel) descLabel->setVisible(value);
@@ -158,16 +182,12 @@ void WContent::Select() {
 }
 
 QString WContent::VisibleName() const {
-    return WithoutMark(nameLabel->text());
+    return ReferenceMetrics().elidedText(NumberedName(number, title), Qt::ElideRight, 2300);
 }
 
 QString WContent::VisibleDescription() const {
-    if (!descLabel) return QString();
-    return QTextDocumentFragment::fromHtml(descLabel->text())
-        .toPlainText()
-        .remove(QChar(0x200E))
-        .remove(QChar(0x200F))
-        .trimmed();
+    if (!HasVisibleText(shownDesc)) return QString();
+    return QTextDocumentFragment::fromHtml(shownDesc).toPlainText().trimmed();
 }
 
 bool WContent::event(QEvent* e) {

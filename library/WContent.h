@@ -60,12 +60,22 @@ public:
 
     // The name as shown, without its direction mark ("N. name", elided).
     QString VisibleName() const;
-    // The description as plain text ("" without a description label).
+    // The description as plain text ("" when it gets no label).
     QString VisibleDescription() const;
-    QLabel* NameLabel() const { return nameLabel; }
-    QLabel* TimeLabel() const { return timeLabel; } // null without a duration
-    QLabel* IconLabel() const { return iconLabel; }
-    QLabel* DescriptionLabel() const { return descLabel; } // null without visible text
+
+    // The row's labels are made when the row is first to be seen: at once for a row
+    // on the page itself, when its segment first opens otherwise (a large course
+    // would spend most of its opening on rows of closed segments). Asking for a
+    // label makes them too.
+    void Build();
+    bool Built() const { return nameLabel != nullptr; }
+    // The row is visible when the term is empty or in its lower-cased name or
+    // description.
+    bool Search(const QString& term) override;
+    QLabel* NameLabel() const;
+    QLabel* TimeLabel() const; // null without a duration
+    QLabel* IconLabel() const;
+    QLabel* DescriptionLabel() const; // null without visible text
 
 signals:
     void Selected(WContent* row);
@@ -84,6 +94,9 @@ private:
     QString type;
     QString title;
     bool current = false;
+    QString mark;        // the direction mark of the labels
+    QString shownDesc;   // the description as written
+    int64_t seconds = 0; // the time label's duration
     QLabel* nameLabel = nullptr;
     QLabel* timeLabel = nullptr;
     QLabel* iconLabel = nullptr;

@@ -132,6 +132,10 @@ bool WSegment::Search(const QString& term) {
 }
 
 void WSegment::SetExpanded(bool value) {
+    // Its rows get their labels before they are first seen.
+    if (value)
+        for (QObject* child : contents->children())
+            if (auto* row = qobject_cast<WContent*>(child)) row->Build();
     expanded = value;
     contents->setVisible(value);
     head->SetArrow(value);

@@ -775,7 +775,16 @@ void TestCourse::segmentHeaderToggles() {
     w.page->Fill(QDir("/c"), record.info, record.content, record.user);
     WSegment* two = w.Segment("Chapter Two");
     QCOMPARE(two->Head()->cursor().shape(), Qt::PointingHandCursor);
+    // Rows on the page have their labels at once; those of a closed segment get
+    // them when it first opens.
+    QVERIFY(w.Row("Welcome")->Built());
+    QVERIFY(!w.Row("Slides")->Built());
+    QVERIFY(!w.Row("Wrap-up")->Built());
     QTest::mouseClick(two->Head(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(w.Row("Slides")->Built());
+    QVERIFY(w.Row("Wrap-up")->Built());
+    QVERIFY(w.Row("Slides")->NameLabel()->isVisible());
+    QVERIFY(!w.Row("Narration")->Built());
     QVERIFY(two->Expanded());
     QVERIFY(two->Contents()->isVisible());
     QVERIFY(w.Row("Slides")->isVisible());
