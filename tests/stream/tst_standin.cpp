@@ -161,7 +161,9 @@ private slots:
             QVERIFY(log[i].value(QStringLiteral("arrived")).toDouble() <=
                     log[i].value(QStringLiteral("time")).toDouble());
         }
-        QVERIFY(log[0].value(QStringLiteral("time")).toDouble() <=
+        // The second request is sent once the first reply is read, but the host may log the
+        // end of the first reply after the second one arrived: only the arrivals are ordered.
+        QVERIFY(log[0].value(QStringLiteral("arrived")).toDouble() <=
                 log[1].value(QStringLiteral("arrived")).toDouble());
     }
 
