@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 SCourses::SCourses(QWidget* window, DbErrorHandler dbError, QWidget* parent)
     : WSPane(parent), window(window), dbError(std::move(dbError)) {
@@ -23,31 +25,82 @@ SCourses::SCourses(QWidget* window, DbErrorHandler dbError, QWidget* parent)
 
 bool SCourses::Load() {
     ResetSearch();
-    ReplaceContent();
-    auto* box = new QVBoxLayout(content);
-    box->setContentsMargins(15, 15, 15, 15);
-    box->setSpacing(15);
-    contentLayout = box;
+    term.clear();
+    ++generation; // a build still running for the previous rows stops
+    pending.clear();
+    next = 0;
 
     QSqlError error;
-    const std::vector<CourseRow> rows = CourseStore::List(&error);
+    std::vector<CourseRow> rows = CourseStore::List(&error);
+    // The first rows are made in a content widget that is not shown yet, and it
+    // is put in place once they are in it: a row added to a visible list would lay
+    // the whole list out again.
+    auto* fresh = new QWidget;
+    auto* box = new QVBoxLayout(fresh);
+    box->setContentsMargins(15, 15, 15, 15);
+    box->setSpacing(15);
+    size_t made = 0;
+    if (error.type() == QSqlError::NoError) {
+        pending = std::move(rows);
+        made = AddRows(fresh, box, kFirstRows);
+    }
+    ReplaceContent(fresh);
+    contentLayout = box;
     if (error.type() != QSqlError::NoError) {
         if (dbError) dbError(error);
         return false;
     }
-    for (const CourseRow& row : rows) {
-        auto* course = new WCourse(window, row, content);
-        connect(course, &WCourse::OpenCourse, this, &SCourses::OpenCourse);
-        connect(course, &WCourse::Deleted, this, &SCourses::CourseDeleted);
-        box->addWidget(course, 0);
-    }
-    if (rows.empty()) return false;
+    if (made == 0) return false;
 
     box->addStretch(1);
     show();
     QCoreApplication::processEvents();
     setEnabled(true);
+    ScheduleMore();
     return true;
+}
+
+size_t SCourses::AddRows(QWidget* parent, QBoxLayout* box, size_t count) {
+    const size_t end = std::min(pending.size(), next + count);
+    const size_t made = end - next;
+    // Before the stretch, once there is one.
+    const bool stretched = box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem();
+    for (; next < end; ++next) {
+        auto* course = new WCourse(window, pending[next], parent);
+        connect(course, &WCourse::OpenCourse, this, &SCourses::OpenCourse);
+        connect(course, &WCourse::Deleted, this, &SCourses::CourseDeleted);
+        if (!term.isEmpty() && !SearchMatches(term, course->LowerName(), course->LowerDescription()))
+            course->hide();
+        if (stretched)
+            box->insertWidget(box->count() - 1, course, 0);
+        else
+            box->addWidget(course, 0);
+    }
+    if (next >= pending.size()) {
+        pending.clear();
+        pending.shrink_to_fit();
+        next = 0;
+    }
+    return made;
+}
+
+void SCourses::ScheduleMore() {
+    if (pending.empty()) return;
+    const quint64 load = generation;
+    QTimer::singleShot(0, this, [this, load] {
+        if (load != generation || pending.empty()) return;
+        // Laid out once for the whole step (see Relayout).
+        Relayout([this] {
+            const size_t first = next;
+            AddRows(content, contentLayout, kRowsPerStep);
+            // Added to a visible list, the new rows are shown here (the layout's
+            // own way posts one show for each).
+            if (content->isVisible())
+                for (WCourse* row : Rows().mid(int(first)))
+                    if (!row->isHidden() || !row->testAttribute(Qt::WA_WState_ExplicitShowHide)) row->show();
+        });
+        ScheduleMore();
+    });
 }
 
 void SCourses::Deactivate() {
@@ -56,9 +109,28 @@ void SCourses::Deactivate() {
     hide();
 }
 
-void SCourses::Search(const QString& term) {
-    for (WCourse* row : Rows())
-        row->setVisible(SearchMatches(term, row->LowerName(), row->LowerDescription()));
+void SCourses::Search(const QString& searched) {
+    // Rows still to be made take the same term.
+    term = searched;
+    Relayout([this] {
+        for (WCourse* row : Rows())
+            row->setVisible(SearchMatches(term, row->LowerName(), row->LowerDescription()));
+    });
+}
+
+void SCourses::Relayout(const std::function<void()>& change) {
+    // A row shown in a visible list lays the whole list out at once; with the
+    // list's layout switched off meanwhile, it is laid out once afterwards.
+    QLayout* layout = content->layout();
+    if (!layout) {
+        change();
+        return;
+    }
+    layout->setEnabled(false);
+    change();
+    layout->setEnabled(true);
+    layout->invalidate();
+    layout->activate();
 }
 
 QList<WCourse*> SCourses::Rows() const {

@@ -4,11 +4,15 @@
 // to the downloads and settings pages. GUI thread only.
 #include "library/WSPane.h"
 
+#include "library/CourseStore.h"
+
 #include <QByteArray>
 #include <QSqlError>
 #include <functional>
+#include <vector>
 
 class BButton;
+class QBoxLayout;
 class WCourse;
 
 // Shows a database error over the main window; true when it showed one.
@@ -20,17 +24,24 @@ class SCourses final : public WSPane {
 public:
     SCourses(QWidget* window, DbErrorHandler dbError, QWidget* parent = nullptr);
 
+    // Rows made before Load returns; the rest follow from the event loop in steps,
+    // so that a large library shows its first rows at once.
+    static constexpr size_t kFirstRows = 30;
+    static constexpr size_t kRowsPerStep = 50;
+
     // Rebuilds the rows from the library. True when there is at least one (the page
     // is then shown and enabled); false leaves the page hidden, also after a
     // database error, which goes to the error handler.
     bool Load();
+    // Rows of the last Load are still being made.
+    bool Building() const { return !pending.empty(); }
     // Disables the page, lets pending events run once, hides it.
     void Deactivate();
-    void Search(const QString& term) override;
+    void Search(const QString& searched) override;
 
     BButton* DownloadsButton() const { return downloadsButton; }
     BButton* SettingsButton() const { return settingsButton; }
-    // The rows in list order (children of the current content widget).
+    // The rows made so far, in list order (children of the current content widget).
     QList<WCourse*> Rows() const;
 
 signals:
@@ -40,8 +51,19 @@ signals:
     void CourseDeleted();
 
 private:
+    // Makes up to `count` further rows of `pending` in `parent`, filtered by `term`;
+    // returns how many it made.
+    size_t AddRows(QWidget* parent, QBoxLayout* box, size_t count);
+    void ScheduleMore();
+    // Runs `change` (rows shown, hidden or added) and lays the list out once.
+    void Relayout(const std::function<void()>& change);
+
     QWidget* window;
     DbErrorHandler dbError;
+    std::vector<CourseRow> pending; // the rows of the last Load, while they are being made
+    size_t next = 0;                // the first of them not made yet
+    quint64 generation = 0;         // counts the loads; a step of an older one stops
+    QString term;                   // the search in force
     BButton* settingsButton;
     BButton* downloadsButton;
 };

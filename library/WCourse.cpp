@@ -6,6 +6,7 @@
 #include "library/CourseFiles.h"
 #include "library/LibraryRules.h"
 #include "library/ReferenceMetrics.h"
+#include "library/RichText.h"
 #include "library/WAction.h"
 #include "platform/Platform.h"
 
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -58,6 +61,57 @@ public:
 
 private:
     WCourse* Row() const { return static_cast<WCourse*>(widget()); }
+};
+
+// The description: rich text wrapped to the list's width. The toolkit's label lays
+// its document out several times for every size question (at width 0, at 80
+// characters, and back again), which with thousands of rows is most of the list's
+// start-up. This one measures once per width with one shared document, keeps the
+// answer for the few widths the list uses, and leaves the label's own document to
+// be laid out when it is painted.
+class WrappedText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        for (const Size& known : cache)
+            if (known.width == width) return known.height;
+        // The list's width changes little: with and without its scroll bar.
+        std::rotate(cache.rbegin(), cache.rbegin() + 1, cache.rend());
+        const QMargins m = contentsMargins();
+        const int extra = 2 * margin();
+        cache.front() = {width, RichTextHeight(text(), font(), width - m.left() - m.right() - extra) +
+                                    m.top() + m.bottom() + extra};
+        return cache.front().height;
+    }
+    // The height follows from the width (above): the hints ask for no layout.
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
+    QSize sizeHint() const override {
+        const int known = cache.front().width >= 0 ? cache.front().height : fontMetrics().lineSpacing();
+        return QSize(width(), known);
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange ||
+            e->type() == QEvent::ContentsRectChange)
+            Forget();
+        QLabel::changeEvent(e);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Polish) Forget();
+        return QLabel::event(e);
+    }
+
+private:
+    struct Size {
+        int width = -1;
+        int height = 0;
+    };
+    void Forget() { cache.fill(Size()); }
+
+    mutable std::array<Size, 3> cache;
 };
 
 QAccessibleInterface* CourseRowAccessible(const QString& className, QObject* object) {
@@ -93,7 +147,7 @@ WCourse::WCourse(QWidget* window, const CourseRow& row, QWidget* parent)
     nameLabel->setToolTip(name);
     layout->addWidget(nameLabel);
 
-    descLabel = new QLabel(this);
+    descLabel = new WrappedText(this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
     descLabel->setText(CourseDescriptionHtml(mark, shownDesc));

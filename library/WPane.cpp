@@ -58,9 +58,9 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(content);
 }
 
-QWidget* WPane::ReplaceContent() {
+QWidget* WPane::ReplaceContent(QWidget* fresh) {
     if (QWidget* old = scroll->takeWidget()) old->deleteLater();
-    content = new QWidget;
+    content = fresh ? fresh : new QWidget;
     contentLayout = nullptr;
     scroll->setWidget(content);
     return content;

@@ -26,9 +26,10 @@ public:
     QWidget* Content() const { return content; }
 
 protected:
-    // Schedules the current content widget for deletion and puts a fresh one in the
-    // scroll area; contentLayout is cleared for the page to set.
-    QWidget* ReplaceContent();
+    // Schedules the current content widget for deletion and puts `fresh` (a new
+    // empty widget when none is given) in the scroll area; contentLayout is cleared
+    // for the page to set.
+    QWidget* ReplaceContent(QWidget* fresh = nullptr);
 
     QVBoxLayout* mainLayout;
     QFrame* header;

@@ -5,6 +5,8 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "library/LibraryRules.h"
+#include "library/RichText.h"
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
@@ -159,6 +161,10 @@ private slots:
     void showStorageLocationFallsBackToCopy();
     void supportPageAddress();
     void screenReaderSeesRowsAndControls();
+    void largeLibraryIsMadeInSteps();
+    void newLoadStopsTheSteps();
+    void descriptionHeightMatchesALabel_data();
+    void descriptionHeightMatchesALabel();
 
 private:
     QTranslator english;
@@ -673,6 +679,102 @@ void TestCourses::screenReaderSeesRowsAndControls() {
     QAccessible::queryAccessibleInterface(w.Row(1))->actionInterface()->doAction(
         QAccessibleActionInterface::pressAction());
     QCOMPARE(opened.size(), 1);
+}
+
+// The first rows come at once, the rest from the event loop; a search made in
+// between holds for the rows that come later, and every row ends up laid out in
+// list order.
+void TestCourses::largeLibraryIsMadeInSteps() {
+    QVERIFY(lib->AddGroup("g"));
+    const int count = int(SCourses::kFirstRows + SCourses::kRowsPerStep + 5);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("Course %1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(lib->AddCourse("g", QByteArray::number(i), names.last(), "", "/p", 10000 - i));
+    }
+    ListWindow w;
+    QVERIFY(w.page->Load());
+    QCOMPARE(w.page->Rows().size(), int(SCourses::kFirstRows));
+    QVERIFY(w.page->Building());
+    QVERIFY(w.page->isVisible());
+    const QString term = QStringLiteral("course 06"); // 060 to 069, all made later
+    w.page->Search(term);
+    QTRY_VERIFY(!w.page->Building());
+    QCOMPARE(w.Names(), names);
+    QCOMPARE(w.VisibleNames(), names.filter(QStringLiteral("Course 06")));
+    w.page->Search(QString());
+    QCOMPARE(w.VisibleNames(), names);
+    // Laid out one under the other, in list order.
+    QTRY_VERIFY(w.Row(count - 1)->y() > 0);
+    for (int i = 1; i < count; ++i)
+        QVERIFY2(w.Row(i)->y() >= w.Row(i - 1)->y() + w.Row(i - 1)->height(), qPrintable(QString::number(i)));
+    auto* box = qobject_cast<QVBoxLayout*>(w.page->Content()->layout());
+    QCOMPARE(box->count(), count + 1);
+    QVERIFY(box->itemAt(count)->spacerItem());
+}
+
+void TestCourses::newLoadStopsTheSteps() {
+    QVERIFY(lib->AddGroup("g"));
+    const int count = int(SCourses::kFirstRows + SCourses::kRowsPerStep + 10);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(lib->AddCourse("g", QByteArray::number(i), QStringLiteral("Course %1").arg(i), "", "/p", i));
+    ListWindow w;
+    QVERIFY(w.page->Load());
+    QVERIFY(w.page->Building());
+    QVERIFY(lib->Exec(QStringLiteral("DELETE FROM courses WHERE last < 10")));
+    QVERIFY(w.page->Load());
+    QTRY_VERIFY(!w.page->Building());
+    QTest::qWait(50);
+    QCOMPARE(w.page->Rows().size(), count - 10);
+    QCOMPARE(w.Names().first(), QStringLiteral("Course %1").arg(count - 1));
+    QCOMPARE(w.Names().last(), QStringLiteral("Course 10"));
+}
+
+void TestCourses::descriptionHeightMatchesALabel_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("width");
+    const QString paragraph =
+        QStringLiteral("Matrices, vectors and the linear maps between them, with worked "
+                       "examples and a final exam at the end of every chapter.");
+    QTest::newRow("one line") << "Short" << 318;
+    QTest::newRow("a wrapped paragraph") << paragraph << 318;
+    QTest::newRow("narrow") << paragraph << 90;
+    QTest::newRow("two paragraphs with markup")
+        << "<p>" + paragraph + "</p><p><b>Level 3</b>, <i>updated</i> every term.</p>" << 318;
+    QTest::newRow("line breaks and a list") << "a<br>b<br><ul><li>one</li><li>two</li></ul>" << 200;
+    QTest::newRow("a word longer than the width")
+        << "https://example.org/a/very/long/address/without/spaces" << 120;
+    QTest::newRow("right-to-left text")
+        << "\u200Fدوره ریاضی برای همه، با تمرین و آزمون پایانی در هر فصل" << 150;
+    QTest::newRow("in the row's wrapper") << CourseDescriptionHtml(DirectionMark(true), paragraph) << 318;
+    QTest::newRow("no description in the row's wrapper")
+        << CourseDescriptionHtml(DirectionMark(true), QString()) << 318;
+}
+
+// The row's description answers its height for a width as a word-wrapped rich-text
+// label would, without laying its own text out.
+void TestCourses::descriptionHeightMatchesALabel() {
+    QFETCH(QString, html);
+    QFETCH(int, width);
+    QLabel reference;
+    reference.setTextFormat(Qt::RichText);
+    reference.setWordWrap(true);
+    reference.setText(html);
+    QCOMPARE(RichTextHeight(html, reference.font(), width), reference.heightForWidth(width));
+
+    QVERIFY(lib->AddGroup("g"));
+    QVERIFY(lib->AddCourse("g", "a", "One", html, "/p", 1));
+    ListWindow w;
+    QVERIFY(w.page->Load());
+    QLabel* desc = w.Row(0)->DescriptionLabel();
+    reference.setFont(desc->font());
+    reference.setText(desc->text());
+    QVERIFY(desc->hasHeightForWidth());
+    QCOMPARE(desc->heightForWidth(width), reference.heightForWidth(width));
+    QCOMPARE(desc->heightForWidth(width + 40), reference.heightForWidth(width + 40));
+    QCOMPARE(desc->heightForWidth(width), reference.heightForWidth(width)); // from what it keeps
+    // Laid out in the list at the height it answers for its width.
+    QTRY_COMPARE(desc->height(), desc->heightForWidth(desc->width()));
 }
 
 QTEST_MAIN(TestCourses)
