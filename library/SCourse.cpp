@@ -68,10 +68,12 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         }
         }
         connect(row, &WContent::Selected, this, &SCourse::Selected);
-        if (segment)
+        if (segment) {
             segment->AddRow(row);
-        else
+        } else {
+            row->Build();
             box->addWidget(row);
+        }
     }
     box->addStretch(1);
     scroll->setWidget(page);
