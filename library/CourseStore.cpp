@@ -47,4 +47,82 @@ bool Delete(const QByteArray& lid, const QByteArray& cid) {
     return q.exec();
 }
 
+namespace {
+
+bool Run(QSqlQuery& q, QSqlError* error) {
+    const bool ok = q.exec();
+    if (error) *error = q.lastError();
+    return ok;
+}
+
+} // namespace
+
+bool FindGroup(const QByteArray& lid, bool& found, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM licenses WHERE lid = ?"));
+    q.addBindValue(lid);
+    found = false;
+    if (!Run(q, error)) return false;
+    found = q.next();
+    return true;
+}
+
+bool FindCourse(const QByteArray& lid, const QByteArray& cid, bool& found, QString* path, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    found = false;
+    if (!Run(q, error)) return false;
+    found = q.next();
+    if (found && path) *path = q.value(0).toString();
+    return true;
+}
+
+bool AddGroup(const QByteArray& lid, const QByteArray& user, const QString& info, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, info) VALUES (?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(user);
+    q.addBindValue(info);
+    return Run(q, error);
+}
+
+bool AddCourse(const QByteArray& lid, const QByteArray& cid, const QByteArray& data, const QString& info,
+               const QString& path, qint64 sync, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(
+        QStringLiteral("INSERT INTO courses (lid, cid, data, info, path, sync) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(data);
+    q.addBindValue(info);
+    q.addBindValue(path);
+    q.addBindValue(sync);
+    return Run(q, error);
+}
+
+int CountCourses(const QByteArray& lid, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM courses WHERE lid = ?"));
+    q.addBindValue(lid);
+    if (!Run(q, error) || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
+bool DeleteDownloads(const QByteArray& lid, const QByteArray& cid, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM downloads WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    return Run(q, error);
+}
+
+bool DeleteGroup(const QByteArray& lid, QSqlError* error) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM licenses WHERE lid = ?"));
+    q.addBindValue(lid);
+    return Run(q, error);
+}
+
 } // namespace CourseStore

@@ -31,4 +31,25 @@ bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
 // Removes the course from the library (its files and other records stay).
 bool Delete(const QByteArray& lid, const QByteArray& cid);
 
+// --- Adding and removing courses (course packages) ---
+// Lookups return true when the query ran; `found` says whether the row is there.
+// Statements that fail leave their error in `error` when given.
+
+bool FindGroup(const QByteArray& lid, bool& found, QSqlError* error = nullptr);
+// `path` (when given) receives the course's storage folder.
+bool FindCourse(const QByteArray& lid, const QByteArray& cid, bool& found, QString* path = nullptr,
+                QSqlError* error = nullptr);
+// A new group record: its user record (JSON bytes) and its description (JSON text).
+bool AddGroup(const QByteArray& lid, const QByteArray& user, const QString& info, QSqlError* error = nullptr);
+// A new course row: content array (JSON bytes), description (JSON text), storage
+// folder, and `sync`, the time its records were taken (ms since 1970-01-01 UTC).
+bool AddCourse(const QByteArray& lid, const QByteArray& cid, const QByteArray& data, const QString& info,
+               const QString& path, qint64 sync, QSqlError* error = nullptr);
+// The number of courses of a group; -1 when the query failed.
+int CountCourses(const QByteArray& lid, QSqlError* error = nullptr);
+// The course's entries of the download list.
+bool DeleteDownloads(const QByteArray& lid, const QByteArray& cid, QSqlError* error = nullptr);
+// The group record (its courses are not touched).
+bool DeleteGroup(const QByteArray& lid, QSqlError* error = nullptr);
+
 } // namespace CourseStore

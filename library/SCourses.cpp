@@ -21,6 +21,8 @@ SCourses::SCourses(QWidget* window, DbErrorHandler dbError, QWidget* parent)
     headerRowLayout->addWidget(downloadsButton);
     settingsButton = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30, 30, 0, headerRow);
     headerRowLayout->addWidget(settingsButton);
+    // Below the list, outside its rows: the "Add Course" entry (SCoursesAdd.cpp).
+    mainLayout->addWidget(MakeAddEntry(this), 0);
 }
 
 bool SCourses::Load() {

@@ -13,6 +13,7 @@
 
 class BButton;
 class QBoxLayout;
+class QPushButton;
 class WCourse;
 
 // Shows a database error over the main window; true when it showed one.
@@ -44,11 +45,23 @@ public:
     // The rows made so far, in list order (children of the current content widget).
     QList<WCourse*> Rows() const;
 
+    // Adds the course package in `folder` to the library (CoursePackage::Add). A
+    // refused package is shown in a dialog over the window with the reason. On
+    // success CourseAdded is emitted, and the list rebuilds itself (through the event
+    // loop) when it is showing or has no rows. The "Add Course" entry calls it after
+    // its folder dialog; the window calls it for a package folder dropped on it
+    // (CoursePackage::DroppedFolder).
+    bool AddPackage(const QString& folder);
+    // The "Add Course" entry below the list.
+    QPushButton* AddEntry() const { return addEntry; }
+
 signals:
     // A row was clicked.
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
     // A course was deleted from the library; the panel rebuilds the list.
     void CourseDeleted();
+    // A course package was added to the library.
+    void CourseAdded(const QByteArray& lid, const QByteArray& cid);
 
 private:
     // Makes up to `count` further rows of `pending` in `parent`, filtered by `term`;
@@ -66,4 +79,11 @@ private:
     QString term;                   // the search in force
     BButton* settingsButton;
     BButton* downloadsButton;
+
+    // The "Add Course" entry (SCoursesAdd.cpp), in a strip of its own below the
+    // list; its folder dialog starts at the last package chosen.
+    QWidget* MakeAddEntry(QWidget* parent);
+    void ChoosePackage();
+    QPushButton* addEntry = nullptr;
+    QString lastPackage;
 };

@@ -139,6 +139,14 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Add Course Failed %1.</source>
+        <translation>تعذّرت إضافة الدورة: %1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -139,6 +139,14 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Add Course Failed %1.</source>
+        <translation>The course could not be added: %1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

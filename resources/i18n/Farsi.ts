@@ -139,6 +139,14 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Add Course Failed %1.</source>
+        <translation>دوره افزوده نشد: %1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -139,6 +139,14 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Add Course Failed %1.</source>
+        <translation>خولەکە زیاد نەکرا: %1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

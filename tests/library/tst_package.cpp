@@ -1,0 +1,811 @@
+// Course packages entering and leaving a real SQLite library: a sound package is
+// added (group and course rows, files copied into the storage folder chosen), a second
+// course keeps its group, every kind of bad package is refused with its reason and
+// leaves the database and the file system as they were, a failing write takes the copy
+// back, removing takes only the course's own rows and files, and the courses list's
+// "Add Course" entry adds through its folder dialog or a dropped folder.
+#include "LibraryFixture.h"
+#include "app/Config.h"
+#include "app/WDialog.h"
+#include "library/CoursePackage.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+const QString kLid = QStringLiteral("aa00000000000000000000aa");
+const QString kCid = QStringLiteral("cc00000000000000000000c1");
+const QString kCid2 = QStringLiteral("cc00000000000000000000c2");
+const QString kVid = QStringLiteral("1100000000000000000000a1");
+const QString kAud = QStringLiteral("1100000000000000000000a2");
+const QString kTxt = QStringLiteral("1100000000000000000000a3");
+const QString kExm = QStringLiteral("1100000000000000000000a4");
+const QString kQuestion = QStringLiteral("1100000000000000000000b1");
+constexpr int kVidSize = 1000, kVidLowSize = 500, kAudSize = 800;
+
+QByteArray Bytes(const QString& hex) {
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+// A media file as the packer writes it: a version-3 header with the item's id at
+// byte 13, then `media` bytes of the stream.
+QByteArray MediaFile(const QString& id, int media, char version = 3) {
+    QByteArray b(184, 'h');
+    b[0] = version;
+    b.replace(13, 12, Bytes(id));
+    return b + QByteArray(media, 'm');
+}
+
+void Be16(QByteArray& b, int v) {
+    b.append(char((v >> 8) & 0xff));
+    b.append(char(v & 0xff));
+}
+
+// A watermark block with one image record of `image` and every slot set to `slot`.
+QByteArray Overlay(uchar slot = 0x0A,
+                   const QByteArray& image = QByteArray("RIFF\x10\0\0\0WEBPVP8 \x04\0\0\0data", 24)) {
+    QByteArray b(31, '\0');
+    Be16(b, 8);
+    Be16(b, 12);
+    b.append(QByteArray(500, char(slot)));
+    Be16(b, image.size());
+    b.append(image);
+    return b + QByteArray(32, '\0');
+}
+
+QJsonObject Good(const QString& cid) {
+    const QJsonArray content{
+        QJsonObject{{"type", "seg"}, {"name", "One"}},
+        QJsonObject{{"type", "vid"},
+                    {"_id", kVid},
+                    {"name", "Video"},
+                    {"time", 15000},
+                    {"size", QJsonArray{kVidSize, kVidLowSize}},
+                    {"cdn", QJsonArray{3, 3}},
+                    {"img", "v.jpg"},
+                    {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}}}},
+        QJsonObject{{"type", "aud"},
+                    {"_id", kAud},
+                    {"name", "Audio"},
+                    {"size", QJsonArray{kAudSize, 0}},
+                    {"cdn", QJsonArray{1, 0}}},
+        QJsonObject{{"type", "txt"},
+                    {"_id", kTxt},
+                    {"name", "Text"},
+                    {"text", "<img src='/img/a.png'>"},
+                    {"imgs", QJsonArray{"a.png"}}},
+        QJsonObject{
+            {"type", "exm"},
+            {"_id", kExm},
+            {"name", "Exam"},
+            {"exam", QJsonObject{{"mark", 50}, {"time", 5}, {"wait", 1}, {"preq", 1}, {"online", 0}}},
+            {"items",
+             QJsonArray{QJsonObject{
+                 {"_id", kQuestion}, {"desc", "Q?"}, {"opts", QJsonArray{"yes", "no"}}, {"img", "q.png"}}}}},
+        QJsonObject{{"type", "later"}, {"_id", "a type the player does not show"}},
+    };
+    return QJsonObject{
+        {"group",
+         QJsonObject{{"lid", kLid},
+                     {"settings", QJsonObject{{"stem", "127.0."},
+                                              {"domain", ".1:40123/"},
+                                              {"access", "3f2e"},
+                                              {"tag", "0a0b"},
+                                              {"overlay", QString::fromLatin1(Overlay().toBase64())}}},
+                     {"user", QJsonObject{{"confs", 0}, {"exams", QJsonArray()}}}}},
+        {"course",
+         QJsonObject{{"cid", cid},
+                     {"description",
+                      QJsonObject{{"name", "Packed Course"}, {"desc", "<b>d</b>"}, {"img", "cover.jpg"}}},
+                     {"content", content}}},
+    };
+}
+
+// Sets (or, with an undefined value, removes) the value at a path such as
+// "course/content/1/_id"; number steps index arrays.
+QJsonValue SetAt(const QJsonValue& node, QStringList path, const QJsonValue& value) {
+    if (path.isEmpty()) return value;
+    const QString step = path.takeFirst();
+    bool index = false;
+    const int i = step.toInt(&index);
+    if (index) {
+        QJsonArray a = node.toArray();
+        const QJsonValue v = SetAt(a.at(i), path, value);
+        if (v.isUndefined())
+            a.removeAt(i);
+        else
+            a[i] = v;
+        return a;
+    }
+    QJsonObject o = node.toObject();
+    const QJsonValue v = SetAt(o.value(step), path, value);
+    if (v.isUndefined())
+        o.remove(step);
+    else
+        o[step] = v;
+    return o;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A package folder with the sound contents; tests break it where they need to.
+struct Package {
+    QString dir;
+    QJsonObject json;
+    explicit Package(const QString& folder, const QString& cid = kCid) : dir(folder), json(Good(cid)) {
+        QVERIFY(Write(Path("media/" + kVid + ".mova"), MediaFile(kVid, kVidSize))); // whole
+        QVERIFY(Write(Path("media/" + kVid + "L.mova"), MediaFile(kVid, 200)));     // begun
+        QVERIFY(Write(Path("pictures/cover.jpg"), "cover"));
+        QVERIFY(Write(Path("pictures/a.png"), "picture a"));
+        QVERIFY(Write(Path("notes.txt"), "not part of the course"));
+        QVERIFY(Write(Path("hosts/img/cover.jpg"), "served"));
+        Save();
+    }
+    QString Path(const QString& relative) const { return dir + QLatin1Char('/') + relative; }
+    void Save() const { QVERIFY(Write(Path("course.json"), QJsonDocument(json).toJson())); }
+};
+
+// Every file and folder under `root` with its size, the database file aside.
+QStringList Tree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = QDir(root).relativeFilePath(it.filePath());
+        if (relative.startsWith(QLatin1String("db/kv5.db"))) continue;
+        entries << relative + (it.fileInfo().isDir() ? QStringLiteral("/")
+                                                     : QStringLiteral(" %1").arg(it.fileInfo().size()));
+    }
+    entries.sort();
+    return entries;
+}
+
+// The rows of the library's tables that adding and removing touch.
+QStringList Rows() {
+    QStringList rows;
+    for (const char* table : {"licenses", "courses", "downloads"}) {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
+            return {QStringLiteral("<query failed>")};
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toByteArray().toHex();
+            rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char(','));
+        }
+    }
+    return rows;
+}
+
+// Calls `act` with the first widget of type T that becomes the active modal widget.
+template <class T> class WhenShown {
+public:
+    explicit WhenShown(std::function<void(T*)> act) {
+        QObject::connect(&timer, &QTimer::timeout, [this, act] {
+            if (auto* found = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer.stop();
+                act(found);
+            }
+        });
+        timer.start(10);
+    }
+
+private:
+    QTimer timer;
+};
+
+// The plain text of the message of the dialog open over `owner`.
+QString DialogMessage(QWidget* owner) {
+    for (WDialog* d : owner->findChildren<WDialog*>())
+        if (d->isVisible())
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    return QTextDocumentFragment::fromHtml(l->text()).toPlainText().trimmed();
+    return QString();
+}
+
+} // namespace
+
+class TestPackage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void plainFileNames_data();
+    void plainFileNames();
+    void soundPackageAdded();
+    void secondCourseKeepsItsGroup();
+    void storageFolderGiven_data();
+    void storageFolderGiven();
+    void badPackageRefused_data();
+    void badPackageRefused();
+    void courseInTheLibraryRefused();
+    void failedWriteTakesTheCopyBack();
+    void removeTakesOnlyItsOwn();
+    void removeKeepsSharedFiles();
+    void droppedFolder_data();
+    void droppedFolder();
+    void addCourseEntry();
+    void addCourseRefusalShown();
+
+private:
+    QString Db() const { return lib->Path(QStringLiteral("db")); }
+    QString DefaultFolder(const QString& cid) const {
+        return CoursePackage::DefaultFolder(Db(), Bytes(kLid), Bytes(cid));
+    }
+
+    QTranslator english;
+    std::unique_ptr<LibraryFixture> lib;
+    QString home;
+};
+
+void TestPackage::initTestCase() {
+    QuorvelInitResources();
+    QVERIFY(english.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english);
+    Config::Get().ltr = true;
+}
+
+void TestPackage::cleanupTestCase() {
+    QCoreApplication::removeTranslator(&english);
+}
+
+void TestPackage::init() {
+    lib.reset(); // one default connection at a time
+    lib = std::make_unique<LibraryFixture>();
+    QVERIFY(lib->Ok());
+    home = lib->Path(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(Write(home + QStringLiteral("/.profile"), "x"));
+    qputenv("HOME", home.toLocal8Bit());
+    QCOMPARE(QDir::homePath(), home);
+}
+
+void TestPackage::plainFileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("picture") << "cover.jpg" << true;
+    QTest::newRow("spaces and letters of any script") << "صفحه 1.png" << true;
+    QTest::newRow("dots inside") << "a..b.png" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("leading dot") << ".hidden" << false;
+    QTest::newRow("folder") << "sub/a.png" << false;
+    QTest::newRow("parent") << "../a.png" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("backslash") << "a\\b.png" << false;
+    QTest::newRow("line break") << "a\nb.png" << false;
+    QTest::newRow("255 bytes") << QString(255, 'a') << true;
+    QTest::newRow("256 bytes") << QString(256, 'a') << false;
+    QTest::newRow("128 two-byte letters") << QString(128, QChar(0x0635)) << false;
+}
+
+void TestPackage::plainFileNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(CoursePackage::IsPlainFileName(name), plain);
+}
+
+void TestPackage::soundPackageAdded() {
+    const Package p(lib->Path("package"));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const AddResult r = CoursePackage::Add(p.dir);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.lid, Bytes(kLid));
+    QCOMPARE(r.cid, Bytes(kCid));
+    QCOMPARE(r.name, QStringLiteral("Packed Course"));
+    QVERIFY(r.groupCreated);
+    QCOMPARE(r.mediaFiles, 2);
+    QCOMPARE(r.pictures, 2);
+    // By default beside the database, named by the ids.
+    const QString folder = DefaultFolder(kCid);
+    QCOMPARE(folder, Db() + "/courses/" + kLid + "-" + kCid);
+    QCOMPARE(r.folder, folder);
+
+    // The group row: its settings as JSON text, its user record as JSON bytes.
+    QSqlQuery g;
+    QVERIFY(g.exec("SELECT lid, user, info FROM licenses"));
+    QVERIFY(g.next());
+    QCOMPARE(g.value(0).toByteArray(), Bytes(kLid));
+    QCOMPARE(QJsonDocument::fromJson(g.value(1).toByteArray()).object(), p.json["group"]["user"].toObject());
+    QCOMPARE(QJsonDocument::fromJson(g.value(2).toString().toUtf8()).object(),
+             p.json["group"]["settings"].toObject());
+    QVERIFY(!g.next());
+    // The course row: description, content, folder, the time it was added; never opened.
+    QSqlQuery c;
+    QVERIFY(c.exec("SELECT lid, cid, info, data, path, sync, last FROM courses"));
+    QVERIFY(c.next());
+    QCOMPARE(c.value(0).toByteArray(), Bytes(kLid));
+    QCOMPARE(c.value(1).toByteArray(), Bytes(kCid));
+    QCOMPARE(QJsonDocument::fromJson(c.value(2).toString().toUtf8()).object(),
+             p.json["course"]["description"].toObject());
+    QCOMPARE(QJsonDocument::fromJson(c.value(3).toByteArray()).array(),
+             p.json["course"]["content"].toArray());
+    QCOMPARE(c.value(4).toString(), folder);
+    QVERIFY(c.value(5).toLongLong() >= before &&
+            c.value(5).toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(c.value(6).isNull());
+    QVERIFY(!c.next());
+    // The list shows it.
+    const std::vector<CourseRow> listed = CourseStore::List();
+    QCOMPARE(int(listed.size()), 1);
+    QCOMPARE(listed[0].path, folder);
+
+    // Media into the folder, pictures into its data folder, nothing else; the
+    // temporary folder is gone; the package is as it was.
+    QCOMPARE(Tree(folder), (QStringList{kVid + ".mova " + QString::number(184 + kVidSize),
+                                        kVid + "L.mova " + QString::number(184 + 200), "data/",
+                                        "data/a.png 9", "data/cover.jpg 5"}));
+    QCOMPARE(Read(folder + "/" + kVid + ".mova"), MediaFile(kVid, kVidSize));
+    QCOMPARE(Read(folder + "/data/cover.jpg"), QByteArray("cover"));
+    QCOMPARE(QDir(Db() + "/courses").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(folder).fileName()});
+    // The begun file goes on growing where the player streams it.
+    QVERIFY(QFileInfo(folder + "/" + kVid + "L.mova").isWritable());
+}
+
+void TestPackage::secondCourseKeepsItsGroup() {
+    const Package first(lib->Path("first"));
+    QVERIFY(CoursePackage::Add(first.dir).ok);
+    // The group's user record changed since (an exam passed): it stays.
+    QVERIFY(lib->Exec(
+        QStringLiteral("UPDATE licenses SET user = CAST('{\"exams\":[\"%1\"]}' AS BLOB)").arg(kExm)));
+    const QVariant user = LibraryFixture::Value("SELECT user FROM licenses");
+    const QVariant info = LibraryFixture::Value("SELECT info FROM licenses");
+
+    Package second(lib->Path("second"), kCid2);
+    second.json = SetAt(second.json, {"group", "settings", "access"}, "ffff").toObject();
+    second.json = SetAt(second.json, {"group", "user", "confs"}, 1).toObject();
+    second.Save();
+    const AddResult r = CoursePackage::Add(second.dir);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(!r.groupCreated);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM licenses").toInt(), 1);
+    QCOMPARE(LibraryFixture::Value("SELECT user FROM licenses"), user);
+    QCOMPARE(LibraryFixture::Value("SELECT info FROM licenses"), info);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 2);
+    QCOMPARE(r.folder, DefaultFolder(kCid2));
+    QVERIFY(QFileInfo::exists(DefaultFolder(kCid) + "/" + kVid + ".mova"));
+    QVERIFY(QFileInfo::exists(DefaultFolder(kCid2) + "/" + kVid + ".mova"));
+}
+
+void TestPackage::storageFolderGiven_data() {
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("with missing parents") << "store/a/b/course" << false;
+    QTest::newRow("an empty folder") << "store/empty" << true;
+    QTest::newRow("written with dots") << "store/x/../course" << false;
+}
+
+void TestPackage::storageFolderGiven() {
+    QFETCH(QString, storage);
+    QFETCH(bool, exists);
+    const Package p(lib->Path("package"));
+    const QString given = lib->Path(storage);
+    if (exists) QVERIFY(QDir().mkpath(given));
+    const AddResult r = CoursePackage::Add(p.dir, given);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    const QString clean = QDir::cleanPath(given);
+    QCOMPARE(r.folder, clean);
+    QCOMPARE(LibraryFixture::Value("SELECT path FROM courses").toString(), clean);
+    QCOMPARE(Read(clean + "/" + kVid + ".mova"), MediaFile(kVid, kVidSize));
+    QCOMPARE(Read(clean + "/data/a.png"), QByteArray("picture a"));
+    QVERIFY(!QFileInfo::exists(Db() + "/courses")); // nothing beside the database
+    // No temporary folder is left beside it.
+    QCOMPARE(QDir(QFileInfo(clean).absolutePath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(clean).fileName()});
+}
+
+void TestPackage::badPackageRefused_data() {
+    QTest::addColumn<QString>("where");   // a path in course.json ("" for none)
+    QTest::addColumn<QString>("value");   // the JSON value put there ("" removes it)
+    QTest::addColumn<QString>("files");   // a change to the files of the package
+    QTest::addColumn<QString>("storage"); // the storage folder asked for
+    QTest::addColumn<QString>("message"); // part of the reason given
+
+    const auto json = [](const char* row, const char* where, const char* value, const char* message) {
+        QTest::newRow(row) << where << value << ""
+                           << "" << message;
+    };
+    const auto files = [](const char* row, const char* change, const char* message) {
+        QTest::newRow(row) << ""
+                           << "" << change << "" << message;
+    };
+    const auto storage = [](const char* row, const char* folder, const char* message) {
+        QTest::newRow(row) << ""
+                           << ""
+                           << "" << folder << message;
+    };
+    files("no course.json", "no-json", "holds no course.json");
+    files("course.json not JSON", "bad-json", "course.json is not valid JSON");
+    files("course.json an array", "array-json", "course.json does not hold a JSON object");
+    files("course.json a folder", "json-folder", "course.json is not a file");
+    json("group missing", "group", "", "course.json: group is missing");
+    json("course not an object", "course", "[]", "course.json: course is not an object");
+    json("lid too short", "group/lid", "\"aa00\"", "course.json: group.lid is not 24 hexadecimal digits");
+    json("lid not hexadecimal", "group/lid", "\"zz00000000000000000000aa\"",
+         "group.lid is not 24 hexadecimal digits");
+    json("lid a number", "group/lid", "12", "group.lid is not 24 hexadecimal digits");
+    json("cid missing", "course/cid", "", "course.json: course.cid is missing");
+    json("item id not hexadecimal", "course/content/1/_id", "\"11000000000000000000000g\"",
+         "course.content[1]._id is not 24 hexadecimal digits");
+    json("item id missing", "course/content/3/_id", "", "course.content[3]._id is missing");
+    json("question id too short", "course/content/4/items/0/_id", "\"b1\"",
+         "course.content[4].items[0]._id is not 24 hexadecimal digits");
+    json("passed exam id not an id", "group/user/exams", "[\"xyz\"]",
+         "group.user.exams[0] is not 24 hexadecimal digits");
+    json("item id used twice", "course/content/2/_id", "\"1100000000000000000000A1\"",
+         "course.content[2]._id 1100000000000000000000a1 is used by another item");
+    json("item picture up a folder", "course/content/1/img", "\"../v.jpg\"",
+         "course.content[1].img \"../v.jpg\" is not a plain file name");
+    json("course picture absolute", "course/description/img", "\"/etc/passwd\"",
+         "course.description.img \"/etc/passwd\" is not a plain file name");
+    json("page picture hidden", "course/content/3/imgs/0", "\".a.png\"",
+         "course.content[3].imgs[0] \".a.png\"");
+    json("question picture with a backslash", "course/content/4/items/0/img", "\"q\\\\x.png\"",
+         "course.content[4].items[0].img");
+    json("picture names not texts", "course/content/3/imgs", "[1]",
+         "course.content[3].imgs[0] is not a text");
+    json("course without a name", "course/description/name", "",
+         "course.description.name is missing or empty");
+    json("course name blank", "course/description/name", "\"  \"",
+         "course.description.name is missing or empty");
+    json("entry not an object", "course/content/0", "\"seg\"", "course.content[0] is not an object");
+    json("entry without a type", "course/content/0/type", "",
+         "course.content[0].type is missing or not a text");
+    json("name not a text", "course/content/1/name", "5", "course.content[1].name is not a text");
+    json("size of one file", "course/content/1/size", "[1000]",
+         "course.content[1].size is not two byte counts");
+    json("size beyond 32 bits", "course/content/1/size", "[3000000000, 0]",
+         "course.content[1].size is not two byte counts");
+    json("size with a fraction", "course/content/1/size", "[10.5, 0]",
+         "course.content[1].size is not two byte counts");
+    json("size of no file", "course/content/1/size", "[0, 0]", "course.content[1].size names no file");
+    json("hosts missing", "course/content/2/cdn", "", "course.content[2].cdn is missing");
+    json("hosts of one file", "course/content/2/cdn", "[1]", "course.content[2].cdn is not two host masks");
+    json("time negative", "course/content/1/time", "-1", "course.content[1].time is not a whole number");
+    json("mark beyond 100", "course/content/4/exam/mark", "101",
+         "course.content[4].exam.mark is not a whole number from 0 to 100");
+    json("exam object missing", "course/content/4/exam", "", "course.content[4].exam is missing");
+    json("exam without questions", "course/content/4/items", "[]",
+         "course.content[4].items is not an array of questions");
+    json("five options", "course/content/4/items/0/opts", "[\"a\",\"b\",\"c\",\"d\",\"e\"]",
+         "course.content[4].items[0].opts is not one to four options");
+    json("stem with a slash", "group/settings/stem", "\"127.0./x\"",
+         "group.settings.stem is not a host-name stem");
+    json("domain without its dot", "group/settings/domain", "\"evil.example/\"",
+         "group.settings.domain is not a domain part");
+    json("domain with a query", "group/settings/domain", "\".1:80/?x=\"",
+         "group.settings.domain is not a domain part");
+    json("access in capitals", "group/settings/access", "\"3F2E\"",
+         "group.settings.access is not lower-case hexadecimal digits");
+    json("tag of half a byte", "group/settings/tag", "\"0a0\"",
+         "group.settings.tag is not hexadecimal bytes");
+    json("settings not an object", "group/settings", "\"x\"", "group.settings is not an object");
+    json("user record not an object", "group/user", "[]", "group.user is not an object");
+    json("overlay not base64", "group/settings/overlay", "\"@@@@\"", "group.settings.overlay is not base64");
+    QTest::newRow("overlay too short")
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(QByteArray("abc").toBase64()) + '"') << ""
+        << ""
+        << "group.settings.overlay is 3 bytes, too short to hold an image";
+    QTest::newRow("overlay slot names a missing image")
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(Overlay(0x1A).toBase64()) + '"') << ""
+        << ""
+        << "group.settings.overlay schedule slot 0 names image 1 of 1";
+    QTest::newRow("overlay image not WebP")
+        << "group/settings/overlay"
+        << ('"' + QString::fromLatin1(Overlay(0x0A, QByteArray(20, 'J')).toBase64()) + '"') << ""
+        << ""
+        << "group.settings.overlay image record 0 is not a WebP image";
+    QByteArray cut = Overlay();
+    cut.chop(10); // the image record runs into the closing bytes
+    QTest::newRow("overlay record cut short")
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(cut.toBase64()) + '"') << ""
+        << ""
+        << "group.settings.overlay image record 0 does not fit";
+    files("media name not a media file", "media-notes", "media/notes.txt is not a media file name");
+    files("media hidden file", "media-hidden", "media/.DS_Store is not a media file name");
+    files("media name in capitals", "media-capitals", "is not a media file name");
+    files("media for no item", "media-other-item",
+          "media/1100000000000000000000ff.mova belongs to no video or audio item");
+    files("media low variant of an item without one", "media-low-without",
+          "media/1100000000000000000000a2L.mova is a low-complexity file");
+    files("media of a text page", "media-text-page",
+          "media/1100000000000000000000a3.mova belongs to no video or audio item");
+    files("media longer than its item", "media-longer",
+          "media/1100000000000000000000a1.mova is 1185 bytes, longer than");
+    files("media of another item", "media-other-id",
+          "media/1100000000000000000000a2.mova carries the identifier 1100000000000000000000a1");
+    files("media header version 4", "media-version-4", "header version 4");
+    files("media empty", "media-empty", "media/1100000000000000000000a2.mova is empty");
+    files("media folder in media", "media-folder", "media/1100000000000000000000a2.mova is not a plain file");
+    files("media symbolic link", "media-link", "media/1100000000000000000000a2.mova is a symbolic link");
+    files("media a file", "media-is-file", "media is not a folder");
+    files("picture hidden", "picture-hidden", "pictures/.x.png is not a plain file name");
+    files("picture folder", "picture-folder", "pictures/sub is not a plain file");
+    files("picture symbolic link", "picture-link", "pictures/l.png is a symbolic link");
+    storage("storage not empty", "full", "is not empty");
+    storage("storage a file", "a-file", "exists and is not a folder");
+    storage("storage inside the package", "package/store", "lies inside the package");
+    storage("storage the home folder", "<home>", "cannot hold a course's files: it is the home folder");
+    storage("storage the root", "/", "cannot hold a course's files: it is the root folder");
+}
+
+void TestPackage::badPackageRefused() {
+    QFETCH(QString, where);
+    QFETCH(QString, value);
+    QFETCH(QString, files);
+    QFETCH(QString, storage);
+    QFETCH(QString, message);
+
+    // Another course in the library, so that a refusal must leave rows and files alone.
+    const Package other(lib->Path("other"), kCid2);
+    QVERIFY(CoursePackage::Add(other.dir).ok);
+
+    Package p(lib->Path("package"));
+    if (!where.isEmpty()) {
+        const QJsonValue v = value.isEmpty()
+                                 ? QJsonValue(QJsonValue::Undefined)
+                                 : QJsonDocument::fromJson(("[" + value + "]").toUtf8()).array().at(0);
+        QVERIFY(value.isEmpty() || !v.isUndefined());
+        p.json = SetAt(p.json, where.split('/'), v).toObject();
+        p.Save();
+    }
+    const QString media = p.Path("media/");
+    if (files == "no-json") QVERIFY(QFile::remove(p.Path("course.json")));
+    if (files == "bad-json") QVERIFY(Write(p.Path("course.json"), "{\"group\": "));
+    if (files == "array-json") QVERIFY(Write(p.Path("course.json"), "[]"));
+    if (files == "json-folder") {
+        QVERIFY(QFile::remove(p.Path("course.json")));
+        QVERIFY(QDir().mkpath(p.Path("course.json")));
+    }
+    if (files == "media-notes") QVERIFY(Write(media + "notes.txt", "x"));
+    if (files == "media-hidden") QVERIFY(Write(media + ".DS_Store", "x"));
+    if (files == "media-capitals") QVERIFY(Write(media + kAud.toUpper() + ".mova", MediaFile(kAud, 10)));
+    if (files == "media-other-item")
+        QVERIFY(Write(media + "1100000000000000000000ff.mova", MediaFile("1100000000000000000000ff", 10)));
+    if (files == "media-low-without") QVERIFY(Write(media + kAud + "L.mova", MediaFile(kAud, 10)));
+    if (files == "media-text-page") QVERIFY(Write(media + kTxt + ".mova", MediaFile(kTxt, 10)));
+    if (files == "media-longer") QVERIFY(Write(media + kVid + ".mova", MediaFile(kVid, kVidSize + 1)));
+    if (files == "media-other-id") QVERIFY(Write(media + kAud + ".mova", MediaFile(kVid, 10)));
+    if (files == "media-version-4") QVERIFY(Write(media + kAud + ".mova", MediaFile(kAud, 10, 4)));
+    if (files == "media-empty") QVERIFY(Write(media + kAud + ".mova", ""));
+    if (files == "media-folder") QVERIFY(QDir().mkpath(media + kAud + ".mova"));
+    if (files == "media-link") QVERIFY(QFile::link(media + kVid + ".mova", media + kAud + ".mova"));
+    if (files == "media-is-file") {
+        QVERIFY(QDir(media).removeRecursively());
+        QVERIFY(Write(p.Path("media"), "x"));
+    }
+    if (files == "picture-hidden") QVERIFY(Write(p.Path("pictures/.x.png"), "x"));
+    if (files == "picture-folder") QVERIFY(QDir().mkpath(p.Path("pictures/sub")));
+    if (files == "picture-link") QVERIFY(QFile::link(p.Path("notes.txt"), p.Path("pictures/l.png")));
+    QString folder;
+    if (storage == "<home>")
+        folder = home;
+    else if (storage == "/")
+        folder = storage;
+    else if (!storage.isEmpty())
+        folder = lib->Path(storage);
+    if (storage == "full") QVERIFY(Write(folder + "/keep.txt", "mine"));
+    if (storage == "a-file") QVERIFY(Write(folder, "mine"));
+
+    const QStringList rows = Rows();
+    const QStringList tree = Tree(lib->Root());
+    const AddResult r = CoursePackage::Add(p.dir, folder);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(message), qPrintable(r.error));
+    QVERIFY(!r.error.contains('\n'));
+    // Nothing written: the same rows, the same files everywhere (the storage area, the
+    // other course's folder, the package itself).
+    QCOMPARE(Rows(), rows);
+    QCOMPARE(Tree(lib->Root()), tree);
+    // Checking alone says the same.
+    PackageContents contents;
+    const QString checked = CoursePackage::Read(p.dir, contents);
+    if (storage.isEmpty()) QCOMPARE(checked, r.error);
+}
+
+void TestPackage::courseInTheLibraryRefused() {
+    const Package p(lib->Path("package"));
+    QVERIFY(CoursePackage::Add(p.dir).ok);
+    const QStringList rows = Rows();
+    const QStringList tree = Tree(lib->Root());
+    for (const QString& storage : {QString(), lib->Path("elsewhere")}) {
+        const AddResult r = CoursePackage::Add(p.dir, storage);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error,
+                 "the course " + kCid + " of group " + kLid + " is in the library already (remove it first)");
+        QCOMPARE(Rows(), rows);
+        QCOMPARE(Tree(lib->Root()), tree);
+    }
+}
+
+void TestPackage::failedWriteTakesTheCopyBack() {
+    QVERIFY(lib->Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON courses BEGIN SELECT RAISE(ABORT, 'no new courses'); END"));
+    const Package p(lib->Path("package"));
+    const QStringList tree = Tree(lib->Root());
+    for (const QString& storage : {QString(), lib->Path("store/a/course")}) {
+        const AddResult r = CoursePackage::Add(p.dir, storage);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith("the library cannot be written: ") && r.error.contains("no new courses"),
+                 qPrintable(r.error));
+        // The group row written before the course row went back with it; the copy
+        // and the folders made for it are gone.
+        QCOMPARE(Rows(), QStringList());
+        QCOMPARE(Tree(lib->Root()), tree);
+    }
+    // An empty folder asked for is there again afterwards.
+    QVERIFY(QDir().mkpath(lib->Path("empty")));
+    QVERIFY(!CoursePackage::Add(p.dir, lib->Path("empty")).ok);
+    QVERIFY(QFileInfo(lib->Path("empty")).isDir());
+    QVERIFY(QDir(lib->Path("empty")).isEmpty());
+}
+
+void TestPackage::removeTakesOnlyItsOwn() {
+    const Package first(lib->Path("first"));
+    const Package second(lib->Path("second"), kCid2);
+    QVERIFY(CoursePackage::Add(first.dir).ok);
+    QVERIFY(CoursePackage::Add(second.dir).ok);
+    const QString folder = DefaultFolder(kCid);
+    QVERIFY(Write(folder + "/mine.txt", "the user's own file")); // not the course's
+    QVERIFY(lib->Exec(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES "
+                                     "(x'%1', x'%2', x'%3', 0, 10, 'a'), (x'%1', x'%4', x'%3', 0, 10, 'b')")
+                          .arg(kLid, kCid, kVid, kCid2)));
+
+    RemoveResult r = CoursePackage::Remove(Bytes(kLid), Bytes(kCid), true, home);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.folder, folder);
+    QVERIFY(!r.groupRemoved);    // the second course still has it
+    QCOMPARE(r.filesRemoved, 3); // two media files and the data folder
+    QCOMPARE(r.filesFailed, 0);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 1);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM licenses").toInt(), 1);
+    QCOMPARE(LibraryFixture::Value("SELECT name FROM downloads").toString(), QStringLiteral("b"));
+    QCOMPARE(Tree(folder), QStringList{"mine.txt 19"});
+    QCOMPARE(Read(DefaultFolder(kCid2) + "/" + kVid + ".mova"), MediaFile(kVid, kVidSize));
+
+    // The last course of the group takes the group along; its files may stay.
+    r = CoursePackage::Remove(Bytes(kLid), Bytes(kCid2), false, home);
+    QVERIFY(r.ok);
+    QVERIFY(r.groupRemoved);
+    QCOMPARE(Rows(), QStringList());
+    QCOMPARE(Read(DefaultFolder(kCid2) + "/" + kVid + ".mova"), MediaFile(kVid, kVidSize));
+
+    // A course that is not there.
+    r = CoursePackage::Remove(Bytes(kLid), Bytes(kCid2), true, home);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, "the library holds no course " + kCid2 + " of group " + kLid);
+    QVERIFY(QFileInfo::exists(DefaultFolder(kCid2) + "/" + kVid + ".mova"));
+}
+
+void TestPackage::removeKeepsSharedFiles() {
+    const Package first(lib->Path("first"));
+    QVERIFY(CoursePackage::Add(first.dir).ok);
+    // Another course pointed at the same folder (Change Storage Location can do that).
+    QVERIFY(LibraryFixture::AddCourse(Bytes(kLid), Bytes(kCid2), "Twin", "", DefaultFolder(kCid), 1));
+    const QStringList tree = Tree(DefaultFolder(kCid));
+    const RemoveResult r = CoursePackage::Remove(Bytes(kLid), Bytes(kCid), true, home);
+    QVERIFY(r.ok);
+    QVERIFY(r.filesShared);
+    QCOMPARE(r.filesRemoved, 0);
+    QCOMPARE(Tree(DefaultFolder(kCid)), tree);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 1);
+}
+
+void TestPackage::droppedFolder_data() {
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a package folder") << QStringList{"package"} << "package";
+    QTest::newRow("its course.json") << QStringList{"package/course.json"} << "package";
+    QTest::newRow("a folder without course.json") << QStringList{"package/media"} << "";
+    QTest::newRow("another file") << QStringList{"package/notes.txt"} << "";
+    QTest::newRow("two folders") << QStringList{"package", "package"} << "";
+    QTest::newRow("nothing") << QStringList{} << "";
+    QTest::newRow("a web address") << QStringList{"https://example.org/package"} << "";
+}
+
+void TestPackage::droppedFolder() {
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, folder);
+    const Package p(lib->Path("package"));
+    QList<QUrl> urls;
+    for (const QString& d : dropped)
+        urls << (d.startsWith("https:") ? QUrl(d) : QUrl::fromLocalFile(lib->Path(d)));
+    QCOMPARE(CoursePackage::DroppedFolder(urls), folder.isEmpty() ? QString() : lib->Path(folder));
+}
+
+void TestPackage::addCourseEntry() {
+    const Package p(lib->Path("package"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 600);
+    window.show();
+    QVERIFY(!page->Load()); // an empty library: the list stays hidden
+    QSignalSpy added(page, &SCourses::CourseAdded);
+
+    // The entry below the list, named for screen readers; its folder dialog adds the
+    // package chosen, and the list shows the course.
+    QPushButton* entry = page->AddEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString(QChar(0x200E)) + "Add Course");
+    QCOMPARE(entry->accessibleName(), QStringLiteral("Add Course"));
+    QVERIFY(!page->Content()->isAncestorOf(entry));
+    QString title;
+    const WhenShown<QFileDialog> watch([&](QFileDialog* chooser) {
+        title = chooser->windowTitle();
+        chooser->setDirectory(p.dir);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    entry->click();
+    QCOMPARE(title, QStringLiteral("Add Course"));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).toByteArray(), Bytes(kLid));
+    QCOMPARE(added.at(0).at(1).toByteArray(), Bytes(kCid));
+    QTRY_COMPARE(page->Rows().size(), 1);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->Rows().at(0)->VisibleName(), QStringLiteral("Packed Course"));
+
+    // A package dropped on the window while the list shows: added and listed.
+    const Package second(lib->Path("second"), kCid2);
+    QVERIFY(page->AddPackage(CoursePackage::DroppedFolder({QUrl::fromLocalFile(second.dir)})));
+    QCOMPARE(added.count(), 2);
+    QTRY_COMPARE(page->Rows().size(), 2);
+}
+
+void TestPackage::addCourseRefusalShown() {
+    Package p(lib->Path("package"));
+    p.json = SetAt(p.json, {"course", "content", "1", "_id"}, "short").toObject();
+    p.Save();
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    QVERIFY(!page->AddPackage(p.dir));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(Rows(), QStringList());
+    // The reason, over the window, after the catalogue's sentence.
+    QTRY_VERIFY(!DialogMessage(&window).isEmpty());
+    QCOMPARE(DialogMessage(&window),
+             QStringLiteral("The course could not be added: course.json: course.content[1]._id is not 24 "
+                            "hexadecimal digits"));
+    QVERIFY(page->Rows().isEmpty());
+}
+
+QTEST_MAIN(TestPackage)
+#include "tst_package.moc"
