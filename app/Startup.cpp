@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPalette>
@@ -53,6 +54,14 @@ QString AskLanguage(const LanguageChoice& choice) {
     QObject::connect(list, &QListWidget::currentTextChanged, [&chosen](const QString& text) {
         if (!text.isEmpty()) chosen = text;
     });
+    // A screen reader selects a row without moving the current one: the row it
+    // selected last is the choice too.
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [&chosen, list](const QItemSelection& selected) {
+                         const QModelIndexList rows = selected.indexes();
+                         if (!rows.isEmpty() && !rows.first().data().toString().isEmpty())
+                             chosen = rows.first().data().toString();
+                     });
     dialog->SetBody(list);
     dialog->AddButton(QStringLiteral("Select"));
     dialog->exec();

@@ -9,6 +9,7 @@
 #include "app/WDialog.h"
 #include "window/Win.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -169,18 +170,21 @@ void TestStartup::unusableDatabaseFolder() {
 void TestStartup::firstStartAndLanguage_data() {
     QTest::addColumn<QString>("stored"); // plang before the start; empty: the dialog asks
     QTest::addColumn<int>("pick");       // row clicked in the dialog; -1 keeps the preselection
+    QTest::addColumn<bool>("reader");    // the row is picked through the accessibility interface
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("ltr");
     QTest::addColumn<QString>("site");
-    QTest::newRow("preselected Farsi") << "" << -1 << "Farsi" << false << "/fa";
-    QTest::newRow("English picked") << "" << 0 << "English" << true << "/en";
-    QTest::newRow("Kurdi already chosen") << "Kurdi" << -1 << "Kurdi" << false << "/ku";
-    QTest::newRow("Arabic already chosen") << "Arabic" << -1 << "Arabic" << false << "/ar";
+    QTest::newRow("preselected Farsi") << "" << -1 << false << "Farsi" << false << "/fa";
+    QTest::newRow("English picked") << "" << 0 << false << "English" << true << "/en";
+    QTest::newRow("English selected by a screen reader") << "" << 0 << true << "English" << true << "/en";
+    QTest::newRow("Kurdi already chosen") << "Kurdi" << -1 << false << "Kurdi" << false << "/ku";
+    QTest::newRow("Arabic already chosen") << "Arabic" << -1 << false << "Arabic" << false << "/ar";
 }
 
 void TestStartup::firstStartAndLanguage() {
     QFETCH(QString, stored);
     QFETCH(int, pick);
+    QFETCH(bool, reader);
     QFETCH(QString, language);
     QFETCH(bool, ltr);
     QFETCH(QString, site);
@@ -219,7 +223,14 @@ void TestStartup::firstStartAndLanguage() {
                 rows << list->item(i)->text();
             preselected = list->currentRow();
             head = dialog->findChild<QLabel*>(QStringLiteral("head"))->text();
-            if (pick >= 0) list->setCurrentRow(pick);
+            if (pick >= 0 && reader) {
+                // The row's own action, as a screen reader invokes it: it selects the row.
+                QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(list)->child(pick);
+                if (!cell || !cell->actionInterface()) return false;
+                cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else if (pick >= 0) {
+                list->setCurrentRow(pick);
+            }
             QTest::mouseClick(Button(dialog, QStringLiteral("Select")), Qt::LeftButton);
             return false;
         }
