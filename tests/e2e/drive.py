@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Drives the running program from outside, as a user with a screen reader would.
+
+  drive.py --pid PID --package course.json --library QUORVEL-LIBRARY --log requests.jsonl --out DIR
+      finds the program on the accessibility bus, answers the first-start language
+      question, opens the demo course, plays its first lesson, sees it play through the
+      media-player service and the stand-in's log, saves DIR/lesson.png and presses Exit.
+  drive.py --resume --package course.json --database kv5.db --out DIR
+      checks the resume row the program left for that lesson.
+
+Every wait is bounded; the first failed check ends the run with status 1 and says why.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+
+
+def say(text):
+    print("drive: " + text, flush=True)
+
+
+# The program's accessibility tree, written to OUT/tree.txt when a check fails.
+dump = {"app": None, "path": None}
+
+
+def fail(text):
+    print("drive: FAILED: " + text, file=sys.stderr, flush=True)
+    if dump["app"] is not None and dump["path"]:
+        with open(dump["path"], "w", encoding="utf-8") as f:
+            for node in walk(dump["app"]):
+                f.write("%s %r %s\n" % (role(node), name(node), actions(node)[1]))
+        print("drive: the accessibility tree is in " + dump["path"], file=sys.stderr, flush=True)
+    sys.exit(1)
+
+
+def first_lesson(package):
+    """The course name and the first video or audio item of the package."""
+    with open(package, encoding="utf-8") as f:
+        course = json.load(f)["course"]
+    for entry in course["content"]:
+        if entry.get("type") in ("vid", "aud"):
+            return course["description"]["name"], course["cid"], entry
+    fail("the package has no media item")
+
+
+def wait_for(what, seconds, probe, step=0.2):
+    deadline = time.monotonic() + seconds
+    while True:
+        found = probe()
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            fail("no %s within %g s" % (what, seconds))
+        time.sleep(step)
+
+
+# The accessibility tree ---------------------------------------------------------------
+
+def walk(node, depth=0, limit=40):
+    """Every accessible below node, depth first; nodes that vanish midway are skipped."""
+    if node is None or depth > limit:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1, limit)
+
+
+def role(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return ""
+
+
+def name(node):
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
+
+
+def actions(node):
+    try:
+        a = node.queryAction()
+    except Exception:
+        return None, []
+    return a, [a.getName(i) for i in range(a.nActions)]
+
+
+def act(node, preferred):
+    a, names = actions(node)
+    if not names:
+        fail("%s %r offers no action" % (role(node), name(node)))
+    index = names.index(preferred) if preferred in names else 0
+    say("%s on %s %r" % (names[index], role(node), name(node)))
+    a.doAction(index)
+
+
+def find(app, test):
+    for node in walk(app):
+        if test(node):
+            return node
+    return None
+
+
+def find_app(pyatspi, pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def answer_language(app):
+    """The first start asks for the language: English, then Select."""
+    english = find(app, lambda n: role(n) == "list item" and name(n) == "English")
+    if english is None:
+        return False
+    act(english, "Toggle")
+    select = wait_for("Select button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Select"))
+    act(select, "Press")
+    return True
+
+
+# The media-player service -------------------------------------------------------------
+
+def mpris():
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def get(prop):
+        try:
+            reply = bus.call_sync("org.mpris.MediaPlayer2.quorvel", "/org/mpris/MediaPlayer2",
+                                  "org.freedesktop.DBus.Properties", "Get",
+                                  GLib.Variant("(ss)", ("org.mpris.MediaPlayer2.Player", prop)),
+                                  GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 2000, None)
+        except GLib.Error:
+            return None
+        return reply.unpack()[0]
+    return get
+
+
+# The run --------------------------------------------------------------------------------
+
+def drive(args):
+    import pyatspi
+    course_name, cid, lesson = first_lesson(args.package)
+    item, lesson_name = lesson["_id"].lower(), lesson["name"]
+
+    app = find_app(pyatspi, args.pid)
+    deadline = time.monotonic() + 20
+    while app is None:
+        if time.monotonic() > deadline:
+            desktop = pyatspi.Registry.getDesktop(0)
+            seen = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+            alive = os.path.exists("/proc/%d" % args.pid)
+            fail("the program (pid %d, %s) is not on the accessibility bus within 20 s; it holds %s" % (
+                args.pid, "running" if alive else "gone",
+                [(name(a), a.get_process_id()) for a in seen if a is not None]))
+        time.sleep(0.3)
+        app = find_app(pyatspi, args.pid)
+    say("found the program (pid %d) as %r" % (args.pid, name(app)))
+    dump["app"], dump["path"] = app, os.path.join(args.out, "tree.txt")
+
+    # The language question comes before the window on a first start.
+    course_row = None
+    deadline = time.monotonic() + 25
+    while course_row is None:
+        if answer_language(app):
+            time.sleep(0.5)
+        course_row = find(app, lambda n: name(n) == course_name and actions(n)[1])
+        if course_row is None:
+            if time.monotonic() > deadline:
+                fail("no course row named %r with an action" % course_name)
+            time.sleep(0.3)
+    act(course_row, "Press")
+
+    lesson_row = wait_for("lesson row for %r" % lesson_name, 15, lambda: find(
+        app, lambda n: role(n) == "list item" and (
+            name(n) == lesson_name or name(n).endswith(". " + lesson_name)) and actions(n)[1]))
+    act(lesson_row, "Press")
+
+    get = mpris()
+    wait_for("PlaybackStatus Playing", 15, lambda: get("PlaybackStatus") == "Playing")
+    first = get("Position")
+    say("PlaybackStatus %s, Position %s us, Metadata title %r" % (
+        get("PlaybackStatus"), first, (get("Metadata") or {}).get("xesam:title")))
+    later = wait_for("rising Position", 6, lambda: (
+        lambda p: p if p is not None and first is not None and p > first else None)(get("Position")))
+    say("Position rose from %d to %d us while %s" % (first, later, get("PlaybackStatus")))
+    # Past the first slide and long enough for a watched stretch, then the picture.
+    wait_for("Position of 6 s", 12, lambda: (get("Position") or 0) >= 6000000)
+    shot = os.path.join(args.out, "lesson.png")
+    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", shot],
+                   check=True, timeout=20)
+    if os.path.getsize(shot) < 20000:
+        fail("the picture %s is only %d bytes" % (shot, os.path.getsize(shot)))
+    say("picture saved: %s (%d bytes) at Position %d us" % (shot, os.path.getsize(shot),
+                                                           get("Position")))
+
+    # The lesson's media: streamed from the hosts (the request log names it) or read from
+    # the course folder, whole.
+    requests = []
+    if os.path.exists(args.log):
+        with open(args.log, encoding="utf-8") as f:
+            requests = [json.loads(line) for line in f if line.strip()]
+    for r in requests:
+        say("stand-in: %s %s %s -> %s (%s bytes)" % (
+            r.get("host"), r.get("method"), r.get("path"), r.get("status"), r.get("bytes")))
+    streamed = [r for r in requests if r.get("host") != "service" and item in r.get("path", "").lower()]
+    if streamed:
+        say("the lesson streamed: %d request(s) for %s" % (len(streamed), item))
+    else:
+        listing = subprocess.run([args.library, "list"], capture_output=True, text=True, timeout=10)
+        folders = [l.split("\t")[2] for l in listing.stdout.splitlines()
+                   if len(l.split("\t")) >= 4 and l.split("\t")[1].lower() == cid.lower()]
+        if not folders:
+            fail("the library lists no course %s:\n%s" % (cid, listing.stdout))
+        media = os.path.join(folders[0], item + ".mova")
+        size = os.path.getsize(media) if os.path.exists(media) else -1
+        if size != lesson["size"][0]:
+            fail("no request for %s in the stand-in's log and its file %s holds %d of %d bytes" % (
+                item, media, size, lesson["size"][0]))
+        say("no request for %s: its file is whole in the course folder (%s, %d bytes)" % (
+            item, media, size))
+
+    # Exit, in the title bar.
+    exit_button = wait_for("Exit button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Exit"))
+    act(exit_button, "Press")
+
+
+def resume(args):
+    import sqlite3
+    _, _, lesson = first_lesson(args.package)
+    if not os.path.exists(args.database):
+        fail("no database at %s" % args.database)
+    db = sqlite3.connect("file:%s?mode=ro" % args.database, uri=True)
+    rows = db.execute("SELECT num FROM metas WHERE id=? AND key=0",
+                      (bytes.fromhex(lesson["_id"]),)).fetchall()
+    if not rows:
+        fail("no resume row for %s in metas" % lesson["_id"])
+    position = rows[0][0]
+    length = lesson["time"] // 1000
+    say("resume row: id %s key 0 num %d (lesson of %d s)" % (lesson["_id"], position, length))
+    if not 6 <= position <= length:
+        fail("the resume position %d s is not where the lesson was left (6..%d s)" % (position, length))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--pid", type=int)
+    p.add_argument("--package", required=True)
+    p.add_argument("--library")
+    p.add_argument("--log")
+    p.add_argument("--out", required=True)
+    p.add_argument("--resume", action="store_true")
+    p.add_argument("--database")
+    args = p.parse_args()
+    resume(args) if args.resume else drive(args)
+
+
+if __name__ == "__main__":
+    main()

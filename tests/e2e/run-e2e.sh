@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The demo course played by the real program, driven only from outside.
+#   run-e2e.sh QUORVEL QUORVEL-LIBRARY QUORVEL-PACK DEMO-DIR OUT-DIR [SERVICE-HOST]
+# On the X display in DISPLAY (scripts/test starts Xvfb) and the PulseAudio server of
+# XDG_RUNTIME_DIR (its null sink), this starts a private session bus, a library of its
+# own with the demo course in it, the stand-in course service and download hosts, and
+# the program with its accessibility bridge on; drive.py then opens the course and
+# its first lesson through the accessibility interface, watches it play through the
+# media-player service, takes a picture, presses Exit and reads the resume row.
+# The demo package is made once into DEMO-DIR (as scripts/run does) and reused.
+# OUT-DIR receives the picture (lesson.png), the program's output and the request log.
+# Exit status: 0 passed, 77 skipped (a tool or package is missing), anything else failed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+program=$1 library=$2 pack=$3 demo=$4 out=$5 service=${6:-127.0.0.1:48443}
+hosts_port=48481 # the port the demo's group settings give the download hosts
+
+skip() { echo "e2e: SKIPPED: $*" >&2; exit 77; }
+fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
+for tool in "$program" "$library" "$pack"; do
+  [ -x "$tool" ] || skip "$tool is not built (build quorvel, quorvel-library and quorvel-pack)"
+done
+[ -n "${DISPLAY:-}" ] || skip "no X display in DISPLAY (run it through scripts/test)"
+for cmd in dbus-daemon dbus-send import; do
+  command -v "$cmd" >/dev/null || skip "$cmd is missing (scripts/setup installs it)"
+done
+/usr/bin/python3 -c 'import pyatspi, gi' 2>/dev/null || skip "python3-pyatspi is missing (scripts/setup installs it)"
+pactl info >/dev/null 2>&1 || fail "no PulseAudio server (run it through scripts/test)"
+
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d "${QUORVEL_TEST_TMP:-/tmp}/e2e.XXXXXX")
+
+# Everything started from here on is stopped by PID on the way out.
+pids=()
+bus_pid=""
+cleanup() {
+  status=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  # The accessibility bus launcher was started by the session bus on demand; it ends
+  # with its bus, but is stopped here by its PID all the same.
+  if [ -n "$bus_pid" ]; then
+    launcher=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null | awk '{print $2}' || true)
+    [ -n "$launcher" ] && kill "$launcher" 2>/dev/null || true
+    kill "$bus_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A library of its own: the program and the tool both use it.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$work/run"
+chmod 700 "$work/run"
+
+# A private session bus: the media-player service and the accessibility bus live on it.
+# The services it starts on demand inherit its environment; the accessibility bus puts
+# its socket into their XDG_RUNTIME_DIR (else into ~/.cache), which must be ours alone.
+bus=$(XDG_RUNTIME_DIR="$work/run" dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+bus_pid=$(sed -n 2p <<<"$bus")
+[ -n "$bus_pid" ] || fail "the session bus did not start"
+
+# The demo package, made once for the hosts' port and kept beside the build.
+"$library" demo "$demo" --port "$hosts_port" --pack "$pack" >"$out/demo.log" 2>&1 ||
+  { cat "$out/demo.log" >&2; fail "the demo package could not be made"; }
+"$library" add "$demo" >"$out/add.log" 2>&1 || { cat "$out/add.log" >&2; fail "the demo course was refused"; }
+cat "$out/add.log"
+
+# The stand-in with an authority of its own, trusted by the program through SSL_CERT_FILE.
+/usr/bin/python3 "$root/tools/standin/standin.py" certs "$work/certs" >/dev/null
+/usr/bin/python3 "$root/tools/standin/standin.py" serve --root "$demo/hosts" --port "$hosts_port" \
+  --service "$service" --cert "$work/certs/server.pem" --key "$work/certs/server.key" \
+  --log "$out/requests.jsonl" --time-limit 300 --with-parent >"$work/standin.out" 2>"$out/standin.err" &
+pids+=($!)
+for _ in $(seq 100); do
+  grep -q '"listening"' "$work/standin.out" 2>/dev/null && break
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '"listening"' "$work/standin.out" 2>/dev/null ||
+  { cat "$out/standin.err" >&2; fail "the stand-in did not start (ports $hosts_port and ${service##*:} must be free)"; }
+export SSL_CERT_FILE="$work/certs/ca.pem"
+
+# The program on the test display, its widgets published on the accessibility bus.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+
+status=0
+timeout 90 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+  --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
+if ((status)); then
+  echo "e2e: the program's output (last lines):" >&2
+  tail -n 30 "$out/program.log" >&2
+  fail "drive.py ended with status $status"
+fi
+
+# drive.py pressed Exit: the program ends by itself.
+for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end within 15 s after Exit was pressed"
+exit_status=0
+wait "$pid" || exit_status=$?
+((exit_status == 0)) || { tail -n 30 "$out/program.log" >&2; fail "the program ended with status $exit_status"; }
+
+# The resume row it left behind.
+timeout 20 /usr/bin/python3 "$here/drive.py" --resume --package "$demo/course.json" \
+  --database "$XDG_DATA_HOME/Quorvel/kv5.db" --out "$out"
+echo "e2e: passed"
