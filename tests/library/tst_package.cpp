@@ -11,6 +11,7 @@
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "resources/Resources.h"
+#include "tools/library/Demo.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlRecord>
@@ -256,6 +258,7 @@ private slots:
     void droppedFolder();
     void addCourseEntry();
     void addCourseRefusalShown();
+    void demoPackage();
 
 private:
     QString Db() const { return lib->Path(QStringLiteral("db")); }
@@ -805,6 +808,88 @@ void TestPackage::addCourseRefusalShown() {
              QStringLiteral("The course could not be added: course.json: course.content[1]._id is not 24 "
                             "hexadecimal digits"));
     QVERIFY(page->Rows().isEmpty());
+}
+
+void TestPackage::demoPackage() {
+    // Made from the tools scripts/setup installs; a folder that holds something else
+    // is never written over.
+    DemoOptions options;
+    options.pack = QStringLiteral(QUORVEL_BINARY_DIR "/tools/pack/quorvel-pack");
+    QString message;
+    QVERIFY(Write(lib->Path("taken/mine.txt"), "mine"));
+    QCOMPARE(MakeDemo(lib->Path("taken"), options, message), DemoOutcome::Failed);
+    QCOMPARE(message, lib->Path("taken") + " exists and is no demo package");
+    QCOMPARE(Tree(lib->Path("taken")), QStringList{"mine.txt 4"});
+
+    const QString demo = lib->Path("demo");
+    QCOMPARE(MakeDemo(demo, options, message), DemoOutcome::Made);
+    QVERIFY2(message.startsWith("made the demo package " + demo), qPrintable(message));
+    const QStringList made = Tree(demo);
+    QCOMPARE(MakeDemo(demo, options, message), DemoOutcome::UpToDate);
+    QCOMPARE(Tree(demo), made);
+    // Nothing of the making is left beside it.
+    QCOMPARE(QDir(lib->Root()).entryList({".demo.making-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    PackageContents contents;
+    QCOMPARE(CoursePackage::Read(demo, contents), QString());
+    QCOMPARE(contents.lid.toHex(), QByteArray(Demo::kLid));
+    QCOMPARE(contents.cid.toHex(), QByteArray(Demo::kCid));
+    const QJsonObject settings = QJsonDocument::fromJson(contents.settings.toUtf8()).object();
+    QCOMPARE(settings["domain"].toString(), QStringLiteral(".1:%1/").arg(Demo::kPort));
+    QCOMPARE(settings["access"].toString(), QLatin1String(Demo::kAccess));
+    QVERIFY(!settings["overlay"].toString().isEmpty());
+
+    // Every media item is on the download hosts whole, with a few marks inside its
+    // length; some are in the course folder from the start, the others only stream.
+    const QString hosts = demo + "/hosts/" + Demo::kLid + "/" + Demo::kAccess + "/" + Demo::kCid + "/";
+    int videos = 0, audio = 0, local = 0, streamed = 0, lowVariants = 0, gated = 0;
+    bool gate = false;
+    for (const QJsonValue& v : QJsonDocument::fromJson(contents.content).array()) {
+        const QJsonObject e = v.toObject();
+        const QString type = e["type"].toString();
+        if (type == "exm" && e["exam"]["preq"].toInt()) gate = true;
+        if (type != "vid" && type != "aud") continue;
+        (type == "vid" ? videos : audio)++;
+        gated += gate;
+        const QString id = e["_id"].toString();
+        const QJsonArray size = e["size"].toArray();
+        QCOMPARE(QFileInfo(hosts + id + ".mova").size(), 184 + qint64(size.at(0).toDouble()));
+        if (qint64(size.at(1).toDouble())) {
+            ++lowVariants;
+            QCOMPARE(QFileInfo(hosts + id + "L.mova").size(), 184 + qint64(size.at(1).toDouble()));
+        }
+        if (QFileInfo::exists(demo + "/media/" + id + ".mova")) {
+            ++local;
+            QCOMPARE(Read(demo + "/media/" + id + ".mova"), Read(hosts + id + ".mova"));
+        } else {
+            ++streamed;
+        }
+        const QJsonArray marks = e["items"].toArray();
+        QVERIFY(marks.size() >= 2);
+        for (const QJsonValue& m : marks)
+            QVERIFY(m["time"].toInt() * 1000 < e["time"].toInt());
+        QVERIFY(QFileInfo::exists(demo + "/pictures/" + e["img"].toString()));
+    }
+    QVERIFY(videos >= 3);
+    QCOMPARE(audio, 1);
+    QVERIFY(local >= 1 && streamed >= 1 && lowVariants >= 1 && gated >= 1);
+    for (const PackageFile& picture : contents.pictures)
+        QCOMPARE(Read(demo + "/hosts/img/" + picture.name), Read(picture.source));
+
+    // The engine's own reader opens a streamed lesson: audio and video, its length.
+    QProcess inspect;
+    const QString first = QFileInfo(hosts).dir().entryList({"*.mova"}, QDir::Files, QDir::Name).value(0);
+    inspect.start(options.pack, {"inspect", hosts + first, "--id", first.left(24)});
+    QVERIFY(inspect.waitForFinished(60000));
+    QCOMPARE(inspect.exitCode(), 0);
+    const QJsonObject inspected = QJsonDocument::fromJson(inspect.readAllStandardOutput()).object();
+    QCOMPARE(inspected["format"].toString(), QStringLiteral("mova"));
+    QCOMPARE(inspected["streams"].toArray().size(), 2);
+
+    // It enters the library like any package.
+    const AddResult added = CoursePackage::Add(demo);
+    QVERIFY2(added.ok, qPrintable(added.error));
+    QCOMPARE(added.mediaFiles, local);
 }
 
 QTEST_MAIN(TestPackage)

@@ -154,7 +154,8 @@ public:
 };
 
 QString FindPack(const QString& given) {
-    if (!given.isEmpty()) return given;
+    // Absolute: the tools run in the scratch folder.
+    if (!given.isEmpty()) return QFileInfo(given).absoluteFilePath();
     const QDir here(QCoreApplication::applicationDirPath());
     for (const QString& candidate : {here.filePath(QStringLiteral("quorvel-pack")),
                                      here.filePath(QStringLiteral("../pack/quorvel-pack"))})
@@ -187,7 +188,7 @@ QString SlideFilter(Maker& m, const Lesson& l) {
                       when);
     }
     f += QStringLiteral(",drawtext=fontfile=fn.ttf:text='%{eif\\:t\\:d} s':fontcolor=0xc8d0ea:fontsize=16:"
-                        "x=w-tw-24:y=h-th-24[bg];[bg][1]overlay=x='-w+w*t/%1':y=H-h[v]")
+                        "x=w-tw-24:y=20[bg];[bg][1]overlay=x='-w+w*t/%1':y=H-h[v]")
              .arg(l.seconds);
     return f;
 }
