@@ -146,7 +146,9 @@ int Remove(const Args& a) {
     else if (r.filesRefused)
         text += QStringLiteral("; %1 is no course folder, nothing in it was removed").arg(r.folder);
     else
-        text += QStringLiteral("; %1 of its files removed from %2").arg(r.filesRemoved).arg(r.folder);
+        text += QStringLiteral("; its files removed from %1 (%2 media files and data folders)")
+                    .arg(r.folder)
+                    .arg(r.filesRemoved);
     Say(text);
     if (r.filesFailed) return Fail(QStringLiteral("%1 files could not be removed").arg(r.filesFailed));
     return 0;
