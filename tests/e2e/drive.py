@@ -11,6 +11,8 @@
 Every wait is bounded; the first failed check ends the run with status 1 and says why.
 """
 import argparse
+import filecmp
+import glob
 import json
 import os
 import subprocess
@@ -33,6 +35,10 @@ def fail(text):
             for node in walk(dump["app"]):
                 f.write("%s %r %s\n" % (role(node), name(node), actions(node)[1]))
         print("drive: the accessibility tree is in " + dump["path"], file=sys.stderr, flush=True)
+        shot = os.path.join(os.path.dirname(dump["path"]), "failure.png")
+        subprocess.run(["import", "-display", os.environ.get("DISPLAY", ""), "-window", "root", shot],
+                       timeout=20, check=False)
+        print("drive: the screen at the failure is " + shot, file=sys.stderr, flush=True)
     sys.exit(1)
 
 
@@ -206,9 +212,16 @@ def drive(args):
     say("Position rose from %d to %d us while %s" % (first, later, get("PlaybackStatus")))
     # Past the first slide and long enough for a watched stretch, then the picture.
     wait_for("Position of 6 s", 12, lambda: (get("Position") or 0) >= 6000000)
+    # The picture of the window, with the control bar that a pointer over the player brings.
+    window = find(app, lambda n: role(n) == "frame")
+    x, y, w, h = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + w // 4, y + h // 2, pyatspi.MOUSE_ABS)
+    time.sleep(0.2)
+    pyatspi.Registry.generateMouseEvent(x + w // 4 + 10, y + h // 2 + 5, pyatspi.MOUSE_ABS)
+    time.sleep(0.6)
     shot = os.path.join(args.out, "lesson.png")
-    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", shot],
-                   check=True, timeout=20)
+    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root",
+                    "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", shot], check=True, timeout=20)
     if os.path.getsize(shot) < 20000:
         fail("the picture %s is only %d bytes" % (shot, os.path.getsize(shot)))
     say("picture saved: %s (%d bytes) at Position %d us" % (shot, os.path.getsize(shot),
@@ -223,6 +236,11 @@ def drive(args):
     for r in requests:
         say("stand-in: %s %s %s -> %s (%s bytes)" % (
             r.get("host"), r.get("method"), r.get("path"), r.get("status"), r.get("bytes")))
+    # The program asked the course service for its version over HTTPS, trusting the
+    # stand-in's authority.
+    if not any(r.get("service") == "version" and r.get("scheme") == "https" and r.get("status") == 200
+               for r in requests):
+        fail("no version request of the program in the stand-in's log %s" % args.log)
     streamed = [r for r in requests if r.get("host") != "service" and item in r.get("path", "").lower()]
     if streamed:
         say("the lesson streamed: %d request(s) for %s" % (len(streamed), item))
@@ -233,12 +251,15 @@ def drive(args):
         if not folders:
             fail("the library lists no course %s:\n%s" % (cid, listing.stdout))
         media = os.path.join(folders[0], item + ".mova")
-        size = os.path.getsize(media) if os.path.exists(media) else -1
-        if size != lesson["size"][0]:
-            fail("no request for %s in the stand-in's log and its file %s holds %d of %d bytes" % (
-                item, media, size, lesson["size"][0]))
+        hosts = glob.glob(os.path.join(os.path.dirname(args.package), "hosts", "**", item + ".mova"),
+                          recursive=True)
+        if not hosts:
+            fail("the demo's hosts hold no file for %s" % item)
+        if not os.path.exists(media) or not filecmp.cmp(media, hosts[0], shallow=False):
+            fail("no request for %s in the stand-in's log and its file %s is not the whole file %s" % (
+                item, media, hosts[0]))
         say("no request for %s: its file is whole in the course folder (%s, %d bytes)" % (
-            item, media, size))
+            item, media, os.path.getsize(media)))
 
     # Exit, in the title bar.
     exit_button = wait_for("Exit button", 5, lambda: find(
@@ -261,6 +282,9 @@ def resume(args):
     say("resume row: id %s key 0 num %d (lesson of %d s)" % (lesson["_id"], position, length))
     if not 6 <= position <= length:
         fail("the resume position %d s is not where the lesson was left (6..%d s)" % (position, length))
+    # What the run left for the course service (sent at once, or at the next start).
+    queued = [bytes(b) for (b,) in db.execute("SELECT body FROM uploads")]
+    say("upload queue: %d record(s), kinds %s" % (len(queued), [b[0] for b in queued if b]))
 
 
 def main():
