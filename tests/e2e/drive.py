@@ -186,14 +186,14 @@ def drive(args):
 
     # The language question comes before the window on a first start.
     course_row = None
-    deadline = time.monotonic() + 25
+    deadline = time.monotonic() + 15
     while course_row is None:
         if answer_language(app):
             time.sleep(0.5)
         course_row = find(app, lambda n: name(n) == course_name and actions(n)[1])
         if course_row is None:
             if time.monotonic() > deadline:
-                fail("no course row named %r with an action" % course_name)
+                fail("no course row named %r with an action within 15 s" % course_name)
             time.sleep(0.3)
     act(course_row, "Press")
 
@@ -203,7 +203,7 @@ def drive(args):
     act(lesson_row, "Press")
 
     get = mpris()
-    wait_for("PlaybackStatus Playing", 15, lambda: get("PlaybackStatus") == "Playing")
+    wait_for("PlaybackStatus Playing", 10, lambda: get("PlaybackStatus") == "Playing")
     first = get("Position")
     say("PlaybackStatus %s, Position %s us, Metadata title %r" % (
         get("PlaybackStatus"), first, (get("Metadata") or {}).get("xesam:title")))

@@ -94,7 +94,7 @@ pid=$!
 pids+=("$pid")
 
 status=0
-timeout 90 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout 75 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
