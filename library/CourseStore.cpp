@@ -30,6 +30,42 @@ bool Touch(const QByteArray& lid, const QByteArray& cid, qint64 msecsSinceEpoch)
     return q.exec();
 }
 
+bool Record(const QByteArray& lid, const QByteArray& cid, CourseRecord& record, bool& found,
+            QSqlError* error) {
+    found = false;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT c.info, c.data, c.path, l.user, l.info FROM courses AS c "
+                             "JOIN licenses AS l ON c.lid = l.lid WHERE c.lid = ? AND c.cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    const bool ok = q.exec();
+    if (error) *error = q.lastError();
+    if (!ok) return false;
+    if (q.next()) {
+        found = true;
+        record.info = q.value(0).toString();
+        record.data = q.value(1).toByteArray();
+        record.path = q.value(2).toString();
+        record.user = q.value(3).toByteArray();
+        record.settings = q.value(4).toByteArray();
+    }
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError();
+        found = false;
+        return false;
+    }
+    return true;
+}
+
+bool SetUser(const QByteArray& lid, const QByteArray& user) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE licenses SET user=? WHERE lid=?"));
+    q.addBindValue(user);
+    q.addBindValue(lid);
+    return q.exec();
+}
+
 bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path) {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));

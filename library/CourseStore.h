@@ -25,6 +25,26 @@ std::vector<CourseRow> List(QSqlError* error = nullptr);
 // Records the time of the last opening (milliseconds since 1970-01-01 UTC).
 bool Touch(const QByteArray& lid, const QByteArray& cid, qint64 msecsSinceEpoch);
 
+// What opening a course reads: the course's description (courses.info) and content
+// (courses.data), its storage folder (courses.path), and its group's user record
+// (licenses.user) and service settings (licenses.info). Each column is read by its
+// table: both tables have an `info` and a `lid`.
+struct CourseRecord {
+    QString info;
+    QByteArray data;
+    QString path;
+    QByteArray user;
+    QByteArray settings;
+};
+// The stored record of a course and its group. True when the query ran; `found`
+// says whether the course (with a group record) is there. A failing query leaves
+// its error in `error` when given.
+bool Record(const QByteArray& lid, const QByteArray& cid, CourseRecord& record, bool& found,
+            QSqlError* error = nullptr);
+
+// Stores the group's user record (compact JSON); true when the statement succeeded.
+bool SetUser(const QByteArray& lid, const QByteArray& user);
+
 // A new storage folder; true only when the statement succeeded.
 bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
 

@@ -9,6 +9,7 @@
 #include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
 #include "library/ReferenceMetrics.h"
+#include "library/SCourse.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
 #include "platform/Platform.h"
@@ -20,6 +21,7 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "window/ServiceClient.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -47,7 +49,7 @@ double ScreenRatio() {
 
 } // namespace
 
-Win::Win() : QFrame(nullptr) {
+Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -99,6 +101,11 @@ Win::Win() : QFrame(nullptr) {
     manager->setTransferTimeout(60000);
     manager->setAutoDeleteReplies(true);
     // TLS errors are left alone: verification stays in force and the reply fails.
+    service = new ServiceClient(manager, serviceUrl, this);
+    connect(service, &ServiceClient::Error, this,
+            [this](int code, int, const QString&) { VersionNotice(code); });
+    service->SendPending();
+    service->CheckVersion();
 
     ConnectDesktop();
     timer = startTimer(1000, Qt::CoarseTimer);
@@ -115,20 +122,48 @@ Win::~Win() {
     // still send); what they sent before is delivered while the pages still
     // exist, so no painted frame is left without its owner.
     decoder.reset();
+    // Reports about items are not acted on any more (frames still reach their owner).
+    stops.fetch_add(1, std::memory_order_acq_rel);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     Platform::Get().SetAwake(Platform::Awake::None);
 }
 
+// The reports about an item (loading, started, availability, position, error) go
+// through Report on the thread that sends them, so that none of a stopped run
+// reaches the item after it.
 void Win::ConnectDecoder() {
     Decoder* d = decoder.get();
     connect(d, &Decoder::Paint, this, [this](AVFrame* frame) { player->PaintFrame(frame); });
-    connect(d, &Decoder::Loading, this,
-            [this](double progress, const QString& text) { player->ShowLoading(progress, text); });
-    connect(d, &Decoder::Error, this, &Win::DecoderError);
-    connect(d, &Decoder::Started, this, &Win::Started);
-    connect(d, &Decoder::Downloading, this,
-            [this](int second) { player->Foot()->Progress()->SetBuffered(second); });
-    connect(d, &Decoder::Playing, this, &Win::PlayingAt);
+    connect(
+        d, &Decoder::Loading, this,
+        [this, d](double progress, const QString& text) {
+            Report(d, [this, progress, text] { player->ShowLoading(progress, text); });
+        },
+        Qt::DirectConnection);
+    connect(
+        d, &Decoder::Error, this,
+        [this, d](int code, int detail, const QString& text) {
+            Report(d, [this, code, detail, text] { DecoderError(code, detail, text); });
+        },
+        Qt::DirectConnection);
+    connect(
+        d, &Decoder::Started, this,
+        [this, d](const MediaItem& item, int width, int height) {
+            Report(d, [this, item, width, height] { Started(item, width, height); });
+        },
+        Qt::DirectConnection);
+    connect(
+        d, &Decoder::Downloading, this,
+        [this, d](int second) {
+            Report(d, [this, second] { player->Foot()->Progress()->SetBuffered(second); });
+        },
+        Qt::DirectConnection);
+    connect(
+        d, &Decoder::Playing, this,
+        [this, d](int second, bool seeked) {
+            Report(d, [this, second, seeked] { PlayingAt(second, seeked); });
+        },
+        Qt::DirectConnection);
 }
 
 void Win::ConnectChrome() {
@@ -156,6 +191,13 @@ void Win::ConnectChrome() {
     connect(error->ExamButton(), &QPushButton::clicked, this, &Win::GoToExam);
 
     connect(side, &WSide::ShowIdle, this, &Win::ShowIdle);
+    connect(side, &WSide::OpenCourse, this,
+            [this](const QByteArray& l, const QByteArray& c) { Course(l, c); });
+    connect(side, &WSide::CloseCourse, this, [this] { CloseCourse(0, 0, QString()); });
+    SCourse* page = side->CoursePage();
+    connect(page, &SCourse::Selected, this, &Win::SelectItem);
+    connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
+    connect(page, &SCourse::Cleared, this, &Win::TreeCleared);
 }
 
 void Win::ConnectDesktop() {
@@ -213,6 +255,24 @@ void Win::ShowIdle() {
     player->ShowLogo();
 }
 
+// A version answer that calls for a notice. 550: this build may no longer run
+// courses: the open course is closed and the side panel hidden, so that none can
+// be opened. 1: a newer version exists; nothing is closed for it, and it waits
+// for the next start when an item is open now.
+void Win::VersionNotice(int code) {
+    if (code == 550) {
+        if (courseOpen)
+            CloseCourse(code, 0, QString());
+        else
+            player->ShowError(code, 0, QString());
+        side->hide();
+        player->SetSideOpen(false);
+        return;
+    }
+    if (current) return;
+    player->ShowError(code, 0, QString());
+}
+
 void Win::TogglePin() {
     pinned = !pinned;
     Platform::Get().SetTopmost(this, pinned);
@@ -233,11 +293,12 @@ void Win::Close() {
         return;
     }
     if (ExamActive()) return;
+    closing = true;
     hide();
     QCoreApplication::processEvents();
     CloseMedia(true, true);
     // Whatever was open, the decoder thread ends here and is waited for.
-    decoder->Stop(true);
+    StopDecoder(true);
     killTimer(timer);
     timer = 0;
     Config& config = Config::Get();

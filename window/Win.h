@@ -6,15 +6,23 @@
 //
 // Spread over files by concern: Win.cpp builds and wires the window and closes it,
 // WinEvents.cpp answers keys, mouse, window states and the timer, WinPlayback.cpp
-// carries play/pause, speed, volume and the decoder's reports; the pure rules are
-// in WinRules.h.
+// carries play/pause, speed, volume and the decoder's reports, WinCourse.cpp opens
+// and closes a course, WinItems.cpp selects its items and closes them again; the
+// pure rules are in WinRules.h.
+#include "app/Branding.h"
 #include "engine/playback/MediaItem.h"
+#include "library/WContent.h"
 #include "window/WinRules.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QFrame>
+#include <QJsonObject>
 #include <QPoint>
 #include <QPointer>
 #include <QVector>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +32,7 @@ class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
 class QSqlError;
+class ServiceClient;
 class WMain;
 class WSide;
 
@@ -31,8 +40,10 @@ class Win final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Win)
 public:
-    // Builds, shows and wires the window; the decoder thread starts here.
-    Win();
+    // Builds, shows and wires the window; the decoder thread starts here, the
+    // queued records are sent and the version is asked for. serviceUrl: the course
+    // service's address template (the build's ServiceUrl).
+    explicit Win(const QString& serviceUrl = ServiceUrl);
     // Ends the decoder thread (and waits for it) before the pages go.
     ~Win() override;
 
@@ -54,6 +65,44 @@ public:
 
     // The main area's idle page (the logo).
     void ShowIdle();
+
+    // ---- The open course (WinCourse.cpp) ----
+
+    // Opens the course lid/cid of the library: its stored record, the decoder's
+    // course folder, media prefix and overlay, the contents on the side panel, the
+    // pictures and the time of the opening. One course at a time: ignored while one
+    // is open or opening. A failed opening (database error, no or unusable record,
+    // overlay that does not decode) ends on the idle page with the side panel
+    // enabled. `flag` changes nothing.
+    void Course(const QByteArray& lid, const QByteArray& cid, bool flag = false);
+    // Closes the open course: code 0 shows the idle page (refused while an exam
+    // runs), any other code the error page with code, detail and text; the side
+    // panel shows the courses list again.
+    void CloseCourse(int code, int detail, const QString& text);
+    bool CourseOpen() const { return courseOpen; }
+    const QDir& CourseFolder() const { return folder; }
+    const QString& CourseName() const { return courseName; }
+    const QJsonObject& User() const { return user; }
+
+    // ---- Items of the open course (WinItems.cpp) ----
+
+    // Selects a row of the contents tree: closes the item before it, refuses a row
+    // behind an exam that was not passed (error 5, whose "Go to Exam" selects that
+    // exam), and shows a text page or an exam, or opens a media item.
+    void SelectItem(WContent* row);
+    // Deletes both variant files of a media item, closing it first when it is the
+    // current, playing item.
+    void DeleteItemFiles(WMedia* row);
+    // An exam ended with `result` (the exam view's record): it is queued for the
+    // course service, and a passed exam is listed in the group's user record.
+    void ExamResult(WExam* row, const QByteArray& result);
+
+    // The current row, the media row handed to the decoder last, the exam the user
+    // is kept on or was refused by; null when none (also once the tree is rebuilt).
+    WContent* Current() const { return current; }
+    WMedia* Media() const { return media; }
+    QObject* Exam() const { return exam; }
+    ServiceClient* Service() const { return service; }
 
     // The exam row the user is kept on while it runs: any object whose "active"
     // property tells whether its exam is in progress (the exam rows of the
@@ -96,6 +145,28 @@ private:
     bool PlayerMouse(QEvent* event);
     void MediaKey();
 
+    // Stops the decoder (with wait, also its thread); whatever the stopped run
+    // still reports is dropped from here on.
+    void StopDecoder(bool wait);
+    // Carries a report of the decoder from the thread that sent it to this one.
+    // Called on that thread: a report of a run that was asked to stop goes no
+    // further, and one that arrives after the window stopped the decoder again
+    // is dropped.
+    void Report(Decoder* from, std::function<void()> deliver);
+    // Lets events run until the decoder has ended every run (false after `ms`).
+    bool WaitDecoderIdle(int ms);
+    // The service client's notices: a newer version (1) or none that may run (550).
+    void VersionNotice(int code);
+
+    // WinCourse.cpp
+    void OpeningFailed();
+    void FetchImage(const QString& name, std::function<void()> done);
+    void Images(const QJsonArray& content, const QString& skip);
+    void TreeCleared();
+
+    // WinItems.cpp
+    void OpenMedia(WMedia* row);
+
     // WinPlayback.cpp
     void AnnouncePlaying();
     void Seek(const SeekStep& step);
@@ -105,30 +176,46 @@ private:
     void Started(const MediaItem& item, int width, int height);
     void PlayingAt(int second, bool seeked);
     void DecoderError(int code, int detail, const QString& text);
-    // Closes the item the decoder has open: pauses, lets the player area show the
-    // course picture unless keepPage, and stops the decoder (with wait: ends its
-    // thread and waits for it). Opening a course and selecting its items add the
-    // resume record and the watched-stretch upload here.
+    // Closes the current item: pauses, lets the player area show the course
+    // picture unless keepPage; for a media item stores its resume position (when
+    // its run reported a second) and queues its watched stretches (with wait they
+    // are only stored, for the next start), and stops the decoder (with wait: ends
+    // its thread and waits for it).
     void CloseMedia(bool keepPage, bool wait);
-    // The error page's buttons: open the item again, fetch it anew, go to the
-    // refusing exam. Nothing to select until the contents tree can select items.
+    // The error page's buttons: open the media item again, fetch it anew, go to
+    // the refusing exam.
     void Retry();
     void Redownload();
     void GoToExam();
 
     bool built = false;      // the constructor has finished
     bool closeLater = false; // a close came before it had
+    bool closing = false;    // the window is closing: an opening under way gives up
+    bool courseOpen = false;
     bool pinned = false;
     bool dragging = false;
     bool playing = false;
+    bool secondReported = false; // the decoder reported a second since the item was opened
     int position = 0;
     int segmentStart = 0;
     int narrow = -1;
     QPoint dragOrigin;
     int timer = 0;
+    QDir folder; // the open course's storage folder
+    QString courseName;
     QNetworkAccessManager* manager = nullptr;
+    ServiceClient* service = nullptr;
+    QByteArray lid;
+    QByteArray cid;
+    QJsonObject user;
+    quint64 courseSerial = 0; // counts openings and closings: a late picture knows its course
     std::unique_ptr<Decoder> decoder;
+    // Counts the window's stops of the decoder. Written on this thread, read on the
+    // decoder's threads to stamp their reports.
+    std::atomic<quint64> stops{0};
     std::optional<MediaItem> openItem; // the item the decoder started last, until it closes
+    QPointer<WContent> current;
+    QPointer<WMedia> media;
     QPointer<QObject> exam;
     QSizeGrip* grip = nullptr;
     QGridLayout* grid = nullptr;

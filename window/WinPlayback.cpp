@@ -14,6 +14,10 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 bool Win::PlayPause(int mode) {
     if (!decoder) return false;
     player->Activity(true);
@@ -70,12 +74,15 @@ void Win::Started(const MediaItem& item, int width, int height) {
     session->SetItem(item.id, item.name, item.duration);
     // The run reported its start (and began to play) before it had opened the item.
     AnnouncePlaying();
-    player->ShowMedia(item, width, height);
+    // An audio item shows its own picture, or the course's.
+    const QString picture = media && media->Id() == item.id ? media->Picture() : QString();
+    player->ShowMedia(item, width, height, picture);
 }
 
 void Win::PlayingAt(int second, bool seeked) {
     if (second < 0) {
         // -1: a run starts and plays; -2: the end of the media, held at the start.
+        if (second == -1) secondReported = false;
         PlayPause(second == -1 ? 1 : 0);
         side->setVisible(true);
         player->SetSideOpen(true);
@@ -89,6 +96,7 @@ void Win::PlayingAt(int second, bool seeked) {
     } else {
         session->SetPosition(second);
     }
+    secondReported = true;
     position = second;
     player->Foot()->SetPosition(second);
 }
@@ -100,26 +108,35 @@ void Win::DecoderError(int code, int detail, const QString& text) {
     player->ShowError(code, detail, text);
 }
 
-void Win::CloseMedia(bool keepPage, bool wait) {
-    PlayPause(0);
-    if (!keepPage) player->ShowImage();
-    if (openItem) {
-        if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
-            segments << *stretch;
-        segmentStart = 0;
-        position = 0;
-        player->Foot()->SetPosition(0);
-        openItem.reset();
-        session->ClearItem();
-    }
-    // Also an item still opening, which has not started yet.
-    if (decoder) decoder->Stop(wait);
+void Win::StopDecoder(bool wait) {
+    if (!decoder) return;
+    decoder->Stop(wait);
+    // After the stop: a report stamped before this was sent before the stop or by
+    // the run that was stopped.
+    stops.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// The contents tree's rows are what these select; until items can be selected
-// there is nothing to open again.
-void Win::Retry() {}
+void Win::Report(Decoder* from, std::function<void()> deliver) {
+    // The stamp first, then the stop flag: a report that sees this stop's count
+    // also sees its flag, unless a later run has begun (which only the window
+    // starts, after the stop).
+    const quint64 stamp = stops.load(std::memory_order_acquire);
+    if (from->StopRequested()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, stamp, deliver = std::move(deliver)] {
+            if (stamp == stops.load(std::memory_order_acquire)) deliver();
+        },
+        Qt::QueuedConnection);
+}
 
-void Win::Redownload() {}
-
-void Win::GoToExam() {}
+bool Win::WaitDecoderIdle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (decoder && decoder->Pending() > 0) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}

@@ -1,5 +1,9 @@
 #include "window/WinRules.h"
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -88,4 +92,72 @@ std::optional<Stretch> WatchedStretch(int start, int end) {
         return int16_t(std::clamp<long>(std::lround(second / 5.0), INT16_MIN, INT16_MAX));
     };
     return Stretch{units(start), units(end)};
+}
+
+GroupSettings ReadGroupSettings(const QByteArray& json) {
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    const auto text = [&o](const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isString() ? v.toString() : QString();
+    };
+    GroupSettings s;
+    s.stem = text("stem");
+    s.domain = text("domain");
+    s.access = text("access");
+    const QByteArray tag = text("tag").toLatin1();
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+    if (hex.match(QString::fromLatin1(tag)).hasMatch()) s.tag = QByteArray::fromHex(tag);
+    const auto overlay =
+        QByteArray::fromBase64Encoding(text("overlay").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (overlay) s.overlay = *overlay;
+    return s;
+}
+
+QString CourseMediaPrefix(const GroupSettings& settings, const QByteArray& lid, const QByteArray& cid) {
+    return settings.domain + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + settings.access +
+           QLatin1Char('/') + QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+}
+
+bool UsableCourseFolder(const QString& path) {
+    return !path.isEmpty() && QDir::isAbsolutePath(path);
+}
+
+namespace {
+
+void AddPictures(const QJsonArray& array, const QString& skip, QStringList& names) {
+    const auto add = [&](const QJsonValue& value) {
+        const QString name = value.isString() ? value.toString() : QString();
+        if (!name.isEmpty() && name != skip && !names.contains(name)) names << name;
+    };
+    for (const QJsonValue& element : array) {
+        const QJsonObject entry = element.toObject();
+        const QJsonValue items = entry.value(QLatin1String("items"));
+        if (items.isArray()) AddPictures(items.toArray(), skip, names);
+        add(entry.value(QLatin1String("img")));
+        for (const QJsonValue& name : entry.value(QLatin1String("imgs")).toArray())
+            add(name);
+    }
+}
+
+} // namespace
+
+QStringList ContentPictures(const QJsonArray& content, const QString& skip) {
+    QStringList names;
+    AddPictures(content, skip, names);
+    return names;
+}
+
+QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches) {
+    QByteArray record = id;
+    record.reserve(id.size() + 4 * stretches.size());
+    const auto be16 = [&record](int16_t value) {
+        const auto u = static_cast<uint16_t>(value);
+        record.append(static_cast<char>(u >> 8));
+        record.append(static_cast<char>(u & 0xff));
+    };
+    for (const Stretch& s : stretches) {
+        be16(s.start);
+        be16(s.end);
+    }
+    return record;
 }

@@ -1,8 +1,14 @@
 #pragma once
 // Pure rules of the main window: the layout for a width, what a key or a mouse
-// button does, the seek steps, the wheel, the player's size in device pixels and
-// the watched-stretch bookkeeping. No widgets, no state; each has a table test.
+// button does, the seek steps, the wheel, the player's size in device pixels, the
+// watched-stretch bookkeeping and what the open course is read from. No widgets,
+// no state; each has a table test.
+#include <QByteArray>
+#include <QJsonArray>
 #include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 #include <Qt>
 #include <cstdint>
 #include <optional>
@@ -75,3 +81,39 @@ struct Stretch {
     bool operator==(const Stretch& o) const { return start == o.start && end == o.end; }
 };
 std::optional<Stretch> WatchedStretch(int start, int end);
+
+// ---- The open course ----
+
+// The service settings kept with a group record (the `info` column of
+// "licenses", a JSON object): the download-host stem ("stem"; empty: the build's
+// default) and domain part ("domain"), the course's access segment ("access"),
+// the group tag sent with every record ("tag", hexadecimal) and the overlay data
+// ("overlay", base64). Missing keys, values of another type, a tag that is not
+// hexadecimal and overlay text that is not base64 read as empty.
+struct GroupSettings {
+    QString stem;
+    QString domain;
+    QString access;
+    QByteArray tag;
+    QByteArray overlay;
+};
+GroupSettings ReadGroupSettings(const QByteArray& json);
+
+// The course media prefix the streaming source puts after the host number: the
+// domain part + the group id in lower-case hexadecimal + "/" + the access segment
+// + "/" + the course id in lower-case hexadecimal + "/".
+QString CourseMediaPrefix(const GroupSettings& settings, const QByteArray& lid, const QByteArray& cid);
+
+// Whether a stored storage folder may take the course's files: an absolute path.
+// An empty or relative one would put them wherever the program was started.
+bool UsableCourseFolder(const QString& path);
+
+// The item pictures of a content array in the order they are requested: for each
+// entry, the pictures of its "items" first (recursively), then its "img", then
+// each of its "imgs". Every name once; `skip` (the course picture, requested on
+// its own) and empty names are left out.
+QStringList ContentPictures(const QJsonArray& content, const QString& skip = QString());
+
+// The watched-stretches record of an item: its identifier bytes, then each
+// stretch's start and end as 16-bit big-endian signed integers, in list order.
+QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches);

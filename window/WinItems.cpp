@@ -1,0 +1,135 @@
+// Items of the open course: selecting a row of the contents tree, closing the
+// current item with its resume position and watched stretches, deleting an
+// item's files, exam results, and the error page's buttons.
+#include "window/Win.h"
+
+#include "engine/media/MediaFile.h"
+#include "engine/playback/Decoder.h"
+#include "library/CourseRules.h"
+#include "library/CourseStore.h"
+#include "library/SCourse.h"
+#include "library/WContent.h"
+#include "library/WSide.h"
+#include "platform/MediaSession.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "window/ResumeStore.h"
+#include "window/ServiceClient.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+// How long deleting the files of an item waits for its run to let go of them.
+constexpr int kReleaseMs = 10000;
+
+} // namespace
+
+void Win::SelectItem(WContent* row) {
+    if (!row || !courseOpen) return;
+    if (row == current || decoder->Pending() > 1 || ExamActive()) return;
+    CloseMedia(false, false);
+    player->ShowLoading(0, QString());
+    WExam* gate = row->Gate();
+    exam = gate;
+    if (gate && !gate->Passed()) {
+        // "Go to Exam" then selects the gate.
+        player->ShowError(5, 0, QString());
+        return;
+    }
+    current = row;
+    row->SetCurrent(true);
+    switch (row->ContentKind()) {
+    case WContent::Text:
+        player->ShowText(static_cast<WText*>(row)->Item());
+        break;
+    case WContent::Exam:
+        exam = row;
+        player->ShowExam(static_cast<WExam*>(row)->Entry());
+        break;
+    case WContent::Media:
+        OpenMedia(static_cast<WMedia*>(row));
+        break;
+    }
+}
+
+void Win::OpenMedia(WMedia* row) {
+    media = row;
+    position = 0;
+    segmentStart = 0;
+    secondReported = false;
+    segments.clear();
+    decoder->Open(row->Item());
+}
+
+void Win::CloseMedia(bool keepPage, bool wait) {
+    PlayPause(0);
+    if (!keepPage) player->ShowImage();
+    WContent* row = current;
+    if (row) row->SetCurrent(false);
+    // The media item the decoder had: the current media row, or an item opened on
+    // the decoder directly.
+    QByteArray id;
+    if (row && row->ContentKind() == WContent::Media)
+        id = row->Id();
+    else if (openItem)
+        id = openItem->id;
+    if (!id.isEmpty()) {
+        // A run that never reported a second leaves the stored position alone.
+        if (secondReported) ResumeStore::Save(id, position);
+        if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
+            segments << *stretch;
+        segmentStart = 0;
+        position = 0;
+        secondReported = false;
+        player->Foot()->SetPosition(0);
+        if (!segments.isEmpty()) {
+            const QByteArray record = WatchedRecord(id, segments);
+            segments.clear();
+            service->QueueUpload(kWatchedRecord, record, wait);
+        }
+        openItem.reset();
+        session->ClearItem();
+    }
+    // Also an item still opening, which has not reported yet.
+    StopDecoder(wait);
+    current = nullptr;
+    exam = nullptr;
+}
+
+void Win::DeleteItemFiles(WMedia* row) {
+    if (!row) return;
+    // Only the item that plays is closed: not a text page or an exam shown since.
+    if (row == media && row == current) CloseMedia(false, false);
+    // The files go once no run holds them open.
+    if (row == media) WaitDecoderIdle(kReleaseMs);
+    for (const bool low : {false, true})
+        QFile::remove(folder.filePath(MediaFileName(row->Id(), low)));
+}
+
+void Win::ExamResult(WExam* row, const QByteArray& result) {
+    service->QueueUpload(kExamRecord, result, false);
+    if (!row || !row->Passed()) return;
+    // Identifiers are compared as bytes: one listed in upper case counts already.
+    if (ExamPassed(user, row->Id())) return;
+    QJsonArray exams = user.value(QLatin1String("exams")).toArray();
+    exams.append(QString::fromLatin1(row->Id().toHex()));
+    user.insert(QStringLiteral("exams"), exams);
+    CourseStore::SetUser(lid, QJsonDocument(user).toJson(QJsonDocument::Compact));
+}
+
+void Win::Retry() {
+    SelectItem(media);
+}
+
+void Win::Redownload() {
+    WMedia* row = media;
+    if (!row) return;
+    DeleteItemFiles(row);
+    SelectItem(row);
+}
+
+void Win::GoToExam() {
+    SelectItem(qobject_cast<WContent*>(exam.data()));
+}
