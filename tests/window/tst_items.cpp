@@ -1,0 +1,1123 @@
+// Opening a course and playing its items in the real main window: a real database
+// file, the stand-in course service and download hosts on loopback (HTTPS for the
+// service, its authority trusted through SSL_CERT_FILE), packed media played by the
+// real decoder on the PulseAudio null sink, the side panel's rows pressed as a
+// screen reader presses them. The pure rules of the open course come first, as
+// tables.
+#include "app/Branding.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/WDialog.h"
+#include "engine/media/MediaFile.h"
+#include "engine/playback/Decoder.h"
+#include "engine/surfaces/MImage.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/WContent.h"
+#include "library/WCourse.h"
+#include "library/WSide.h"
+#include "player/BButton.h"
+#include "player/ChromeRules.h"
+#include "player/MError.h"
+#include "player/MExam.h"
+#include "player/MLoad.h"
+#include "player/MText.h"
+#include "player/WFoot.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+#include "resources/Resources.h"
+#include "tests/stream/Standin.h"
+#include "tests/window/WinFixture.h"
+#include "window/ServiceClient.h"
+#include "window/TlsTrust.h"
+#include "window/UploadStore.h"
+#include "window/Win.h"
+#include "window/WinRules.h"
+
+#include <QAccessible>
+#include <QAudioDeviceInfo>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(GroupSettings)
+Q_DECLARE_METATYPE(Stretch)
+
+namespace {
+
+// The group and course of the test library, their access segment and group tag.
+const char* const kLid = "5eed00000000000000000a01";
+const char* const kCid = "c0de00000000000000000a02";
+const char* const kAccess = "3f2e";
+const char* const kTag = "0a0b0c";
+
+// The items: a long video that streams, a short one, one whose header is damaged,
+// a tone with its own picture, a text page, a prerequisite exam and a video behind it.
+const char* const kLong = "5eed000000000000000000c1";   // 130 s, 160x120
+const char* const kShort = "5eed000000000000000000c2";  // 3 s
+const char* const kBroken = "5eed000000000000000000c3"; // kShort with one header byte changed
+const char* const kTone = "5eed000000000000000000c4";   // 8 s of audio
+const char* const kText = "5eed000000000000000000c5";
+const char* const kExam = "aabbccddeeff00112233c6c6";
+const char* const kGated = "5eed000000000000000000c7"; // 3 s, behind the exam
+
+// Speed 4.0x: the long item's minutes pass in seconds.
+constexpr int kFastest = 35;
+
+QByteArray Id(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
+
+void Pass(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs events until `done` holds; false after `ms`.
+bool Until(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// What a screen reader does to a row: its press action.
+bool Press(QWidget* widget) {
+    QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!face || !face->actionInterface()) return false;
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+WDialog* VisibleDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+QString DialogText(WDialog* dialog) {
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->objectName() != QLatin1String("head")) return l->text();
+    return {};
+}
+
+void CloseDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w)) d->hide();
+}
+
+bool Exec(const QString& sql) {
+    QSqlQuery q;
+    return q.exec(sql);
+}
+
+// The resume position stored for an item, -1 when there is none.
+int Resume(const char* hexId) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(Id(hexId));
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+bool SetResume(const char* hexId, int second) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(Id(hexId));
+    q.addBindValue(second);
+    return q.exec();
+}
+
+QVariant CourseColumn(const char* column) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT %1 FROM courses WHERE lid=? AND cid=?").arg(QLatin1String(column)));
+    q.addBindValue(Id(kLid));
+    q.addBindValue(Id(kCid));
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+QJsonObject StoredUser() {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT user FROM licenses WHERE lid=?"));
+    q.addBindValue(Id(kLid));
+    return q.exec() && q.next() ? QJsonDocument::fromJson(q.value(0).toByteArray()).object() : QJsonObject();
+}
+
+// The service requests of one kind logged so far.
+QList<QJsonObject> Logged(const Standin& standin, const QString& service) {
+    QList<QJsonObject> found;
+    for (const QJsonObject& request : standin.Requests())
+        if (request.value(QStringLiteral("service")).toString() == service) found.append(request);
+    return found;
+}
+
+QStringList UploadBodies(const Standin& standin) {
+    QStringList bodies;
+    for (const QJsonObject& request : Logged(standin, QStringLiteral("upload")))
+        bodies << request.value(QStringLiteral("body")).toString();
+    return bodies;
+}
+
+QStringList PictureNames(const Standin& standin) {
+    QStringList names;
+    for (const QJsonObject& request : Logged(standin, QStringLiteral("img")))
+        names << request.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QString Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// A record upload of the test course as the service receives it, in hexadecimal.
+QString RecordHex(int type, const QByteArray& payload) {
+    return Hex(RecordBody(type, Id(kTag), Id(kLid), Id(kCid), payload));
+}
+
+bool WritePicture(const QString& path, const QColor& colour) {
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+// Seconds as the window receives them from the decoder, pausing playback the moment
+// a wanted second arrives (the window has taken it first: its report was sent first).
+class PauseAt : public QObject {
+public:
+    PauseAt(Win& win, int second) : win(win), second(second) {
+        connect(win.MediaDecoder(), &Decoder::Playing, this, [this](int s, bool) {
+            if (s == this->second && !reached) {
+                reached = true;
+                this->win.PlayPause(0);
+            }
+        });
+    }
+    bool Wait(int ms = 20000) {
+        return Until([this] { return reached; }, ms);
+    }
+    Win& win;
+    int second;
+    bool reached = false;
+};
+
+} // namespace
+
+class TestItems : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Pure rules of the open course.
+    void groupSettings_data();
+    void groupSettings();
+    void mediaPrefix();
+    void courseFolder_data();
+    void courseFolder();
+    void contentPictures_data();
+    void contentPictures();
+    void watchedRecord_data();
+    void watchedRecord();
+
+    // Opening and closing.
+    void opening();
+    void pictureAfterClose();
+    void failedOpening_data();
+    void failedOpening();
+    void versionNotice_data();
+    void versionNotice();
+
+    // Items.
+    void watchedWhileStreaming_data();
+    void watchedWhileStreaming();
+    void closingStoresForNextStart();
+    void gateAndExam_data();
+    void gateAndExam();
+    void textAudioAndSelection();
+    void speedWarning_data();
+    void speedWarning();
+    void staleReportsIgnored();
+    void resumeOnlyAfterASecond();
+    void deleteItemFiles();
+    void treeRebuilt();
+
+private:
+    // Points the library's group at a stand-in (its hosts and service) and makes it
+    // the one the next window talks to.
+    void Use(const Standin& standin, const QString& overlay = QString());
+    // A window on the course, opened by pressing its row in the courses list.
+    std::unique_ptr<Win> OpenWindow();
+    WContent* Row(Win& win, const char* hexId) const;
+    // Puts the first `bytes` bytes of a served item into the course folder (all of
+    // it with -1); false when it cannot.
+    bool Place(const char* hexId, qint64 bytes = -1) const;
+    QString Served(const char* hexId) const;
+    QJsonArray Content() const;
+    bool WriteCourse(const QString& path, const QJsonObject& user = {});
+
+    QString certs;
+    QString root;   // the stand-in's folder: media under <lid>/<access>/<cid>/, pictures in img/
+    QString course; // the course's storage folder
+    QString make;   // where the media are made
+    std::unique_ptr<Standin> hosts;
+    QString serviceUrl;
+    QHash<QString, MediaItem> items;
+};
+
+void TestItems::initTestCase() {
+    QuorvelInitResources();
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        QFAIL("no audio output device: run under scripts/test (PulseAudio null sink)");
+    qApp->setStyleSheet(AppStyleSheet(Branding));
+    certs = ScratchFolder(QStringLiteral("certs"));
+    QVERIFY(Standin::MakeCertificates(certs));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(certs + QStringLiteral("/ca.pem")));
+    QCOMPARE(InstallTlsTrust(), 1);
+    QVERIFY(OpenDatabase(ScratchFolder(QStringLiteral("db"))));
+
+    make = ScratchFolder(QStringLiteral("make"));
+    QVERIFY(packed::Make(make, packed::AvSource(130, QStringLiteral("160x120")), "long.mp4", kLong));
+    QVERIFY(packed::Make(make, packed::AvSource(3, QStringLiteral("160x120")), "short.mp4", kShort));
+    QVERIFY(packed::Make(make, packed::AvSource(3, QStringLiteral("160x120")), "gated.mp4", kGated));
+    QVERIFY(packed::Make(make, winfixture::ToneSource(8), "tone.mp4", kTone));
+    QFile shortFile(make + "/" + kShort + ".mova");
+    QVERIFY(shortFile.open(QIODevice::ReadOnly));
+    QByteArray bytes = shortFile.readAll();
+    bytes[40] = char(bytes[40] ^ 0x5a); // the header no longer matches its digest
+    {
+        QFile broken(make + "/" + kBroken + ".mova");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        QCOMPARE(broken.write(bytes), qint64(bytes.size()));
+    }
+    items.insert(kLong, winfixture::Item(make, kLong, 130));
+    items.insert(kShort, winfixture::Item(make, kShort, 3));
+    items.insert(kGated, winfixture::Item(make, kGated, 3));
+    items.insert(kTone, winfixture::Item(make, kTone, 8, true));
+    MediaItem broken = items.value(kShort);
+    broken.id = Id(kBroken);
+    items.insert(kBroken, broken);
+
+    root = ScratchFolder(QStringLiteral("hosts"));
+    const QString served = root + QStringLiteral("/%1/%2/%3").arg(kLid, kAccess, kCid);
+    QVERIFY(QDir().mkpath(served));
+    for (const char* id : {kLong, kShort, kBroken, kTone, kGated})
+        QVERIFY(QFile::copy(make + "/" + id + ".mova", served + "/" + id + ".mova"));
+    QVERIFY(QDir().mkpath(root + "/img"));
+    QVERIFY(WritePicture(root + "/img/cover.png", Qt::darkCyan));
+    QVERIFY(WritePicture(root + "/img/long.png", Qt::red));
+    QVERIFY(WritePicture(root + "/img/tone.png", Qt::yellow));
+    QVERIFY(WritePicture(root + "/img/fig 1.png", Qt::green));
+    QVERIFY(WritePicture(root + "/img/fig2.png", Qt::blue));
+    QVERIFY(WritePicture(root + "/img/q1.png", Qt::magenta));
+
+    hosts = std::make_unique<Standin>(
+        root, QJsonObject{},
+        QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts", "0,1"});
+    QVERIFY(hosts->Running());
+}
+
+void TestItems::init() {
+    // A course folder of its own for every test: no picture or file from the last.
+    course = ScratchFolder(QStringLiteral("course"));
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(Exec("DELETE FROM metas"));
+    QVERIFY(Exec("DELETE FROM uploads"));
+    QVERIFY(WriteCourse(course));
+    Use(*hosts);
+    Config& config = Config::Get();
+    config.pratea = true; // no speed warning in the way, unless a test asks for it
+    config.pcont = true;
+    config.prate = 5;
+}
+
+void TestItems::cleanup() {
+    CloseDialogs();
+}
+
+QString TestItems::Served(const char* hexId) const {
+    return root + QStringLiteral("/%1/%2/%3/").arg(kLid, kAccess, kCid) + hexId + ".mova";
+}
+
+bool TestItems::Place(const char* hexId, qint64 bytes) const {
+    QFile from(Served(hexId));
+    QFile to(course + "/" + hexId + ".mova");
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)) return false;
+    const QByteArray all = from.readAll();
+    const QByteArray part = bytes < 0 ? all : all.left(int(bytes));
+    return to.write(part) == part.size();
+}
+
+QJsonArray TestItems::Content() const {
+    const auto media = [this](const char* type, const char* hexId, const char* name) {
+        const MediaItem& item = items[QLatin1String(hexId)];
+        return QJsonObject{{"type", type},
+                           {"_id", hexId},
+                           {"name", name},
+                           {"stat", 1},
+                           {"time", item.duration * 1000},
+                           {"cdn", QJsonArray{1, 0}},
+                           {"size", QJsonArray{double(item.size[0]), 0}}};
+    };
+    QJsonObject longRow = media("vid", kLong, "Long lesson");
+    longRow.insert("img", "long.png");
+    QJsonObject tone = media("aud", kTone, "Tone");
+    tone.insert("img", "tone.png");
+    return QJsonArray{
+        QJsonObject{{"type", "seg"}, {"name", "Part one"}, {"stat", 1}},
+        longRow,
+        media("vid", kShort, "Short lesson"),
+        media("vid", kBroken, "Broken lesson"),
+        tone,
+        QJsonObject{{"type", "txt"},
+                    {"_id", kText},
+                    {"name", "Reading"},
+                    {"stat", 1},
+                    {"time", 5},
+                    {"text", "<p>Read this first</p>"},
+                    {"imgs", QJsonArray{"fig 1.png", "fig2.png", "../outside.png"}}},
+        QJsonObject{{"type", "seg"}, {"name", "Part two"}, {"stat", 1}},
+        QJsonObject{
+            {"type", "exm"},
+            {"_id", kExam},
+            {"name", "Checkpoint"},
+            {"stat", 1},
+            {"exam", QJsonObject{{"mark", 60}, {"time", 10}, {"wait", 0}, {"preq", 1}, {"online", 0}}},
+            {"items", QJsonArray{QJsonObject{{"_id", "aabbccddeeff0011223344a1"},
+                                             {"desc", "2 + 2?"},
+                                             {"opts", QJsonArray{"4", "3"}},
+                                             {"img", "q1.png"}}}}},
+        media("vid", kGated, "After the exam"),
+    };
+}
+
+bool TestItems::WriteCourse(const QString& path, const QJsonObject& user) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, info) VALUES (?, ?, ?)"));
+    q.addBindValue(Id(kLid));
+    q.addBindValue(QJsonDocument(user).toJson(QJsonDocument::Compact));
+    q.addBindValue(QStringLiteral("{}"));
+    if (!q.exec()) return false;
+    // The course's own description carries a name and picture that the group's
+    // record (licenses.info, also a column named info) does not.
+    const QJsonObject info{{"name", "Signals"}, {"desc", "<p>Course</p>"}, {"img", "cover.png"}};
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(Id(kLid));
+    q.addBindValue(Id(kCid));
+    q.addBindValue(QJsonDocument(Content()).toJson(QJsonDocument::Compact));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+    q.addBindValue(path);
+    return q.exec();
+}
+
+void TestItems::Use(const Standin& standin, const QString& overlay) {
+    const QJsonObject settings{{"stem", "127.0."}, {"domain", standin.Domain()}, {"access", kAccess},
+                               {"tag", kTag},      {"overlay", overlay},         {"name", "group record"}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE licenses SET info=? WHERE lid=?"));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)));
+    q.addBindValue(Id(kLid));
+    QVERIFY(q.exec());
+    serviceUrl = MakeServiceUrl(QStringLiteral("127.0.0.1:%1").arg(standin.ServicePort()), BuildNumber,
+                                QLatin1String(Branding.brand));
+}
+
+std::unique_ptr<Win> TestItems::OpenWindow() {
+    auto win = std::make_unique<Win>(serviceUrl);
+    const QList<WCourse*> rows = win->Side()->CoursesPage()->Rows();
+    if (rows.size() != 1 || !Press(rows.front())) return nullptr;
+    if (!win->CourseOpen()) return nullptr;
+    return win;
+}
+
+WContent* TestItems::Row(Win& win, const char* hexId) const {
+    return win.Side()->CoursePage()->FindRow(Id(hexId));
+}
+
+// ---- Pure rules ----
+
+void TestItems::groupSettings_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<GroupSettings>("settings");
+    QTest::newRow("every key") << QByteArray(R"({"stem": "10.0.", "domain": ".1:8080/", "access": "3f2e",)"
+                                             R"( "tag": "0A0b", "overlay": "AAEC"})")
+                               << GroupSettings{"10.0.", ".1:8080/", "3f2e", QByteArray::fromHex("0a0b"),
+                                                QByteArray::fromHex("000102")};
+    QTest::newRow("nothing") << QByteArray("{}") << GroupSettings{};
+    QTest::newRow("not JSON") << QByteArray("{stem") << GroupSettings{};
+    QTest::newRow("an array") << QByteArray(R"(["stem"])") << GroupSettings{};
+    QTest::newRow("numbers are no texts")
+        << QByteArray(R"({"stem": 10, "access": 3, "tag": 12})") << GroupSettings{};
+    QTest::newRow("a tag that is not hexadecimal")
+        << QByteArray(R"({"tag": "0x0a", "access": "ab"})") << GroupSettings{"", "", "ab", {}, {}};
+    QTest::newRow("an odd number of digits") << QByteArray(R"({"tag": "abc"})") << GroupSettings{};
+    QTest::newRow("overlay that is not base64") << QByteArray(R"({"overlay": "%%%"})") << GroupSettings{};
+}
+
+void TestItems::groupSettings() {
+    QFETCH(QByteArray, json);
+    QFETCH(GroupSettings, settings);
+    const GroupSettings read = ReadGroupSettings(json);
+    QCOMPARE(read.stem, settings.stem);
+    QCOMPARE(read.domain, settings.domain);
+    QCOMPARE(read.access, settings.access);
+    QCOMPARE(read.tag, settings.tag);
+    QCOMPARE(read.overlay, settings.overlay);
+}
+
+void TestItems::mediaPrefix() {
+    GroupSettings settings;
+    settings.domain = QStringLiteral(".1:40123/");
+    settings.access = QStringLiteral("3f2e");
+    QCOMPARE(CourseMediaPrefix(settings, QByteArray::fromHex("5EED0A"), QByteArray::fromHex("C0DE")),
+             QStringLiteral(".1:40123/5eed0a/3f2e/c0de/"));
+}
+
+void TestItems::courseFolder_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("absolute") << "/home/learner/courses/a" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("relative") << "courses/a" << false;
+    QTest::newRow("dot") << "." << false;
+}
+
+void TestItems::courseFolder() {
+    QFETCH(QString, path);
+    QFETCH(bool, usable);
+    QCOMPARE(UsableCourseFolder(path), usable);
+}
+
+void TestItems::contentPictures_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("skip");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("inner items before the next entries")
+        << QByteArray(R"([{"img": "a", "items": [{"img": "b"}, {"imgs": ["c", "d"]}]}, {"img": "e"}])") << ""
+        << QStringList{"b", "c", "d", "a", "e"};
+    QTest::newRow("three imgs, three names")
+        << QByteArray(R"([{"imgs": ["x", "y", "z"]}])") << "" << QStringList{"x", "y", "z"};
+    QTest::newRow("each name once, the course picture apart")
+        << QByteArray(R"([{"img": "cover"}, {"img": "a"}, {"imgs": ["a", "b"]}, {"img": "b"}])") << "cover"
+        << QStringList{"a", "b"};
+    QTest::newRow("empty and odd values")
+        << QByteArray(R"([{"img": ""}, {"img": 3}, {"imgs": "a"}, 7, []])") << "" << QStringList{};
+}
+
+void TestItems::contentPictures() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, skip);
+    QFETCH(QStringList, names);
+    QCOMPARE(ContentPictures(QJsonDocument::fromJson(content).array(), skip), names);
+}
+
+void TestItems::watchedRecord_data() {
+    QTest::addColumn<QVector<Stretch>>("stretches");
+    QTest::addColumn<QByteArray>("hex");
+    QTest::newRow("none") << QVector<Stretch>{} << QByteArray("0102");
+    QTest::newRow("(0, 1)") << QVector<Stretch>{{0, 1}}
+                            << QByteArray("0102"
+                                          "0000"
+                                          "0001");
+    QTest::newRow("(0, 2) and (20, 24)") << QVector<Stretch>{{0, 2}, {20, 24}}
+                                         << QByteArray("0102"
+                                                       "0000"
+                                                       "0002"
+                                                       "0014"
+                                                       "0018");
+    QTest::newRow("big-endian and signed") << QVector<Stretch>{{300, 32767}, {-2, -1}}
+                                           << QByteArray("0102"
+                                                         "012c"
+                                                         "7fff"
+                                                         "fffe"
+                                                         "ffff");
+}
+
+void TestItems::watchedRecord() {
+    QFETCH(QVector<Stretch>, stretches);
+    QFETCH(QByteArray, hex);
+    QCOMPARE(WatchedRecord(QByteArray::fromHex("0102"), stretches).toHex(), hex);
+}
+
+// ---- Opening and closing ----
+
+// The course's own record and its group's: the page shows the course description
+// (courses.info), the decoder takes the folder and the prefix from the group's
+// settings (licenses.info); the picture surface is made at once, the pictures are
+// fetched once each, and the opening time is stored.
+void TestItems::opening() {
+    const int askedBefore = PictureNames(*hosts).size();
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(win->CourseName(), QStringLiteral("Signals"));
+    QCOMPARE(win->CourseFolder().path(), course);
+    QVERIFY(QDir(course + "/data").exists());
+    SCourse* page = win->Side()->CoursePage();
+    QVERIFY(page->isVisible());
+    QVERIFY(win->Side()->isEnabled());
+    QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(page->Title()->text(), QStringLiteral("Signals"));
+    QCOMPARE(page->Rows().size(), 7);
+    // Every row takes a screen reader's press (they are made in an enabled panel).
+    for (WContent* row : page->Rows()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(face && face->actionInterface());
+        QVERIFY2(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
+                 qPrintable(row->Name()));
+    }
+    const qint64 last = CourseColumn("last").toLongLong();
+    QVERIFY(last >= before && last <= after);
+    // The video surface is there before the picture has come.
+    QVERIFY(win->Player()->Surface());
+
+    // The course picture shows once it has arrived; every picture was asked for once,
+    // the names that are not plain file names never.
+    QTRY_VERIFY(win->Player()->ImagePage()->isVisible());
+    QCOMPARE(win->Player()->ImagePage()->Picture().size(), QSize(24, 16));
+    QStringList expected{"cover.png", "long.png", "tone.png", "fig 1.png", "fig2.png", "q1.png"};
+    QTRY_COMPARE(PictureNames(*hosts).size(), askedBefore + expected.size());
+    QStringList names = PictureNames(*hosts).mid(askedBefore);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
+    for (const QString& name : expected)
+        QTRY_VERIFY2(QFileInfo(course + "/data/" + name).size() > 0, qPrintable(name));
+    QVERIFY(!QFile::exists(course + "/outside.png"));
+
+    // Opened again (back and once more), the pictures are there: none is asked for.
+    const int asked = PictureNames(*hosts).size();
+    QVERIFY(page->BackButton());
+    page->BackButton()->click();
+    QVERIFY(!win->CourseOpen());
+    QVERIFY(win->Player()->LogoPage()->isVisible());
+    QVERIFY(win->Side()->CoursesPage()->isVisible());
+    QVERIFY(Press(win->Side()->CoursesPage()->Rows().value(0)));
+    QVERIFY(win->CourseOpen());
+    QVERIFY(win->Player()->ImagePage()->isVisible());
+    Pass(300);
+    QCOMPARE(PictureNames(*hosts).size(), asked);
+    // A second opening while one is open is ignored.
+    win->Course(Id(kLid), Id("c0de00000000000000000bad"));
+    QCOMPARE(win->CourseName(), QStringLiteral("Signals"));
+    QVERIFY(page->isVisible());
+}
+
+// A course picture that arrives after its course was closed changes nothing.
+void TestItems::pictureAfterClose() {
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QVERIFY(!win->Player()->ImagePage()->isVisible()); // not here yet
+    win->Side()->CoursePage()->BackButton()->click();
+    QVERIFY(!win->CourseOpen());
+    QTRY_VERIFY(QFileInfo(course + "/data/cover.png").size() > 0);
+    Pass(300);
+    QVERIFY(!win->Player()->ImagePage()->isVisible());
+    QVERIFY(win->Player()->LogoPage()->isVisible());
+}
+
+void TestItems::failedOpening_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("no such course") << "row" << false;
+    QTest::newRow("no storage folder") << "empty path" << false;
+    QTest::newRow("a relative storage folder") << "relative path" << false;
+    QTest::newRow("an overlay that does not decode") << "overlay" << false;
+    QTest::newRow("a database error") << "database" << true;
+}
+
+// A failed opening ends on the idle page with the side panel enabled and the
+// library list as it was; a database error also shows its dialog.
+void TestItems::failedOpening() {
+    QFETCH(QString, fault);
+    QFETCH(bool, dialog);
+    QByteArray cid = Id(kCid);
+    if (fault == "row") cid = Id("c0de00000000000000000bad");
+    if (fault == "empty path") QVERIFY(Exec("UPDATE courses SET path=''"));
+    if (fault == "relative path") QVERIFY(Exec("UPDATE courses SET path='course'"));
+    if (fault == "overlay") {
+        // The block's one image is one byte that is no picture.
+        QByteArray block(535, '\0');
+        block.append('\0').append('\1').append('\x7f').append(QByteArray(32, '\0'));
+        Use(*hosts, QString::fromLatin1(block.toBase64()));
+    }
+    // Where the program runs: nothing may land there.
+    const QString here = ScratchFolder(QStringLiteral("here"));
+    const QString was = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(here));
+    Win win(serviceUrl);
+    QVERIFY(win.Side()->CoursesPage()->isVisible());
+    if (fault == "database") QVERIFY(Exec("ALTER TABLE licenses RENAME TO licenses_away"));
+    win.Course(Id(kLid), cid);
+    if (fault == "database") QVERIFY(Exec("ALTER TABLE licenses_away RENAME TO licenses"));
+    QVERIFY(QDir::setCurrent(was));
+    QVERIFY(!win.CourseOpen());
+    QVERIFY(win.Player()->LogoPage()->isVisible());
+    QVERIFY(!win.Player()->LoadingPage()->isVisible());
+    QVERIFY(win.Side()->isEnabled());
+    QCOMPARE(win.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(win.Side()->CoursesPage()->isVisible());
+    QVERIFY(!win.Side()->CoursePage()->isVisible());
+    QCOMPARE(VisibleDialog() != nullptr, dialog);
+    QCOMPARE(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    CloseDialogs();
+
+    // With the fault gone the same window opens it.
+    if (fault == "empty path" || fault == "relative path") {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE courses SET path=?"));
+        q.addBindValue(course);
+        QVERIFY(q.exec());
+    }
+    if (fault == "overlay") Use(*hosts);
+    win.Course(Id(kLid), Id(kCid));
+    QVERIFY(win.CourseOpen());
+    QVERIFY(win.Side()->CoursePage()->isVisible());
+}
+
+void TestItems::versionNotice_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("33-34: a newer version") << "33-34" << 1;
+    QTest::newRow("34-34: this one no longer runs") << "34-34" << 550;
+    QTest::newRow("33-33") << "33-33" << 0;
+    QTest::newRow("garbage") << "new!" << 0;
+}
+
+void TestItems::versionNotice() {
+    QFETCH(QString, answer);
+    QFETCH(int, code);
+    Standin service(
+        root, QJsonObject{{"version", answer}},
+        QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts", "0"});
+    QVERIFY(service.Running());
+    Use(service);
+    Win win(serviceUrl);
+    QSignalSpy answered(win.Service(), &ServiceClient::VersionAnswered);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(answered.front().at(0).toInt(), code);
+    MError* page = win.Player()->ErrorPage();
+    QCOMPARE(page->isVisible(), code != 0);
+    QCOMPARE(win.Player()->LogoPage()->isVisible(), code == 0);
+    if (code != 0) QCOMPARE(page->Message(), ErrorCatalogue(code, 0, QString()).message);
+    // 550 leaves no way to a course.
+    QCOMPARE(win.Side()->isHidden(), code == 550);
+}
+
+// ---- Items ----
+
+void TestItems::watchedWhileStreaming_data() {
+    QTest::addColumn<int>("first");            // played from 0 to this second
+    QTest::addColumn<int>("seek");             // then a seek there (-1: none)
+    QTest::addColumn<int>("second");           // then played on to this second (-1: not played on)
+    QTest::addColumn<QByteArray>("stretches"); // the record after the item id, hexadecimal ("": none)
+    QTest::newRow("0-5, then a seek: nothing") << 5 << 20 << -1 << QByteArray();
+    QTest::newRow("0-6: (0, 1)") << 6 << -1 << -1
+                                 << QByteArray("0000"
+                                               "0001");
+    QTest::newRow("0-12, seek to 100, to 120: (0, 2) and (20, 24)") << 12 << 100 << 120
+                                                                    << QByteArray("0000"
+                                                                                  "0002"
+                                                                                  "0014"
+                                                                                  "0018");
+}
+
+// A lesson plays from a partial file while the rest streams from the download hosts
+// (at 1 MB/s); closing the course stores its resume position and queues its watched
+// stretches, which the service accepts (the row goes).
+void TestItems::watchedWhileStreaming() {
+    QFETCH(int, first);
+    QFETCH(int, seek);
+    QFETCH(int, second);
+    QFETCH(QByteArray, stretches);
+    Standin slow(root, QJsonObject{},
+                 QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts",
+                             "0,1", "--rate", "1000000"});
+    QVERIFY(slow.Running());
+    Use(slow);
+    const qint64 full = QFileInfo(Served(kLong)).size();
+    const qint64 partial = full / 5;
+    QVERIFY(Place(kLong, partial));
+
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    win->Player()->Foot()->Rate()->Step(kFastest, false);
+    WContent* row = Row(*win, kLong);
+    QVERIFY(row);
+    PauseAt pauseFirst(*win, first);
+    QVERIFY(Press(row));
+    QCOMPARE(win->Current(), row);
+    QVERIFY(Until([&] { return win->Player()->MediaActive(); }));
+    // It started from the partial file, which is still filling.
+    QVERIFY(QFileInfo(course + "/" + kLong + ".mova").size() < full);
+    QVERIFY(pauseFirst.Wait());
+    QCOMPARE(win->Position(), first);
+    int at = first;
+    if (seek >= 0) {
+        QVERIFY(Until([&] { return win->MediaDecoder()->Available() > seek; }, 20000));
+        int landed = -1;
+        QMetaObject::Connection watch =
+            connect(win->MediaDecoder(), &Decoder::Playing, this, [&landed](int s, bool seeked) {
+                if (seeked && landed < 0) landed = s;
+            });
+        win->Player()->Foot()->Progress()->setValue(seek);
+        QVERIFY(Until([&] { return landed >= 0; }));
+        disconnect(watch);
+        // The seek lands on the key frame's second (the first sound may be just before).
+        QVERIFY2(std::abs(landed - seek) <= 1, qPrintable(QString::number(landed)));
+        QCOMPARE(win->Position(), landed);
+        at = landed;
+    }
+    if (second >= 0) {
+        PauseAt pauseSecond(*win, second);
+        QVERIFY(win->PlayPause(1));
+        QVERIFY(pauseSecond.Wait());
+        at = second;
+    }
+    Pass(200);
+    QCOMPARE(win->Position(), at);
+
+    win->Side()->CoursePage()->BackButton()->click();
+    QVERIFY(!win->CourseOpen());
+    QVERIFY(!win->Playing());
+    QCOMPARE(Resume(kLong), at);
+    if (stretches.isEmpty()) {
+        Pass(500);
+        QCOMPARE(UploadBodies(slow), QStringList());
+    } else {
+        const QString body = RecordHex(kWatchedRecord, Id(kLong) + QByteArray::fromHex(stretches));
+        QTRY_COMPARE(UploadBodies(slow), QStringList{body});
+    }
+    QTRY_VERIFY(UploadStore::All().empty());
+
+    // The rest of the item came from a download host, from where the file ended, on
+    // the course's path below the group's domain.
+    const QList<QJsonObject> media = slow.MediaRequests();
+    QVERIFY(std::any_of(media.begin(), media.end(), [&](const QJsonObject& request) {
+        return QueryField(request, "bytes") == QString::number(partial) &&
+               request.value("path").toString() ==
+                   QStringLiteral("/%1/%2/%3/%4.mova").arg(kLid, kAccess, kCid, kLong);
+    }));
+}
+
+// Closing the window stores the watched stretches without sending them; the next
+// window sends them at its start, and the row goes once the service accepted it.
+void TestItems::closingStoresForNextStart() {
+    QVERIFY(Place(kLong));
+    const int sentBefore = UploadBodies(*hosts).size();
+    {
+        std::unique_ptr<Win> win = OpenWindow();
+        QVERIFY(win);
+        win->Player()->Foot()->Rate()->Step(kFastest, false);
+        PauseAt pause(*win, 7);
+        QVERIFY(Press(Row(*win, kLong)));
+        QVERIFY(pause.Wait());
+        QTimer::singleShot(0, win.get(), [&] { win->close(); });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        deadline.start(10000);
+        QCOMPARE(qApp->exec(), 0);
+        QCOMPARE(Resume(kLong), 7);
+    }
+    const QString body = RecordHex(kWatchedRecord, Id(kLong) + QByteArray::fromHex("0000"
+                                                                                   "0001"));
+    const std::vector<UploadRow> stored = UploadStore::All();
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(Hex(stored.front().body), body);
+    Pass(300);
+    QCOMPARE(UploadBodies(*hosts).mid(sentBefore), QStringList());
+
+    Win next(serviceUrl);
+    QTRY_COMPARE(UploadBodies(*hosts).mid(sentBefore), QStringList{body});
+    QTRY_VERIFY(UploadStore::All().empty());
+}
+
+void TestItems::gateAndExam_data() {
+    QTest::addColumn<QJsonArray>("passed");
+    QTest::newRow("not passed") << QJsonArray{};
+    QTest::newRow("passed, listed in upper case") << QJsonArray{QString::fromLatin1(kExam).toUpper()};
+}
+
+// A row behind an exam that was not passed is refused with error 5, whose "Go to
+// Exam" selects the exam; a passed exam is recorded, listed once in the user record
+// (identifiers compared as bytes) and opens the row behind it.
+void TestItems::gateAndExam() {
+    QFETCH(QJsonArray, passed);
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(WriteCourse(course, QJsonObject{{"exams", passed}}));
+    Use(*hosts);
+    QVERIFY(Place(kGated));
+    QVERIFY(Place(kShort));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    auto* exam = qobject_cast<WExam*>(Row(*win, kExam));
+    WContent* gated = Row(*win, kGated);
+    QVERIFY(exam && gated);
+    QCOMPARE(gated->Gate(), exam);
+    MError* error = win->Player()->ErrorPage();
+
+    if (passed.isEmpty()) {
+        QVERIFY(Press(gated));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->Message(), ErrorCatalogue(5, 0, QString()).message);
+        QVERIFY(!error->ExamButton()->isHidden());
+        QVERIFY(!win->Current());
+        QVERIFY(!gated->Current());
+        QCOMPARE(win->Exam(), static_cast<QObject*>(exam));
+        QCOMPARE(win->MediaDecoder()->Pending(), 0);
+
+        error->ExamButton()->click();
+        QCOMPARE(win->Current(), static_cast<WContent*>(exam));
+        QVERIFY(exam->Current());
+        QVERIFY(win->Player()->ExamPage()->isVisible());
+        QCOMPARE(win->Player()->ExamPage()->Item(), exam->Entry());
+        QVERIFY(!error->isVisible());
+
+        // While it runs, no other row is taken and the window stays.
+        exam->SetActive(true);
+        QVERIFY(Press(Row(*win, kShort)));
+        WDialog* dialog = VisibleDialog();
+        QVERIFY(dialog);
+        QCOMPARE(DialogText(dialog), QStringLiteral("<div>Exam Active.</div>"));
+        QCOMPARE(win->Current(), static_cast<WContent*>(exam));
+        CloseDialogs();
+        exam->SetActive(false);
+        QVERIFY(!exam->Passed());
+        exam->SetPassed(true); // what the exam view does when it is passed
+    } else {
+        QVERIFY(exam->Passed());
+    }
+
+    const QByteArray result = QByteArray::fromHex("e1e2e3");
+    win->ExamResult(exam, result);
+    QTRY_VERIFY(UploadBodies(*hosts).contains(RecordHex(kExamRecord, result)));
+    QJsonArray listed = passed;
+    if (passed.isEmpty()) listed.append(QString::fromLatin1(kExam));
+    QCOMPARE(win->User().value("exams").toArray(), listed);
+    QCOMPARE(StoredUser().value("exams").toArray(), listed);
+
+    // The row behind it plays now.
+    QVERIFY(Press(gated));
+    QCOMPARE(win->Current(), gated);
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing(); }));
+    QVERIFY(!error->isVisible());
+}
+
+// A text page shows in the text view, an audio item shows its own picture, and the
+// row that is current is not taken again.
+void TestItems::textAudioAndSelection() {
+    QVERIFY(Place(kTone));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QTRY_VERIFY(QFileInfo(course + "/data/tone.png").size() > 0);
+    WMain* player = win->Player();
+
+    QVERIFY(Press(Row(*win, kText)));
+    QCOMPARE(win->Current(), Row(*win, kText));
+    QVERIFY(player->TextPage()->isVisible());
+    QVERIFY(player->TextPage()->toPlainText().contains(QStringLiteral("Read this first")));
+    QCOMPARE(win->MediaDecoder()->Pending(), 0);
+
+    WContent* tone = Row(*win, kTone);
+    QVERIFY(Press(tone));
+    QVERIFY(!Row(*win, kText)->Current());
+    QVERIFY(tone->Current());
+    QVERIFY(Until([&] { return player->MediaActive() && win->Position() >= 1; }));
+    QVERIFY(player->ImagePage()->isVisible());
+    QCOMPARE(player->ImagePage()->Picture().toImage().pixelColor(5, 5), QColor(Qt::yellow));
+    // Pressed again: nothing happens, the item plays on.
+    const int opened = win->MediaDecoder()->Pending();
+    QVERIFY(Press(tone));
+    QCOMPARE(win->MediaDecoder()->Pending(), opened);
+    QVERIFY(win->Playing());
+    QVERIFY(player->MediaActive());
+}
+
+void TestItems::speedWarning_data() {
+    QTest::addColumn<bool>("acknowledged");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("1.0x to 0.9x") << false << 4 << false;
+    QTest::newRow("1.0x to 1.1x") << false << 6 << true;
+    QTest::newRow("1.0x to 1.1x, acknowledged") << true << 6 << false;
+    QTest::newRow("1.0x to 4.0x") << false << 35 << true;
+}
+
+void TestItems::speedWarning() {
+    QFETCH(bool, acknowledged);
+    QFETCH(int, to);
+    QFETCH(bool, warned);
+    Config::Get().pratea = acknowledged;
+    Win win(serviceUrl);
+    QVERIFY(!VisibleDialog());
+    WRate* rate = win.Player()->Foot()->Rate();
+    rate->Step(to, false);
+    QCOMPARE(rate->Label()->text(), SpeedText(to));
+    WDialog* dialog = VisibleDialog();
+    QCOMPARE(dialog != nullptr, warned);
+    if (!dialog) return;
+    QCOMPARE(DialogText(dialog), QStringLiteral("<div>Rate Computation.</div>"));
+    // Every change shows a new one until one is acknowledged.
+    rate->Step(-1, true);
+    QCOMPARE(to - 1 > 5, [] {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) ++shown;
+        return shown == 2;
+    }());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    CloseDialogs();
+    QVERIFY(Config::Get().pratea);
+    rate->Step(1, true);
+    QVERIFY(!VisibleDialog());
+}
+
+// What a run reports after the window stopped it (its error, its seconds) does not
+// reach the item opened after it.
+void TestItems::staleReportsIgnored() {
+    QVERIFY(Place(kShort));
+    QVERIFY(Place(kBroken));
+    QVERIFY(Place(kLong));
+    Config::Get().pcont = false;
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    MError* error = win->Player()->ErrorPage();
+
+    // The broken item fails while the window does not look; the short one is
+    // selected before the failure is delivered.
+    QVERIFY(Press(Row(*win, kBroken)));
+    QElapsedTimer failing;
+    failing.start();
+    while (win->MediaDecoder()->Pending() > 0 && failing.elapsed() < 10000)
+        QThread::msleep(10);
+    QCOMPARE(win->MediaDecoder()->Pending(), 0);
+    QVERIFY(Press(Row(*win, kShort)));
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Position() >= 1; }));
+    Pass(300);
+    QVERIFY(!error->isVisible());
+    QCOMPARE(win->Current(), Row(*win, kShort));
+    QVERIFY(win->Playing());
+
+    // The long item plays at 30 s and goes on while the window does not look; the
+    // short one is selected before those seconds are delivered.
+    QVERIFY(Press(Row(*win, kLong)));
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Position() >= 1; }));
+    win->Player()->Foot()->Progress()->setValue(30);
+    QVERIFY(Until([&] { return win->Position() >= 29; }));
+    QThread::msleep(2500);
+    const int atStop = win->Position();
+    QVERIFY(atStop < 33);
+    QVERIFY(Press(Row(*win, kShort)));
+    int highest = 0;
+    QVERIFY(Until([&] {
+        highest = std::max(highest, win->Position());
+        return win->Player()->MediaActive() && win->Position() >= 2;
+    }));
+    QVERIFY2(highest <= 3, qPrintable(QString::number(highest)));
+    QCOMPARE(Resume(kLong), atStop);
+    QVERIFY(!error->isVisible());
+}
+
+// A run that is closed before it reported a second leaves the stored position
+// alone.
+void TestItems::resumeOnlyAfterASecond() {
+    QVERIFY(Place(kShort));
+    QVERIFY(Place(kLong));
+    QVERIFY(SetResume(kLong, 50));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QVERIFY(Press(Row(*win, kLong)));
+    QVERIFY(Press(Row(*win, kShort))); // at once: the long item reported nothing
+    QCOMPARE(Resume(kLong), 50);
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Position() >= 1; }));
+    QCOMPARE(win->Current(), Row(*win, kShort));
+    QCOMPARE(Resume(kLong), 50);
+}
+
+// Deleting an item's files closes it only when it is the current, playing item.
+void TestItems::deleteItemFiles() {
+    QVERIFY(Place(kShort));
+    QVERIFY(Place(kTone));
+    QFile low(course + "/" + MediaFileName(Id(kShort), true));
+    QVERIFY(low.open(QIODevice::WriteOnly));
+    low.close();
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    auto* shortRow = qobject_cast<WMedia*>(Row(*win, kShort));
+    QVERIFY(shortRow);
+
+    // Playing: closed first (its position is kept), then both files go.
+    QVERIFY(Press(shortRow));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+    shortRow->AskDeleteFile();
+    WDialog* dialog = VisibleDialog();
+    QVERIFY(dialog);
+    QPushButton* remove = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Delete File")) remove = b;
+    QVERIFY(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(!win->Current());
+    QVERIFY(!win->Playing());
+    QVERIFY(Resume(kShort) >= 1);
+    QVERIFY(!QFile::exists(course + "/" + MediaFileName(Id(kShort), false)));
+    QVERIFY(!QFile::exists(course + "/" + MediaFileName(Id(kShort), true)));
+
+    // A text page shown after the tone: deleting the tone's files leaves the page.
+    auto* toneRow = qobject_cast<WMedia*>(Row(*win, kTone));
+    QVERIFY(Press(toneRow));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+    QVERIFY(Press(Row(*win, kText)));
+    QCOMPARE(win->Media(), toneRow);
+    win->DeleteItemFiles(toneRow);
+    QCOMPARE(win->Current(), Row(*win, kText));
+    QVERIFY(win->Player()->TextPage()->isVisible());
+    QVERIFY(!QFile::exists(course + "/" + MediaFileName(Id(kTone), false)));
+}
+
+// The window lets go of the rows when the tree is rebuilt, before they are deleted.
+void TestItems::treeRebuilt() {
+    QVERIFY(Place(kShort));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QVERIFY(Press(Row(*win, kShort)));
+    QVERIFY(Until([&] { return win->Playing(); }));
+    QVERIFY(win->Current() && win->Media());
+    WSide* side = win->Side();
+    side->ShowCourse(side->CourseFolder(), side->CourseInfo(), side->CourseContent(), side->CourseUser());
+    QVERIFY(!win->Current());
+    QVERIFY(!win->Media());
+    QVERIFY(!win->Exam());
+    Pass(100); // the old rows go
+    // The error page's buttons find nothing to act on.
+    win->Player()->ErrorPage()->RetryButton()->click();
+    win->Player()->ErrorPage()->ExamButton()->click();
+    QVERIFY(!win->Current());
+    // The new rows are taken as before.
+    QVERIFY(Press(Row(*win, kShort)));
+    QCOMPARE(win->Current(), Row(*win, kShort));
+}
+
+QTEST_MAIN(TestItems)
+#include "tst_items.moc"
