@@ -122,6 +122,9 @@ def find(app, test):
 
 def find_app(pyatspi, pid):
     desktop = pyatspi.Registry.getDesktop(0)
+    # Programs that joined after the first look are announced by events this script
+    # does not wait for: ask the registry afresh each time.
+    desktop.clearCache()
     for i in range(desktop.childCount):
         try:
             app = desktop.getChildAtIndex(i)

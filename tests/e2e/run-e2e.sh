@@ -23,7 +23,7 @@ for tool in "$program" "$library" "$pack"; do
   [ -x "$tool" ] || skip "$tool is not built (build quorvel, quorvel-library and quorvel-pack)"
 done
 [ -n "${DISPLAY:-}" ] || skip "no X display in DISPLAY (run it through scripts/test)"
-for cmd in dbus-daemon dbus-send import; do
+for cmd in dbus-daemon dbus-send import xdotool; do
   command -v "$cmd" >/dev/null || skip "$cmd is missing (scripts/setup installs it)"
 done
 /usr/bin/python3 -c 'import pyatspi, gi' 2>/dev/null || skip "python3-pyatspi is missing (scripts/setup installs it)"
@@ -92,6 +92,17 @@ export SSL_CERT_FILE="$work/certs/ca.pem"
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")
+
+# The accessibility bus is started on demand by the first one who asks for it. The
+# program's bridge must be waiting for it by then (a program that starts while that bus
+# is up already was seen not to join it), so the driver starts once the program shows
+# a window: its bridge exists from the first widget shown.
+for _ in $(seq 200); do
+  kill -0 "$pid" 2>/dev/null || { tail -n 30 "$out/program.log" >&2; fail "the program ended at start"; }
+  xdotool search --pid "$pid" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
 timeout 75 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
