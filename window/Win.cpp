@@ -21,6 +21,7 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "window/DecoderReports.h"
 #include "window/ServiceClient.h"
 
 #include <QApplication>
@@ -123,47 +124,25 @@ Win::~Win() {
     // exist, so no painted frame is left without its owner.
     decoder.reset();
     // Reports about items are not acted on any more (frames still reach their owner).
-    stops.fetch_add(1, std::memory_order_acq_rel);
+    if (reports) reports->Stopped();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     Platform::Get().SetAwake(Platform::Awake::None);
 }
 
-// The reports about an item (loading, started, availability, position, error) go
-// through Report on the thread that sends them, so that none of a stopped run
-// reaches the item after it.
+// The reports about an item (loading, started, availability, position, error)
+// come through DecoderReports, so that none of a stopped run reaches the item
+// after it.
 void Win::ConnectDecoder() {
     Decoder* d = decoder.get();
     connect(d, &Decoder::Paint, this, [this](AVFrame* frame) { player->PaintFrame(frame); });
-    connect(
-        d, &Decoder::Loading, this,
-        [this, d](double progress, const QString& text) {
-            Report(d, [this, progress, text] { player->ShowLoading(progress, text); });
-        },
-        Qt::DirectConnection);
-    connect(
-        d, &Decoder::Error, this,
-        [this, d](int code, int detail, const QString& text) {
-            Report(d, [this, code, detail, text] { DecoderError(code, detail, text); });
-        },
-        Qt::DirectConnection);
-    connect(
-        d, &Decoder::Started, this,
-        [this, d](const MediaItem& item, int width, int height) {
-            Report(d, [this, item, width, height] { Started(item, width, height); });
-        },
-        Qt::DirectConnection);
-    connect(
-        d, &Decoder::Downloading, this,
-        [this, d](int second) {
-            Report(d, [this, second] { player->Foot()->Progress()->SetBuffered(second); });
-        },
-        Qt::DirectConnection);
-    connect(
-        d, &Decoder::Playing, this,
-        [this, d](int second, bool seeked) {
-            Report(d, [this, second, seeked] { PlayingAt(second, seeked); });
-        },
-        Qt::DirectConnection);
+    reports = new DecoderReports(d, this);
+    connect(reports, &DecoderReports::Loading, this,
+            [this](double progress, const QString& text) { player->ShowLoading(progress, text); });
+    connect(reports, &DecoderReports::Error, this, &Win::DecoderError);
+    connect(reports, &DecoderReports::Started, this, &Win::Started);
+    connect(reports, &DecoderReports::Downloading, this,
+            [this](int second) { player->Foot()->Progress()->SetBuffered(second); });
+    connect(reports, &DecoderReports::Playing, this, &Win::PlayingAt);
 }
 
 void Win::ConnectChrome() {

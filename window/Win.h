@@ -21,12 +21,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QVector>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class Decoder;
+class DecoderReports;
 class MediaSession;
 class QGridLayout;
 class QNetworkAccessManager;
@@ -148,11 +148,6 @@ private:
     // Stops the decoder (with wait, also its thread); whatever the stopped run
     // still reports is dropped from here on.
     void StopDecoder(bool wait);
-    // Carries a report of the decoder from the thread that sent it to this one.
-    // Called on that thread: a report of a run that was asked to stop goes no
-    // further, and one that arrives after the window stopped the decoder again
-    // is dropped.
-    void Report(Decoder* from, std::function<void()> deliver);
     // Lets events run until the decoder has ended every run (false after `ms`).
     bool WaitDecoderIdle(int ms);
     // The service client's notices: a newer version (1) or none that may run (550).
@@ -210,9 +205,7 @@ private:
     QJsonObject user;
     quint64 courseSerial = 0; // counts openings and closings: a late picture knows its course
     std::unique_ptr<Decoder> decoder;
-    // Counts the window's stops of the decoder. Written on this thread, read on the
-    // decoder's threads to stamp their reports.
-    std::atomic<quint64> stops{0};
+    DecoderReports* reports = nullptr; // the decoder's reports about the item opened last
     std::optional<MediaItem> openItem; // the item the decoder started last, until it closes
     QPointer<WContent> current;
     QPointer<WMedia> media;

@@ -13,6 +13,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "window/DecoderReports.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,23 +112,9 @@ void Win::DecoderError(int code, int detail, const QString& text) {
 void Win::StopDecoder(bool wait) {
     if (!decoder) return;
     decoder->Stop(wait);
-    // After the stop: a report stamped before this was sent before the stop or by
-    // the run that was stopped.
-    stops.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void Win::Report(Decoder* from, std::function<void()> deliver) {
-    // The stamp first, then the stop flag: a report that sees this stop's count
-    // also sees its flag, unless a later run has begun (which only the window
-    // starts, after the stop).
-    const quint64 stamp = stops.load(std::memory_order_acquire);
-    if (from->StopRequested()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, stamp, deliver = std::move(deliver)] {
-            if (stamp == stops.load(std::memory_order_acquire)) deliver();
-        },
-        Qt::QueuedConnection);
+    // After the stop: what was sent before it, or by the run that was stopped, is
+    // not acted on.
+    reports->Stopped();
 }
 
 bool Win::WaitDecoderIdle(int ms) {
