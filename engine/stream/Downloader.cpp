@@ -261,8 +261,11 @@ void Downloader::Request() {
     // reply buffer hands over chunks of many MB and copies them several times.
     reply->setReadBufferSize(kReplyBuffer);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::OnData);
+    // The functor holds only plain values: Qt may destroy it on its own network thread,
+    // and a captured string would be released there, unseen by this thread.
+    replyUrl = url;
     connect(reply, &QNetworkReply::finished, this,
-            [this, sent = reply, url, slot, count] { OnFinished(sent, url, slot, count); });
+            [this, sent = reply, slot, count] { OnFinished(sent, slot, count); });
     attempt.store(current + 1, std::memory_order_release);
 }
 
@@ -319,11 +322,12 @@ bool Downloader::Append(QNetworkReply* from) {
     return now < job.complete;
 }
 
-void Downloader::OnFinished(QNetworkReply* finished, const QString& url, int slot, int count) {
+void Downloader::OnFinished(QNetworkReply* finished, int slot, int count) {
     if (finished != reply) {
         finished->deleteLater();
         return;
     }
+    const QString url = replyUrl; // Request below gives the member the next address
     const int err = replyRefused ? int(QNetworkReply::ProtocolFailure) : int(finished->error());
     const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     finished->deleteLater();

@@ -149,7 +149,7 @@ private:
     void Request();
     void OnData();
     bool Append(QNetworkReply* from);
-    void OnFinished(QNetworkReply* finished, const QString& url, int slot, int count);
+    void OnFinished(QNetworkReply* finished, int slot, int count);
     void Retry(int networkError, const QString& url, int count);
     void Restart(int networkError, const QString& url, int count);
     void End(int code = 0);
@@ -174,6 +174,7 @@ private:
     QString message; // under messageLock
     QNetworkAccessManager* manager = nullptr;
     QNetworkReply* reply = nullptr;
+    QString replyUrl;          // the address `reply` asked
     QTimer* pause = nullptr;   // the wait before the next request after a failure
     bool replyChecked = false; // the reply's length was compared with the bytes missing
     bool replyRefused = false; // ... and it did not fit
