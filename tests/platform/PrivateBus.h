@@ -3,8 +3,10 @@
 // object (the toolkit reads the bus address once), its address put into the
 // environment variable the client library reads, stopped with the process.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <csignal>
 
@@ -38,3 +40,21 @@ public:
     qint64 pid = 0;
     QByteArray address;
 };
+
+// This very test program run again with neither bus reachable, the variable
+// `probe` set to `value` so that its main() runs that probe instead of the tests
+// (a process of its own, since the toolkit connects to each bus once per
+// process). Its exit status, or -1 when it did not end by itself within 60 s.
+inline int RunWithoutBuses(const QString& probe, const QString& value) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(probe, value);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/bus"));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/bus"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
+    return process.exitCode();
+}

@@ -2,6 +2,7 @@
 // session bus, a client connection of its own (and dbus-send, as users'
 // scripts do) reading the properties, calling the methods and watching the
 // signals, while the test feeds the session as the window does.
+#include "BusStandins.h"
 #include "PrivateBus.h"
 #include "platform/MediaSession.h"
 
@@ -10,7 +11,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -60,12 +60,7 @@ public:
     QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, kPath, interface, method);
         call.setArguments(arguments);
-        QDBusPendingCall pending = bus.asyncCall(call, 5000);
-        QElapsedTimer timer;
-        timer.start();
-        while (!pending.isFinished() && timer.elapsed() < 6000)
-            QTest::qWait(5);
-        return pending.reply();
+        return CallAndWait(bus, call);
     }
     QVariant Get(const QString& interface, const QString& name) {
         const QDBusMessage reply = Call(kProperties, QStringLiteral("Get"), {interface, name});
@@ -425,16 +420,7 @@ void TestMpris::nameTaken() {
 
 // No session bus: nothing is offered, feeding is harmless.
 void TestMpris::withoutBus() {
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_MPRIS_PROBE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=/nonexistent/bus"));
-    probe.setProcessEnvironment(environment);
-    probe.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(probe.waitForFinished(60000));
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(RunWithoutBuses(QStringLiteral("QUORVEL_MPRIS_PROBE"), QStringLiteral("1")), 0);
 }
 
 int main(int argc, char** argv) {

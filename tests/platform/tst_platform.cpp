@@ -3,12 +3,12 @@
 // place of the system bus with a logind service, the X server the tests run
 // (windows of the xcb platform, xdotool pressing keys, a small window manager
 // of the test's own for the managed case), and a restart of this very program.
+#include "BusStandins.h"
 #include "PrivateBus.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,10 +18,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -29,91 +26,6 @@
 Q_DECLARE_METATYPE(Platform::Awake)
 
 namespace {
-
-const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString kLogin = QStringLiteral("org.freedesktop.login1");
-const QString kLoginPath = QStringLiteral("/org/freedesktop/login1");
-
-// The screen-saver service as the desktop offers it: one cookie per Inhibit,
-// held until UnInhibit gives it back.
-class ScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    QList<uint> held;
-
-public slots:
-    uint Inhibit(const QString& application, const QString& reason) {
-        calls << QStringLiteral("Inhibit %1 %2").arg(application, reason);
-        held << ++last;
-        return last;
-    }
-    void UnInhibit(uint cookie) {
-        calls << QStringLiteral("UnInhibit %1").arg(cookie);
-        held.removeAll(cookie);
-    }
-
-private:
-    uint last = 4240;
-};
-
-// logind's manager as far as inhibitors go: each inhibitor is the write end of
-// a pipe handed to the caller; it holds until every copy of that end is closed,
-// which the read end kept here sees as the end of the pipe.
-class Login : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    QStringList calls;
-    ~Login() override {
-        for (int fd : readEnds)
-            ::close(fd);
-    }
-    int Held() const {
-        int held = 0;
-        for (int fd : readEnds) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) == 0) ++held; // no end of pipe yet
-        }
-        return held;
-    }
-
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
-                                    const QString& mode) {
-        calls << QStringList{what, who, why, mode}.join(QLatin1Char(' '));
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-        readEnds.push_back(ends[0]);
-        QDBusUnixFileDescriptor descriptor(ends[1]); // a copy
-        ::close(ends[1]);
-        return descriptor;
-    }
-
-private:
-    std::vector<int> readEnds;
-};
-
-// A service on a connection of its own, so that the platform's calls cross the bus.
-template <class Service> class Standing {
-public:
-    Standing(QDBusConnection::BusType type, const QString& name, const QString& path)
-        : connection(QDBusConnection::connectToBus(type, QStringLiteral("standin-") + name)), name(name) {
-        ok = connection.isConnected() &&
-             connection.registerObject(path, &service, QDBusConnection::ExportAllSlots) &&
-             connection.registerService(name);
-    }
-    ~Standing() {
-        connection.unregisterService(name);
-        QDBusConnection::disconnectFromBus(connection.name());
-    }
-    Service service;
-    QDBusConnection connection;
-    QString name;
-    bool ok = false;
-};
 
 PrivateBus sessionBus, systemBus;
 
@@ -386,8 +298,8 @@ void TestPlatform::keepAwake() {
     QFETCH(int, screenSaverHeld);
     QFETCH(int, sleepHeld);
     QFETCH(int, inhibitCalls);
-    Standing<ScreenSaver> saver(QDBusConnection::SessionBus, kScreenSaver, kScreenSaverPath);
-    Standing<Login> login(QDBusConnection::SystemBus, kLogin, kLoginPath);
+    Standing<ScreenSaver> saver;
+    Standing<Login> login;
     QVERIFY(saver.ok);
     QVERIFY(login.ok);
     Platform& platform = Platform::Get();
@@ -424,8 +336,8 @@ void TestPlatform::keepAwakeWithoutServices() {
         platform.SetAwake(state);
         QTest::qWait(100);
     }
-    Standing<ScreenSaver> saver(QDBusConnection::SessionBus, kScreenSaver, kScreenSaverPath);
-    Standing<Login> login(QDBusConnection::SystemBus, kLogin, kLoginPath);
+    Standing<ScreenSaver> saver;
+    Standing<Login> login;
     QVERIFY(saver.ok);
     QVERIFY(login.ok);
     QTest::qWait(50);
@@ -443,18 +355,7 @@ void TestPlatform::keepAwakeWithoutServices() {
 // No bus at all (a desktop without D-Bus): a process of its own, since the
 // toolkit connects to each bus once per process.
 void TestPlatform::keepAwakeWithoutBus() {
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_PLATFORM_PROBE"), QStringLiteral("awake"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=/nonexistent/bus"));
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=/nonexistent/bus"));
-    probe.setProcessEnvironment(environment);
-    probe.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(probe.waitForFinished(60000));
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(RunWithoutBuses(QStringLiteral("QUORVEL_PLATFORM_PROBE"), QStringLiteral("awake")), 0);
 }
 
 // No window manager on the test server: the window carries the state itself.
