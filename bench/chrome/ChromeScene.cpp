@@ -2,6 +2,7 @@
 
 #include "app/Branding.h"
 #include "player/WFoot.h"
+#include "player/WGain.h"
 #include "player/WMain.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
@@ -96,6 +97,9 @@ Scene OpenLesson(int width, int height) {
     main->ShowMedia(Lesson(), width, height);
     main->Foot()->SetPosition(127);
     main->Foot()->Progress()->SetBuffered(300);
+    // A saved volume other than the slider's first value, as the window sets it at
+    // start: the mute button then draws the volume icon from its own document.
+    main->Foot()->Gain()->Step(73, false);
     main->PaintFrame(TestPicture(width, height, 50).release());
     scene.window->show();
     // Painting reaches the window's backing store only once the window is exposed.

@@ -25,7 +25,7 @@ ff::FramePtr TestPicture(int width, int height, int index);
 MediaItem Lesson();
 
 // A black window of width x height holding a player area with its pages built,
-// playing the lesson at 2:07 with a picture on the surface, shown.
+// playing the lesson at 2:07 at volume 73 with a picture on the surface, shown.
 struct Scene {
     std::unique_ptr<QWidget> window;
     WMain* main = nullptr;

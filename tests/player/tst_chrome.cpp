@@ -455,8 +455,13 @@ void TestChrome::muteAndIcon() {
     const QPixmap pixmap = engine.pixmap(QSize(30, 20), QIcon::Normal, QIcon::Off);
     QCOMPARE(pixmap.size(), QSize(30, 20));
     QVERIFY(pixmap.hasAlphaChannel());
+    // The button asks on every paint: at the same size the same picture comes back,
+    // at another size a new one.
+    QCOMPARE(engine.pixmap(QSize(30, 20), QIcon::Normal, QIcon::Off).cacheKey(), pixmap.cacheKey());
+    QCOMPARE(engine.pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off).size(), QSize(24, 24));
     std::unique_ptr<QIconEngine> copy(engine.clone());
     QCOMPARE(static_cast<SVGIconEngine*>(copy.get())->Document(), svg);
+    QCOMPARE(copy->pixmap(QSize(30, 20), QIcon::Normal, QIcon::Off).toImage(), pixmap.toImage());
 }
 
 void TestChrome::headButtons_data() {
