@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -41,10 +40,15 @@ namespace {
 
 constexpr xcb_keysym_t kAudioPlayKeysym = 0x1008ff14; // XF86AudioPlay
 
-class MediaKey {
+// A connection of our own to the X server (the toolkit's is not reachable from
+// here): the grab of the media key and its presses, and the window manager's
+// requests on the program's windows. Nothing else is selected on it, so what
+// arrives besides the presses are the errors of requests on windows that went
+// away meanwhile; they are dropped.
+class XConnection {
 public:
-    explicit MediaKey(std::function<void()> pressed) : pressed(std::move(pressed)) {}
-    ~MediaKey() {
+    XConnection() = default;
+    ~XConnection() {
         notifier.reset();
         if (!connection) return;
         if (keycode) {
@@ -54,19 +58,34 @@ public:
         }
         xcb_disconnect(connection);
     }
-    Q_DISABLE_COPY_MOVE(MediaKey)
+    Q_DISABLE_COPY_MOVE(XConnection)
 
-    bool Grab() {
+    // Connects at the first call; false when there is no usable X server.
+    bool Open() {
+        if (connection) return !xcb_connection_has_error(connection);
         connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection)) return false;
         const xcb_setup_t* setup = xcb_get_setup(connection);
         root = xcb_setup_roots_iterator(setup).data->root;
-        keycode = FindKeycode(setup);
-        if (!keycode) return false;
+        playKeycode = FindKeycode(setup, kAudioPlayKeysym);
+        netWmState = Atom("_NET_WM_STATE");
+        above = Atom("_NET_WM_STATE_ABOVE");
+        wmState = Atom("WM_STATE");
+        activeWindow = Atom("_NET_ACTIVE_WINDOW");
+        notifier =
+            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
+        return true;
+    }
+
+    // The play/pause key on the root window, whatever the lock state; `onPress`
+    // runs for each press. False when another program holds the key.
+    bool GrabMediaKey(std::function<void()> onPress) {
+        if (keycode || !playKeycode) return false;
         bool grabbed = true;
         for (uint16_t mods : kModifiers) {
             xcb_generic_error_t* error =
-                xcb_request_check(connection, xcb_grab_key_checked(connection, 1, root, mods, keycode,
+                xcb_request_check(connection, xcb_grab_key_checked(connection, 1, root, mods, playKeycode,
                                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             if (error) {
                 grabbed = false; // another program holds the key
@@ -75,70 +94,14 @@ public:
         }
         if (!grabbed) {
             for (uint16_t mods : kModifiers)
-                xcb_ungrab_key(connection, keycode, root, mods);
-            keycode = 0;
+                xcb_ungrab_key(connection, playKeycode, root, mods);
+            Flush();
             return false;
         }
-        notifier =
-            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
+        keycode = playKeycode;
+        pressed = std::move(onPress);
         Drain(); // events read while the grabs were checked
         return true;
-    }
-
-private:
-    // Plain, Caps Lock, Num Lock (Mod2) and both: the key works whatever the lock state.
-    static constexpr uint16_t kModifiers[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
-                                              XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-
-    xcb_keycode_t FindKeycode(const xcb_setup_t* setup) {
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
-            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
-        if (!reply) return 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        const int perCode = reply->keysyms_per_keycode;
-        xcb_keycode_t found = 0;
-        for (int i = 0; i < count * perCode && !found; ++i)
-            if (syms[i] == kAudioPlayKeysym) found = xcb_keycode_t(setup->min_keycode + i / perCode);
-        free(reply);
-        return found;
-    }
-
-    void Drain() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS &&
-                               reinterpret_cast<xcb_key_press_event_t*>(event)->detail == keycode;
-            free(event);
-            if (press && pressed) pressed();
-        }
-    }
-
-    std::function<void()> pressed;
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_keycode_t keycode = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
-};
-
-// A connection of our own to the X server for window-manager requests on the
-// program's windows (the toolkit's connection is not reachable from here).
-class WindowManager {
-public:
-    ~WindowManager() {
-        if (connection) xcb_disconnect(connection);
-    }
-
-    bool Open() {
-        if (connection) return !xcb_connection_has_error(connection);
-        connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection)) return false;
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        netWmState = Atom("_NET_WM_STATE");
-        above = Atom("_NET_WM_STATE_ABOVE");
-        wmState = Atom("WM_STATE");
-        activeWindow = Atom("_NET_ACTIVE_WINDOW");
-        return netWmState && above && wmState && activeWindow;
     }
 
     // EWMH: a window the window manager manages (WM_STATE Normal or Iconic) is
@@ -164,6 +127,24 @@ public:
     }
 
 private:
+    // Plain, Caps Lock, Num Lock (Mod2) and both: the key works whatever the lock state.
+    static constexpr uint16_t kModifiers[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                              XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+    xcb_keycode_t FindKeycode(const xcb_setup_t* setup, xcb_keysym_t keysym) {
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        if (!reply) return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int perCode = reply->keysyms_per_keycode;
+        xcb_keycode_t found = 0;
+        for (int i = 0; i < count * perCode && !found; ++i)
+            if (syms[i] == keysym) found = xcb_keycode_t(setup->min_keycode + i / perCode);
+        free(reply);
+        return found;
+    }
+
     xcb_atom_t Atom(const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
@@ -225,17 +206,29 @@ private:
                        reinterpret_cast<const char*>(&event));
     }
 
-    // Nothing is selected on this connection: what arrives are the errors of
-    // requests on windows that went away meanwhile. They are dropped.
+    // The requests go out; what the replies waited for brought in meanwhile is
+    // handled now, since the socket that the notifier watches has been read.
     void Flush() {
         xcb_flush(connection);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        Drain();
+    }
+
+    void Drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const bool press = keycode && (event->response_type & 0x7f) == XCB_KEY_PRESS &&
+                               reinterpret_cast<xcb_key_press_event_t*>(event)->detail == keycode;
             free(event);
+            if (press) pressed();
+        }
     }
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
+    xcb_keycode_t playKeycode = 0; // of XF86AudioPlay on this server
+    xcb_keycode_t keycode = 0;     // grabbed
+    std::function<void()> pressed;
     xcb_atom_t netWmState = 0, above = 0, wmState = 0, activeWindow = 0;
+    std::unique_ptr<QSocketNotifier> notifier;
 };
 
 // The toolkit writes the window's state list anew each time it shows a
@@ -401,12 +394,9 @@ public:
 
     void SetTopmost(QWidget* window, bool on) override;
 
+    // The key is grabbed on the X server even when the toolkit draws elsewhere.
     bool RegisterMediaKey(std::function<void()> pressed) override {
-        if (mediaKey) return false;
-        auto key = std::make_unique<MediaKey>(std::move(pressed));
-        if (!key->Grab()) return false;
-        mediaKey = std::move(key);
-        return true;
+        return Connection() && x->GrabMediaKey(std::move(pressed));
     }
 
     void Activate(QWidget* window) override;
@@ -418,23 +408,25 @@ public:
     // Before the application object goes: the key, the X connection and the
     // inhibitions are given back while the toolkit still runs.
     void Shutdown() {
-        mediaKey.reset();
-        windowManager.reset();
+        x.reset();
         screenSaver.Close();
         sleep.Close();
         awake = Awake::None;
     }
 
 private:
-    // Our X connection, when the toolkit itself draws on an X server.
-    WindowManager* X() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-        if (!windowManager) windowManager = std::make_unique<WindowManager>();
-        return windowManager->Open() ? windowManager.get() : nullptr;
+    // Our X connection, made at the first need; null without an X server.
+    XConnection* Connection() {
+        if (!x) x = std::make_unique<XConnection>();
+        return x->Open() ? x.get() : nullptr;
+    }
+    // The same, for requests on the program's windows: only when the toolkit
+    // itself draws on the X server.
+    XConnection* WindowManager() {
+        return QGuiApplication::platformName() == QLatin1String("xcb") ? Connection() : nullptr;
     }
 
-    std::unique_ptr<MediaKey> mediaKey;
-    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
     ScreenSaverInhibition screenSaver;
     SleepInhibition sleep;
     Awake awake = Awake::None;
@@ -458,7 +450,7 @@ QString LinuxPlatform::AppDataFolder() const {
 
 void LinuxPlatform::SetTopmost(QWidget* widget, bool on) {
     if (!widget || !widget->isWindow()) return;
-    WindowManager* x = X();
+    XConnection* x = WindowManager();
     if (!x) return;
     const auto id = xcb_window_t(widget->winId()); // the native window, made if not made yet
     QWindow* window = widget->windowHandle();
@@ -467,12 +459,11 @@ void LinuxPlatform::SetTopmost(QWidget* widget, bool on) {
     x->SetAbove(id, on);
     auto* keeper = window->findChild<AboveKeeper*>(QString(), Qt::FindDirectChildrenOnly);
     if (on && !keeper) {
-        QPointer<QWidget> guarded(widget);
-        new AboveKeeper(window, [this, guarded] {
-            WindowManager* x = X();
-            if (!guarded || !x) return;
-            QGuiApplication::sync();
-            x->SetAbove(xcb_window_t(guarded->winId()), true);
+        new AboveKeeper(window, [this, window] {
+            if (XConnection* x = WindowManager()) {
+                QGuiApplication::sync();
+                x->SetAbove(xcb_window_t(window->winId()), true);
+            }
         });
     } else if (!on && keeper) {
         delete keeper;
@@ -486,7 +477,7 @@ void LinuxPlatform::Activate(QWidget* widget) {
     widget->raise();
     widget->activateWindow();
     if (widget->isVisible()) {
-        if (WindowManager* x = X()) {
+        if (XConnection* x = WindowManager()) {
             QGuiApplication::sync();
             x->RequestActive(xcb_window_t(widget->winId()));
         }
