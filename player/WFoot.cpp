@@ -34,8 +34,10 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     names->setSpacing(0);
     title = new QLabel(this);
     title->setTextFormat(Qt::PlainText); // item names are never markup
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
     markLabel = new QLabel(this);
     markLabel->setTextFormat(Qt::PlainText);
+    markLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
     markLabel->hide();
     names->addWidget(title);
     names->addWidget(markLabel);
@@ -63,9 +65,10 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     buttons->addSpacing(5);
     buttons->addWidget(side);
     layout->addLayout(buttons);
+}
 
-    connect(progress, &QSlider::sliderPressed, this, [this] { dragging = true; });
-    connect(progress, &QSlider::sliderReleased, this, [this] { dragging = false; });
+bool WFoot::Dragging() const {
+    return progress->isSliderDown();
 }
 
 void WFoot::SetMedia(const MediaItem& item) {
@@ -74,11 +77,9 @@ void WFoot::SetMedia(const MediaItem& item) {
         progress->setMaximum(item.duration);
         progress->setValue(0);
         progress->SetBuffered(0);
-        marks = item.marks;
-        progress->SetMarks(marks);
+        progress->SetMarks(item.marks);
     }
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
-    title->ensurePolished();
+    title->ensurePolished(); // the style sheet's font is the one to elide in
     title->setText(ElidedLabelText(title, item.name));
     markLabel->hide();
     currentMark = -1;
@@ -86,11 +87,12 @@ void WFoot::SetMedia(const MediaItem& item) {
 }
 
 void WFoot::SetPosition(int second) {
-    if (!dragging) {
+    if (!Dragging()) {
         const QSignalBlocker block(progress);
         progress->setValue(second);
     }
     time->SetPosition(second);
+    const QVector<Mark>& marks = progress->Marks();
     const int at = MarkIndexAt(marks, second);
     if (at < 0) {
         markLabel->hide();
@@ -98,7 +100,6 @@ void WFoot::SetPosition(int second) {
         return;
     }
     if (at == currentMark) return;
-    markLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
     markLabel->ensurePolished();
     markLabel->setText(ElidedLabelText(markLabel, marks[at].name));
     markLabel->show();

@@ -7,7 +7,6 @@
 
 #include <QFrame>
 #include <QIcon>
-#include <QVector>
 
 class BButton;
 class LTime;
@@ -22,8 +21,9 @@ class WFoot final : public QFrame {
 public:
     explicit WFoot(QWidget* parent = nullptr);
 
-    // A new item: the slider's range, the title, the time format; the marks are
-    // copied (the rows they come from may be rebuilt while the item plays).
+    // A new item: the slider's range, the title, the time format; the slider keeps
+    // its own copy of the marks (the rows they come from may be rebuilt while the
+    // item plays).
     void SetMedia(const MediaItem& item);
     // The playback position in seconds: slider (unless the user drags it), time
     // label and mark label.
@@ -38,7 +38,8 @@ public:
     LTime* Time() const { return time; }
     QLabel* TitleLabel() const { return title; }
     QLabel* MarkLabel() const { return markLabel; }
-    bool Dragging() const { return dragging; }
+    // Whether the user holds the progress slider's handle.
+    bool Dragging() const;
 
 private:
     LTime* time;
@@ -50,9 +51,7 @@ private:
     WRate* rate;
     BButton* side;
 
-    bool dragging = false;
-    QVector<Mark> marks;
-    int currentMark = -1; // index into marks of the mark the label shows
+    int currentMark = -1; // index into the slider's marks of the mark the label shows
     QIcon playIcon{QStringLiteral(":/img/play.svg")};
     QIcon pauseIcon{QStringLiteral(":/img/pause.svg")};
 };

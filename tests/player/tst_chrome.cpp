@@ -528,6 +528,8 @@ void TestChrome::footSetMedia() {
     QCOMPARE(foot.Progress()->Marks().size(), 2);
     QVERIFY(!foot.Progress()->hasTracking());
     QCOMPARE(foot.TitleLabel()->text(), QChar(0x200F) + QStringLiteral("Lesson one"));
+    QCOMPARE(foot.TitleLabel()->font().pixelSize(), 17); // the font the title is elided in
+    QVERIFY(foot.TitleLabel()->font().bold());
     foot.SetPosition(40);
     QCOMPARE(foot.Progress()->value(), 40);
     QCOMPARE(moved.count(), 0); // the main window seeks only on the user's moves
@@ -559,6 +561,8 @@ void TestChrome::markLabel() {
     foot.SetPosition(12);
     QVERIFY(!mark->isHidden());
     QCOMPARE(mark->text(), QChar(0x200F) + QStringLiteral("Intro"));
+    QCOMPARE(mark->font().pixelSize(), 13);
+    QVERIFY(mark->font().bold());
     // Within one mark the label is not written again.
     mark->setText(QStringLiteral("kept"));
     foot.SetPosition(20);
