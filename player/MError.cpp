@@ -2,6 +2,7 @@
 
 #include "app/Branding.h"
 #include "platform/Platform.h"
+#include "player/Overlay.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -132,23 +133,12 @@ MError::MError(QWidget* parent)
       exam(new QPushButton(tr("Go to Exam"))), help(new QPushButton),
       errorPixmap(Render(QStringLiteral(":/img/error.svg"))),
       warningPixmap(Render(QStringLiteral(":/img/errory.svg"))) {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* box = new QWidget;
-    box->setMaximumSize(350, 210);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(box);
-
     message->setWordWrap(true);
     message->setStyleSheet(QStringLiteral("font-size: 14px"));
     message->setAlignment(Qt::AlignCenter);
     message->setTextFormat(Qt::PlainText); // engine texts are never markup
 
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(15);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addStretch();
+    QVBoxLayout* column = OverlayColumn(this);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(message);
     column->addWidget(foot);
@@ -175,8 +165,8 @@ MError::MError(QWidget* parent)
 }
 
 void MError::Show(int code, int detail, const QString& text) {
-    icon->setPixmap(code == 1 ? warningPixmap : errorPixmap);
     const ErrorRow row = ErrorCatalogue(code, detail, text);
+    icon->setPixmap(row.warning ? warningPixmap : errorPixmap);
     if (row.hidden) {
         hide();
         return;
@@ -184,8 +174,7 @@ void MError::Show(int code, int detail, const QString& text) {
     if (row.helpKey.isEmpty())
         ShowMessage(row.message, row.buttons);
     else
-        ShowHelp(row.message, row.anchor, row.buttons,
-                 QCoreApplication::translate("MError", row.helpKey.toUtf8().constData()));
+        ShowHelp(row.message, row.anchor, row.buttons, Translate(row.helpKey));
 }
 
 void MError::ShowMessage(const QString& text, int buttons) {

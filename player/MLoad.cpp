@@ -2,9 +2,9 @@
 
 #include "app/Branding.h"
 #include "platform/Platform.h"
+#include "player/Overlay.h"
 #include "player/WLoad.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -16,15 +16,8 @@ QString NetworkHelpAddress(const QString& siteAddress) {
 
 MLoad::MLoad(QWidget* parent)
     : QFrame(parent), spinner(nullptr), status(new QLabel), help(new QPushButton(tr("Network Help"))) {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* box = new QWidget;
-    box->setMaximumSize(350, 210);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(box);
-
-    spinner = new WLoad(box, 80, 9, 14, QColor(Branding.c1));
+    QVBoxLayout* column = OverlayColumn(this);
+    spinner = new WLoad(column->parentWidget(), 80, 9, 14, QColor(Branding.c1));
     status->setStyleSheet(QStringLiteral("font-size: 14px"));
     status->setAlignment(Qt::AlignCenter);
     status->setTextFormat(Qt::PlainText); // engine texts are never markup
@@ -34,10 +27,6 @@ MLoad::MLoad(QWidget* parent)
     connect(help, &QPushButton::clicked, this,
             [] { Platform::Get().ShellOpen(QUrl(NetworkHelpAddress(SiteAddress))); });
 
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(15);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addStretch();
     column->addWidget(spinner, 0, Qt::AlignCenter);
     column->addWidget(status);
     column->addWidget(help);
