@@ -165,7 +165,7 @@ void WMain::PaintFrame(AVFrame* frame) {
         surface->Paint(frame);
     else
         av_frame_free(&frame);
-    if (loading && !loading->Stopped()) loading->Stop();
+    if (loading) loading->Stop(); // a stopped overlay stays as it is
 }
 
 void WMain::Activity(bool active) {

@@ -21,6 +21,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
+#include "tests/RgbFrame.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -37,20 +38,6 @@
 #include <memory>
 
 namespace {
-
-AVFrame* RgbFrame(int w, int h, QRgb colour) {
-    AVFrame* f = av_frame_alloc();
-    f->format = AV_PIX_FMT_RGB32;
-    f->width = w;
-    f->height = h;
-    av_frame_get_buffer(f, 0);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(f->data[0] + y * f->linesize[0]);
-        for (int x = 0; x < w; ++x)
-            row[x] = colour;
-    }
-    return f;
-}
 
 MediaItem Item(int duration, bool audio = false, const QString& name = QStringLiteral("Lesson one")) {
     MediaItem item;

@@ -91,6 +91,8 @@ private slots:
     void markAt();
     void tooltip_data();
     void tooltip();
+    void bufferedRules_data();
+    void bufferedRules();
     void bufferedLimit_data();
     void bufferedLimit();
     void setBuffered_data();
@@ -291,6 +293,28 @@ void TestControls::tooltip() {
     QToolTip::hideText();
 }
 
+void TestControls::bufferedRules_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<double>("dragX");
+    // A 400-column slider buffered to half: the end lies at 200.
+    QTest::newRow("199 inside") << 199.0 << true << 199.0;
+    QTest::newRow("150 inside") << 150.0 << true << 150.0;
+    QTest::newRow("200 on the end") << 200.0 << false << 200.0;
+    QTest::newRow("199.5 rounds onto the end") << 199.5 << false << 199.5;
+    QTest::newRow("200.4 rounds onto the end") << 200.4 << false << 200.4;
+    QTest::newRow("200.5 rounds beyond") << 200.5 << false << 200.0;
+    QTest::newRow("350 beyond") << 350.0 << false << 200.0;
+}
+
+void TestControls::bufferedRules() {
+    QFETCH(double, x);
+    QFETCH(bool, takes);
+    QFETCH(double, dragX);
+    QCOMPARE(SliderTakesPress(x, 400, 0.5), takes);
+    QCOMPARE(SliderDragX(x, 400, 0.5), dragX);
+}
+
 void TestControls::bufferedLimit_data() {
     QTest::addColumn<int>("press");
     QTest::addColumn<int>("drag");
@@ -307,11 +331,6 @@ void TestControls::bufferedLimit() {
     QFETCH(int, press);
     QFETCH(int, drag);
     QFETCH(int, position);
-    QCOMPARE(SliderTakesPress(199, 400, 0.5), true);
-    QCOMPARE(SliderTakesPress(200, 400, 0.5), false);
-    QCOMPARE(SliderDragX(350, 400, 0.5), 200.0);
-    QCOMPARE(SliderDragX(150, 400, 0.5), 150.0);
-
     WSlider slider(0, 400, 0);
     slider.setFixedWidth(400);
     slider.SetBuffered(200);
