@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 Q_DECLARE_METATYPE(QVector<Mark>)
@@ -271,6 +272,10 @@ void TestControls::tooltip_data() {
     QTest::newRow("left of every mark") << 100 << "Middle@50" << 100 << true << " ";
     QTest::newRow("maximum 0") << 0 << "Intro@0 Later@5" << 100 << true << "Intro";
     QTest::newRow("no marks: the base class") << 100 << "" << 100 << false << "";
+    // A mark's name is course data: markup in it is shown as written, escaped.
+    QTest::newRow("markup shown as text")
+        << 100 << "<b>Middle</b>@50" << 250 << true
+        << Qt::convertFromPlainText(QStringLiteral("<b>Middle</b>"), Qt::WhiteSpaceNoWrap);
 }
 
 void TestControls::tooltip() {
