@@ -1,5 +1,6 @@
 #include "player/BLoad.h"
 
+#include "player/Accessible.h"
 #include "player/WLoad.h"
 
 #include <QAccessible>
@@ -40,18 +41,11 @@ private:
     BLoad* Button() const { return static_cast<BLoad*>(widget()); }
 };
 
-QAccessibleInterface* BusyButtonAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("BLoad") && object && object->isWidgetType())
-        return new BLoadAccessible(static_cast<BLoad*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 BLoad::BLoad(const QString& text, QWidget* parent)
     : QFrame(parent), spinner(new WLoad(this, 12, 2, 0, QColor("#FFF"))), label(new QLabel(text, this)) {
-    static const bool accessible = (QAccessible::installFactory(BusyButtonAccessible), true);
-    Q_UNUSED(accessible)
+    InstallAccessible<BLoad, BLoadAccessible>();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 7);
     layout->setSpacing(6);

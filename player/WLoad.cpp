@@ -1,5 +1,6 @@
 #include "player/WLoad.h"
 
+#include "player/Accessible.h"
 #include "player/WSlider.h"
 
 #include <QAccessible>
@@ -54,20 +55,13 @@ private:
     WLoad* Spinner() const { return static_cast<WLoad*>(widget()); }
 };
 
-QAccessibleInterface* SpinnerAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("WLoad") && object && object->isWidgetType())
-        return new WLoadAccessible(static_cast<WLoad*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 WLoad::WLoad(QWidget* parent, int radius, int penWidth, int fontPixels, const QColor& arcColour,
              const QColor& background)
     : QWidget(parent), radius(radius), penWidth(penWidth), fontPixels(fontPixels), arcColour(arcColour),
       background(background), animation(new QVariantAnimation(this)) {
-    static const bool accessible = (QAccessible::installFactory(SpinnerAccessible), true);
-    Q_UNUSED(accessible)
+    InstallAccessible<WLoad, WLoadAccessible>();
     setFixedSize(radius + penWidth + 2, radius + penWidth + 2);
     animation->setStartValue(0.0);
     animation->setEndValue(2.0);

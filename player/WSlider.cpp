@@ -1,6 +1,7 @@
 #include "player/WSlider.h"
 
 #include "app/Branding.h"
+#include "player/Accessible.h"
 #include "player/SClickable.h"
 
 #include <QAccessible>
@@ -110,18 +111,11 @@ private:
     WSlider* Slider() const { return static_cast<WSlider*>(widget()); }
 };
 
-QAccessibleInterface* SliderAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("WSlider") && object && object->isWidgetType())
-        return new WSliderAccessible(static_cast<WSlider*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), playedColour(Branding.c1), clickStyle(new SClickable) {
-    static const bool accessible = (QAccessible::installFactory(SliderAccessible), true);
-    Q_UNUSED(accessible)
+    InstallAccessible<WSlider, WSliderAccessible>();
     setRange(minimum, maximum);
     setValue(value);
     setFocusPolicy(Qt::NoFocus);
