@@ -141,7 +141,7 @@ private:
 
 MediaSession::MediaSession(QObject* parent) : QObject(parent) {
     new MprisRoot(this);
-    new MprisPlayer(this);
+    player = new MprisPlayer(this);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) return;
@@ -185,12 +185,15 @@ QVariantMap MediaSession::PlayerCapabilities() const {
 }
 
 void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 lengthSeconds) {
-    if (id == itemId && name == title && lengthSeconds == length) return;
+    // Nothing open has neither name nor length.
+    const QString newTitle = id.isEmpty() ? QString() : name;
+    const qint64 newLength = id.isEmpty() ? 0 : qMax<qint64>(0, lengthSeconds);
+    if (id == itemId && newTitle == title && newLength == length) return;
     const bool wasOpen = HasItem();
     const bool other = id != itemId;
     itemId = id;
-    title = id.isEmpty() ? QString() : name;
-    length = id.isEmpty() ? 0 : qMax<qint64>(0, lengthSeconds);
+    title = newTitle;
+    length = newLength;
     QVariantMap changed{{QStringLiteral("Metadata"), Metadata()}};
     if (wasOpen != HasItem()) changed.insert(PlayerCapabilities());
     if (other) position = 0;
@@ -198,13 +201,13 @@ void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 len
         status = Status::Stopped;
         changed.insert(QStringLiteral("PlaybackStatus"), StatusName(status));
     }
-    Changed(kPlayerInterface, changed);
+    Changed(changed);
 }
 
 void MediaSession::SetStatus(Status value) {
     if (value == status) return;
     status = value;
-    Changed(kPlayerInterface, {{QStringLiteral("PlaybackStatus"), StatusName(status)}});
+    Changed({{QStringLiteral("PlaybackStatus"), StatusName(status)}});
 }
 
 void MediaSession::SetPosition(qint64 seconds) {
@@ -213,29 +216,27 @@ void MediaSession::SetPosition(qint64 seconds) {
 
 void MediaSession::Seeked(qint64 seconds) {
     SetPosition(seconds);
-    if (!registered) return;
-    if (auto* player = findChild<MprisPlayer*>(QString(), Qt::FindDirectChildrenOnly))
-        emit player->Seeked(PositionMicroseconds());
+    if (registered) emit player->Seeked(PositionMicroseconds());
 }
 
 void MediaSession::SetVolume(int percent) {
     percent = qBound(0, percent, 100);
     if (percent == volume) return;
     volume = percent;
-    Changed(kPlayerInterface, {{QStringLiteral("Volume"), Volume()}});
+    Changed({{QStringLiteral("Volume"), Volume()}});
 }
 
 void MediaSession::SetRate(double value) {
     if (!std::isfinite(value) || value <= 0 || value == rate) return;
     rate = value;
-    Changed(kPlayerInterface, {{QStringLiteral("Rate"), rate}});
+    Changed({{QStringLiteral("Rate"), rate}});
 }
 
-void MediaSession::Changed(const QString& interface, const QVariantMap& properties) {
+void MediaSession::Changed(const QVariantMap& properties) {
     if (!registered) return;
     QDBusMessage signal = QDBusMessage::createSignal(
         kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    signal << interface << properties << QStringList();
+    signal << kPlayerInterface << properties << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class MprisPlayer;
+
 class MediaSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MediaSession)
@@ -71,9 +73,11 @@ signals:
 private:
     friend class MprisRoot;
     friend class MprisPlayer;
-    void Changed(const QString& interface, const QVariantMap& properties);
+    // PropertiesChanged of the player interface.
+    void Changed(const QVariantMap& properties);
     QVariantMap PlayerCapabilities() const;
 
+    MprisPlayer* player = nullptr; // the player interface's adaptor, a child
     QString service;
     QByteArray itemId;
     QString title;

@@ -105,6 +105,8 @@ private slots:
     void requests();
     void followsTheFeeder();
     void propertiesChanged();
+    void onlyChangesAnnounced_data();
+    void onlyChangesAnnounced();
     void playPauseToggles();
     void seek_data();
     void seek();
@@ -252,6 +254,64 @@ void TestMpris::propertiesChanged() {
     QCOMPARE(client.changes.last().value(QStringLiteral("CanPause")), QVariant(false));
     QTest::qWait(100);
     QCOMPARE(client.changes.size(), 4);
+}
+
+// Feeding what the session holds already sends nothing; the real changes among
+// them go out once each. Steps: "item NAME LENGTH", "none NAME LENGTH" (no id),
+// "clear", "status NAME", "volume PERCENT", "rate FACTOR".
+void TestMpris::onlyChangesAnnounced_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("the same item again") << QStringList{"item Lesson 90", "item Lesson 90"} << 1;
+    QTest::newRow("a negative length again") << QStringList{"item Lesson -5", "item Lesson -5"} << 1;
+    QTest::newRow("a negative length, then none") << QStringList{"item Lesson -5", "item Lesson 0"} << 1;
+    QTest::newRow("the name changes") << QStringList{"item Lesson 90", "item Lesson2 90"} << 2;
+    QTest::newRow("the length becomes known") << QStringList{"item Lesson 0", "item Lesson 90"} << 2;
+    QTest::newRow("nothing open, cleared") << QStringList{"clear"} << 0;
+    QTest::newRow("nothing open, a name without an id") << QStringList{"none Lesson 90"} << 0;
+    QTest::newRow("closed twice") << QStringList{"item Lesson 90", "clear", "clear", "none Lesson 90"} << 2;
+    QTest::newRow("stopped at the start") << QStringList{"status Stopped"} << 0;
+    QTest::newRow("playing twice") << QStringList{"status Playing", "status Playing"} << 1;
+    QTest::newRow("volume as it is") << QStringList{"volume 100"} << 0;
+    QTest::newRow("volume above the top") << QStringList{"volume 150"} << 0;
+    QTest::newRow("volume twice") << QStringList{"volume 40", "volume 40"} << 1;
+    QTest::newRow("rate as it is") << QStringList{"rate 1"} << 0;
+    QTest::newRow("no rate") << QStringList{"rate 0", "rate -1", "rate nan"} << 0;
+    QTest::newRow("rate twice") << QStringList{"rate 1.5", "rate 1.5"} << 1;
+}
+
+void TestMpris::onlyChangesAnnounced() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, announced);
+    MediaSession session;
+    Client client;
+    QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
+    const QMap<QString, MediaSession::Status> statuses{
+        {QStringLiteral("Stopped"), MediaSession::Status::Stopped},
+        {QStringLiteral("Paused"), MediaSession::Status::Paused},
+        {QStringLiteral("Playing"), MediaSession::Status::Playing}};
+    for (const QString& step : steps) {
+        const QStringList word = step.split(QLatin1Char(' '));
+        if (word[0] == QLatin1String("item"))
+            session.SetItem(kItem, word[1], word[2].toLongLong());
+        else if (word[0] == QLatin1String("none"))
+            session.SetItem({}, word[1], word[2].toLongLong());
+        else if (word[0] == QLatin1String("clear"))
+            session.ClearItem();
+        else if (word[0] == QLatin1String("status"))
+            session.SetStatus(statuses.value(word[1]));
+        else if (word[0] == QLatin1String("volume"))
+            session.SetVolume(word[1].toInt());
+        else if (word[0] == QLatin1String("rate"))
+            session.SetRate(word[1].toDouble());
+        else
+            QFAIL(qPrintable(step));
+    }
+    QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")),
+             QVariant(QStringLiteral("Quorvel"))); // signals out
+    QTRY_COMPARE(client.changes.size(), announced);
+    QTest::qWait(100); // nothing further arrives
+    QCOMPARE(client.changes.size(), announced);
 }
 
 // The desktop's play/pause button against a feeder that does what the window
