@@ -1,7 +1,6 @@
 #include "library/SCourses.h"
 
 #include "library/CourseStore.h"
-#include "library/LibraryRules.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
@@ -41,10 +40,11 @@ bool SCourses::Load() {
     auto* box = new QVBoxLayout(fresh);
     box->setContentsMargins(15, 15, 15, 15);
     box->setSpacing(15);
+    box->addStretch(1); // the rows go above it
     size_t made = 0;
     if (error.type() == QSqlError::NoError) {
         pending = std::move(rows);
-        made = AddRows(fresh, box, kFirstRows);
+        made = AddRows(fresh, box, kFirstRows).size();
     }
     ReplaceContent(fresh);
     contentLayout = box;
@@ -54,7 +54,6 @@ bool SCourses::Load() {
     }
     if (made == 0) return false;
 
-    box->addStretch(1);
     show();
     QCoreApplication::processEvents();
     setEnabled(true);
@@ -62,21 +61,15 @@ bool SCourses::Load() {
     return true;
 }
 
-size_t SCourses::AddRows(QWidget* parent, QBoxLayout* box, size_t count) {
+QList<WCourse*> SCourses::AddRows(QWidget* parent, QBoxLayout* box, size_t count) {
     const size_t end = std::min(pending.size(), next + count);
-    const size_t made = end - next;
-    // Before the stretch, once there is one.
-    const bool stretched = box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem();
+    QList<WCourse*> made;
     for (; next < end; ++next) {
         auto* course = new WCourse(window, pending[next], parent);
         connect(course, &WCourse::OpenCourse, this, &SCourses::OpenCourse);
         connect(course, &WCourse::Deleted, this, &SCourses::CourseDeleted);
-        if (!term.isEmpty() && !SearchMatches(term, course->LowerName(), course->LowerDescription()))
-            course->hide();
-        if (stretched)
-            box->insertWidget(box->count() - 1, course, 0);
-        else
-            box->addWidget(course, 0);
+        box->insertWidget(box->count() - 1, course, 0); // above the stretch
+        made << course;
     }
     if (next >= pending.size()) {
         pending.clear();
@@ -91,15 +84,12 @@ void SCourses::ScheduleMore() {
     const quint64 load = generation;
     QTimer::singleShot(0, this, [this, load] {
         if (load != generation || pending.empty()) return;
-        // Laid out once for the whole step (see Relayout).
+        // Laid out once for the whole step (see Relayout). The search in force
+        // shows or hides each new row at once: added to a visible list, a row
+        // would otherwise wait for the layout's own show, one posted event each.
         Relayout([this] {
-            const size_t first = next;
-            AddRows(content, contentLayout, kRowsPerStep);
-            // Added to a visible list, the new rows are shown here (the layout's
-            // own way posts one show for each).
-            if (content->isVisible())
-                for (WCourse* row : Rows().mid(int(first)))
-                    if (!row->isHidden() || !row->testAttribute(Qt::WA_WState_ExplicitShowHide)) row->show();
+            for (WCourse* row : AddRows(content, contentLayout, kRowsPerStep))
+                row->Search(term);
         });
         ScheduleMore();
     });
@@ -116,7 +106,7 @@ void SCourses::Search(const QString& searched) {
     term = searched;
     Relayout([this] {
         for (WCourse* row : Rows())
-            row->setVisible(SearchMatches(term, row->LowerName(), row->LowerDescription()));
+            row->Search(term);
     });
 }
 

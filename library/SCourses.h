@@ -64,9 +64,9 @@ signals:
     void CourseAdded(const QByteArray& lid, const QByteArray& cid);
 
 private:
-    // Makes up to `count` further rows of `pending` in `parent`, filtered by `term`;
-    // returns how many it made.
-    size_t AddRows(QWidget* parent, QBoxLayout* box, size_t count);
+    // Makes up to `count` further rows of `pending` in `parent`, above the stretch
+    // that ends `box`; returns them.
+    QList<WCourse*> AddRows(QWidget* parent, QBoxLayout* box, size_t count);
     void ScheduleMore();
     // Runs `change` (rows shown, hidden or added) and lays the list out once.
     void Relayout(const std::function<void()>& change);

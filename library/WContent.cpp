@@ -11,69 +11,18 @@
 #include "library/WSegment.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-#include <QGestureEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QTapAndHoldGesture>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
-namespace {
-
-// A screen reader sees a row as a list item named by its visible text ("N. name"),
-// described by its description, with a press action that selects it as a click
-// does and, on media rows, the context menu.
-class WContentAccessible final : public QAccessibleWidget {
-public:
-    explicit WContentAccessible(WContent* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return Row()->VisibleName();
-        if (kind == QAccessible::Description) return Row()->VisibleDescription();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.selectable = true;
-        s.selected = Row()->Current();
-        return s;
-    }
-    QStringList actionNames() const override {
-        QStringList names{pressAction()};
-        if (qobject_cast<WMedia*>(Row())) names << showMenuAction();
-        return names;
-    }
-    void doAction(const QString& action) override {
-        if (action == pressAction()) {
-            Row()->Select();
-        } else if (action == showMenuAction()) {
-            if (auto* media = qobject_cast<WMedia*>(Row()); media && media->isEnabled())
-                media->Menu(media->mapToGlobal(media->rect().center()));
-        }
-    }
-
-private:
-    WContent* Row() const { return static_cast<WContent*>(widget()); }
-};
-
-QAccessibleInterface* ContentRowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("WContent") && object && object->isWidgetType())
-        return new WContentAccessible(static_cast<WContent*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, Kind kind,
                    QWidget* parent)
-    : WSearch(QString(), QString(), parent), kind(kind), gate(gate), segment(segment), number(number) {
-    static const bool accessible = (QAccessible::installFactory(ContentRowAccessible), true);
-    Q_UNUSED(accessible)
+    : WRow(QString(), QString(), kind == Media, parent), kind(kind), gate(gate), segment(segment),
+      number(number) {
     type = JsonText(entry.value(QLatin1String("type")));
     title = JsonText(entry.value(QLatin1String("name")));
     shownDesc = JsonText(entry.value(QLatin1String("desc")));
@@ -81,9 +30,6 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     description = shownDesc.toLower();
     id = ItemId(JsonText(entry.value(QLatin1String("_id"))));
     seconds = RowDurationSeconds(type, entry);
-    duration = kind == Exam
-                   ? JsonInt(entry.value(QLatin1String("exam")).toObject().value(QLatin1String("time")))
-                   : int(seconds);
     mark = DirectionMark(Config::Get().ltr);
 }
 
@@ -126,12 +72,6 @@ void WContent::Build() {
         descLabel->setVisible(current);
         box->addWidget(descLabel);
     }
-}
-
-bool WContent::Search(const QString& term) {
-    const bool visible = SearchMatches(term, name, description);
-    setVisible(visible);
-    return visible;
 }
 
 QLabel* WContent::NameLabel() const {
@@ -177,8 +117,8 @@ void WContent::SetCurrent(bool value) {
     }
 }
 
-void WContent::Select() {
-    if (isEnabled()) emit Selected(this);
+void WContent::Pressed() {
+    emit Selected(this);
 }
 
 QString WContent::VisibleName() const {
@@ -190,21 +130,9 @@ QString WContent::VisibleDescription() const {
     return QTextDocumentFragment::fromHtml(shownDesc).toPlainText().trimmed();
 }
 
-bool WContent::event(QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease) {
-        if (!isEnabled()) return false;
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-            Select();
-            return true;
-        }
-    }
-    return WSearch::event(e);
-}
-
 WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, const QDir& folder,
                SCourse* page, QWidget* parent)
     : WContent(number, entry, segment, gate, Media, parent), page(page), folder(folder) {
-    grabGesture(Qt::TapAndHoldGesture);
     item.id = Id();
     item.audio = Type() == QLatin1String("aud");
     const QJsonArray sizes = entry.value(QLatin1String("size")).toArray();
@@ -225,37 +153,7 @@ WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* g
     picture = JsonText(entry.value(QLatin1String("img")));
 }
 
-bool WMedia::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::MouseButtonRelease: {
-        if (!isEnabled()) return false;
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton) {
-            Select();
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mapToGlobal(mouse->localPos().toPoint()));
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Gesture: {
-        if (!isEnabled()) return false;
-        auto* gestures = static_cast<QGestureEvent*>(e);
-        if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture))) {
-            gestures->accept(hold);
-            if (hold->state() == Qt::GestureStarted) Menu(hold->position().toPoint());
-        }
-        return true;
-    }
-    default:
-        return WSearch::event(e);
-    }
-}
-
-void WMedia::Menu(const QPoint& globalPos) {
-    if (!isEnabled()) return;
+void WMedia::RunMenu(const QPoint& globalPos) {
     const MediaFileChoice file = ChooseMediaFile(folder, item.id, item.size, Config::Get().vlow);
     QPointer<QMenu> menu = new QMenu(this);
     // The entry that puts the file on the download list joins with the scheduler.

@@ -5,8 +5,8 @@
 // knows the segment that holds it and the prerequisite exam (its gate) that must
 // be passed before it may be selected. Rows hold plain values copied from the
 // course data; what the main window needs of them it reads here. A click (or a
-// screen reader's press) asks for the row through Selected; the page passes that
-// on. GUI thread only.
+// screen reader's press, see WRow) asks for the row through Selected; the page
+// passes that on. GUI thread only.
 #include "engine/playback/MediaItem.h"
 #include "player/MText.h"
 
@@ -16,7 +16,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "library/WSearch.h"
+#include "library/WRow.h"
 
 class QLabel;
 class QPoint;
@@ -24,7 +24,7 @@ class SCourse;
 class WExam;
 class WSegment;
 
-class WContent : public WSearch {
+class WContent : public WRow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WContent)
 public:
@@ -38,7 +38,7 @@ public:
     Kind ContentKind() const { return kind; }
     int Number() const { return number; }
     // Seconds for media and text rows; for exams the exam's "time" in minutes.
-    int Duration() const { return duration; }
+    int Duration() const { return int(kind == Exam ? seconds / 60 : seconds); }
     // The "_id" decoded from hexadecimal.
     const QByteArray& Id() const { return id; }
     // The entry's "type" ("vid", "aud", "txt", "dls", "exm") and "name" as written.
@@ -53,15 +53,13 @@ public:
     // segment open and its header locked; false undoes that but leaves the
     // segment open.
     void SetCurrent(bool current);
-    bool Current() const { return current; }
-
-    // Asks for the row as a click does: emits Selected unless the row is disabled.
-    void Select();
+    bool Selectable() const override { return true; }
+    bool Current() const override { return current; }
 
     // The name as shown, without its direction mark ("N. name", elided).
-    QString VisibleName() const;
+    QString VisibleName() const override;
     // The description as plain text ("" when it gets no label).
-    QString VisibleDescription() const;
+    QString VisibleDescription() const override;
 
     // The row's labels are made when the row is first to be seen: at once for a row
     // on the page itself, when its segment first opens otherwise (a large course
@@ -69,9 +67,6 @@ public:
     // label makes them too.
     void Build();
     bool Built() const { return nameLabel != nullptr; }
-    // The row is visible when the term is empty or in its lower-cased name or
-    // description.
-    bool Search(const QString& term) override;
     QLabel* NameLabel() const;
     QLabel* TimeLabel() const; // null without a duration
     QLabel* IconLabel() const;
@@ -81,11 +76,11 @@ signals:
     void Selected(WContent* row);
 
 protected:
-    bool event(QEvent* e) override;
+    // A press asks for the row: emits Selected.
+    void Pressed() override;
 
 private:
     Kind kind;
-    int duration = 0;
     QByteArray id;
     WExam* gate;
     WSegment* segment;
@@ -120,9 +115,6 @@ public:
     const QDir& Folder() const { return folder; }
     SCourse* Page() const { return page; }
 
-    // The context menu at a screen position: "Delete File" when the item's file
-    // (see ChooseMediaFile) exists. Run modally; a menu with no entries runs too.
-    void Menu(const QPoint& globalPos);
     // The "Delete File" entry: the confirmation, whose "Delete File" button emits
     // DeleteFileRequested.
     void AskDeleteFile();
@@ -133,7 +125,9 @@ signals:
     void DeleteFileRequested(WMedia* row);
 
 protected:
-    bool event(QEvent* e) override;
+    // The context menu (WRow::Menu): "Delete File" when the item's file (see
+    // ChooseMediaFile) exists. A menu with no entries runs too.
+    void RunMenu(const QPoint& globalPos) override;
 
 private:
     MediaItem item;

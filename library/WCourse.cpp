@@ -10,20 +10,15 @@
 #include "library/WAction.h"
 #include "platform/Platform.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QGestureEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QTapAndHoldGesture>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
@@ -32,36 +27,6 @@
 #include <array>
 
 namespace {
-
-// A screen reader sees the row as a list item named by its visible name, with the
-// description as its description, and a press action that opens the course.
-class WCourseAccessible final : public QAccessibleWidget {
-public:
-    explicit WCourseAccessible(WCourse* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return Row()->VisibleName();
-        if (kind == QAccessible::Description)
-            return QTextDocumentFragment::fromHtml(Row()->DescriptionLabel()->text())
-                .toPlainText()
-                .remove(QChar(0x200E))
-                .remove(QChar(0x200F))
-                .trimmed();
-        return QAccessibleWidget::text(kind);
-    }
-    QStringList actionNames() const override {
-        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override {
-        if (action == pressAction())
-            Row()->Open();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    WCourse* Row() const { return static_cast<WCourse*>(widget()); }
-};
 
 // The description: rich text wrapped to the list's width. The toolkit's label lays
 // its document out several times for every size question (at width 0, at 80
@@ -114,20 +79,11 @@ private:
     mutable std::array<Size, 3> cache;
 };
 
-QAccessibleInterface* CourseRowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("WCourse") && object && object->isWidgetType())
-        return new WCourseAccessible(static_cast<WCourse*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 WCourse::WCourse(QWidget* window, const CourseRow& row, QWidget* parent)
-    : QWidget(parent), window(window), path(row.path), lid(row.lid), cid(row.cid) {
-    static const bool accessible = (QAccessible::installFactory(CourseRowAccessible), true);
-    Q_UNUSED(accessible)
+    : WRow(QString(), QString(), true, parent), window(window), path(row.path), lid(row.lid), cid(row.cid) {
     setObjectName(QStringLiteral("course"));
-    grabGesture(Qt::TapAndHoldGesture);
 
     const QJsonObject info = QJsonDocument::fromJson(row.info.toUtf8()).object();
     const QString shownName = info.value(QStringLiteral("name")).toString();
@@ -164,40 +120,19 @@ QString WCourse::VisibleName() const {
     return text;
 }
 
-void WCourse::Open() {
-    if (isEnabled()) emit OpenCourse(lid, cid);
+QString WCourse::VisibleDescription() const {
+    return QTextDocumentFragment::fromHtml(descLabel->text())
+        .toPlainText()
+        .remove(QChar(0x200E))
+        .remove(QChar(0x200F))
+        .trimmed();
 }
 
-bool WCourse::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::MouseButtonRelease: {
-        if (!isEnabled()) return false;
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton) {
-            Open();
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mapToGlobal(mouse->localPos().toPoint()));
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Gesture: {
-        if (!isEnabled()) return false;
-        auto* gestures = static_cast<QGestureEvent*>(e);
-        if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture));
-            hold && hold->state() == Qt::GestureStarted)
-            Menu(hold->position().toPoint());
-        return true;
-    }
-    default:
-        return QWidget::event(e);
-    }
+void WCourse::Pressed() {
+    emit OpenCourse(lid, cid);
 }
 
-void WCourse::Menu(const QPoint& globalPos) {
-    if (!isEnabled()) return;
+void WCourse::RunMenu(const QPoint& globalPos) {
     QPointer<QMenu> menu = new QMenu(this);
     const auto add = [&](const QString& text, void (WCourse::*action)()) {
         auto* entry = new WAction(text, menu);

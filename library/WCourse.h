@@ -1,24 +1,23 @@
 #pragma once
-// One course of the courses list: its name over its description. A left click opens
-// the course; a right click or a tap-and-hold opens the context menu (support page,
-// storage location, deleting its files or the course). GUI thread only.
+// One course of the courses list: its name over its description. A left click (or
+// a screen reader's press, see WRow) opens the course; a right click or a
+// tap-and-hold opens the context menu (support page, storage location, deleting its
+// files or the course). Its search texts are the lower-cased name and description.
+// GUI thread only.
 #include "library/CourseStore.h"
+#include "library/WRow.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 
-class WCourse final : public QWidget {
+class WCourse final : public WRow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WCourse)
 public:
     // window: the main window, over which the dialogs are centred.
     WCourse(QWidget* window, const CourseRow& row, QWidget* parent = nullptr);
-
-    // Builds the context menu and runs it at the global position.
-    void Menu(const QPoint& globalPos);
 
     // The menu's entries.
     void OpenSupportPage();
@@ -27,18 +26,15 @@ public:
     void AskDeleteFiles();
     void AskDeleteCourse();
 
-    // Visible for the search and for screen readers.
-    const QString& LowerName() const { return name; }
-    const QString& LowerDescription() const { return description; }
     const QString& Path() const { return path; }
     const QByteArray& Lid() const { return lid; }
     const QByteArray& Cid() const { return cid; }
     QLabel* NameLabel() const { return nameLabel; }
     QLabel* DescriptionLabel() const { return descLabel; }
-    // The name as shown, without its direction mark.
-    QString VisibleName() const;
-    // What a click does: asks to open the course (nothing when disabled).
-    void Open();
+    // The name as shown, without its direction mark, and the description as plain
+    // text.
+    QString VisibleName() const override;
+    QString VisibleDescription() const override;
 
 signals:
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
@@ -46,7 +42,10 @@ signals:
     void Deleted();
 
 protected:
-    bool event(QEvent* e) override;
+    // A press asks to open the course.
+    void Pressed() override;
+    // The context menu (WRow::Menu).
+    void RunMenu(const QPoint& globalPos) override;
 
 private:
     void DeleteFiles();
@@ -54,8 +53,6 @@ private:
 
     QWidget* window;
     QLabel* nameLabel;
-    QString name;
-    QString description;
     QString path;
     QByteArray lid;
     QByteArray cid;

@@ -6,7 +6,7 @@ WSearch::WSearch(const QString& name, const QString& description, QWidget* paren
     : QFrame(parent), name(name), description(description) {}
 
 bool WSearch::Search(const QString& term) {
-    const bool visible = SearchMatches(term, name.toLower(), description.toLower());
+    const bool visible = SearchMatches(term, name, description);
     setVisible(visible);
     return visible;
 }

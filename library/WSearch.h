@@ -11,7 +11,8 @@ public:
     WSearch(const QString& name, const QString& description, QWidget* parent = nullptr);
 
     // Shows or hides the row for the lower-cased term; true when it is now visible.
-    // By default the shared rule (SearchMatches) over the two texts.
+    // By default the shared rule (SearchMatches) over the two texts as they are kept:
+    // rows keep them lower-cased.
     virtual bool Search(const QString& term);
 
     const QString& SearchName() const { return name; }

@@ -715,7 +715,7 @@ void TestCourse::clickSelects() {
     welcome->setEnabled(false);
     QMouseEvent left(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QVERIFY(!static_cast<QObject*>(welcome)->event(&left));
-    welcome->Select();
+    welcome->Press();
     QCOMPARE(selected.size(), 3);
     // An enabled one handles the release itself.
     QVERIFY(static_cast<QObject*>(w.Row("Reading"))->event(&left));

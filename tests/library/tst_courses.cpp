@@ -264,7 +264,7 @@ void TestCourses::rowTexts() {
     QCOMPARE(row->DescriptionLabel()->textFormat(), Qt::RichText);
     QVERIFY(row->DescriptionLabel()->wordWrap());
     QVERIFY(row->DescriptionLabel()->openExternalLinks());
-    QCOMPARE(row->LowerDescription(), QStringLiteral("<p>matrices &amp; <b>vectors</b></p>"));
+    QCOMPARE(row->SearchDescription(), QStringLiteral("<p>matrices &amp; <b>vectors</b></p>"));
     // A long name is cut with an ellipsis; the tool tip keeps all of it.
     const QString shown = w.Row(1)->VisibleName();
     QVERIFY(shown.endsWith(QChar(0x2026)));

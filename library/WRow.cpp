@@ -1,0 +1,100 @@
+#include "library/WRow.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QTapAndHoldGesture>
+
+namespace {
+
+class WRowAccessible final : public QAccessibleWidget {
+public:
+    explicit WRowAccessible(WRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return Row()->VisibleName();
+        if (kind == QAccessible::Description) return Row()->VisibleDescription();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Row()->Selectable()) {
+            s.selectable = true;
+            s.selected = Row()->Current();
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names{pressAction()};
+        if (Row()->HasMenu()) names << showMenuAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            Row()->Press();
+        else if (action == showMenuAction())
+            Row()->Menu(Row()->mapToGlobal(Row()->rect().center()));
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    WRow* Row() const { return static_cast<WRow*>(widget()); }
+};
+
+QAccessibleInterface* RowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("WRow") && object && object->isWidgetType())
+        return new WRowAccessible(static_cast<WRow*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+WRow::WRow(const QString& name, const QString& description, bool menu, QWidget* parent)
+    : WSearch(name, description, parent), menu(menu) {
+    static const bool accessible = (QAccessible::installFactory(RowAccessible), true);
+    Q_UNUSED(accessible)
+    if (menu) grabGesture(Qt::TapAndHoldGesture);
+}
+
+void WRow::Press() {
+    if (isEnabled()) Pressed();
+}
+
+void WRow::Menu(const QPoint& globalPos) {
+    if (menu && isEnabled()) RunMenu(globalPos);
+}
+
+void WRow::RunMenu(const QPoint& globalPos) {
+    Q_UNUSED(globalPos)
+}
+
+bool WRow::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonRelease: {
+        if (!isEnabled()) return false;
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            Press();
+            return true;
+        }
+        if (menu && mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->localPos().toPoint()));
+            return true;
+        }
+        return false; // left to the page under the row
+    }
+    case QEvent::Gesture: {
+        if (!isEnabled()) return false;
+        auto* gestures = static_cast<QGestureEvent*>(e);
+        if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture))) {
+            gestures->accept(hold);
+            if (hold->state() == Qt::GestureStarted) Menu(hold->position().toPoint());
+        }
+        return true;
+    }
+    default:
+        return WSearch::event(e);
+    }
+}
