@@ -1,18 +1,24 @@
 #pragma once
 // What the main window's tests share: packed media made from ffmpeg's test
 // sources in a course folder, the media items the contents tree would hand over,
-// and opening one on the window's decoder as selecting its row does.
+// opening one on the window's decoder as selecting its row does, and the dialogs
+// the window opens.
+#include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
 #include "engine/playback/MediaItem.h"
 #include "tests/playback/PackedMedia.h"
 #include "window/Win.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 
 namespace winfixture {
 
@@ -26,6 +32,18 @@ inline QStringList ToneSource(int seconds) {
     return {"-f",   "lavfi", "-i",  QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
             "-c:a", "aac",   "-ac", "2",
             "-f",   "mp4"};
+}
+
+// Copies a packed file with one byte of its header changed, so that the header no
+// longer matches its digest; false when it cannot.
+inline bool CopyWithBrokenHeader(const QString& from, const QString& to) {
+    QFile good(from);
+    if (!good.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = good.readAll();
+    if (bytes.size() <= 40) return false;
+    bytes[40] = char(bytes[40] ^ 0x5a);
+    QFile broken(to);
+    return broken.open(QIODevice::WriteOnly) && broken.write(bytes) == bytes.size();
 }
 
 // The item of a packed file in `folder`, as the contents tree would describe it.
@@ -68,6 +86,40 @@ inline bool Open(Win& win, const QString& folder, const MediaItem& item, int ms 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return false;
+}
+
+// Lets the event loop run for `ms`.
+inline void Pass(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The dialog on screen (the window's dialogs do not block), or null.
+inline WDialog* VisibleDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// A dialog's message (the label that is not its head).
+inline QString DialogText(WDialog* dialog) {
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->objectName() != QLatin1String("head")) return l->text();
+    return {};
+}
+
+inline QStringList DialogButtons(WDialog* dialog) {
+    QStringList texts;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        texts << b->text();
+    return texts;
+}
+
+inline void CloseDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w)) d->hide();
 }
 
 } // namespace winfixture

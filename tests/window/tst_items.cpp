@@ -29,6 +29,7 @@
 #include "player/WSlider.h"
 #include "resources/Resources.h"
 #include "tests/stream/Standin.h"
+#include "tests/window/ServiceLog.h"
 #include "tests/window/WinFixture.h"
 #include "window/ServiceClient.h"
 #include "window/TlsTrust.h"
@@ -55,6 +56,14 @@
 Q_DECLARE_METATYPE(GroupSettings)
 Q_DECLARE_METATYPE(Stretch)
 
+using servicelog::Hex;
+using servicelog::PictureNames;
+using servicelog::UploadBodies;
+using winfixture::CloseDialogs;
+using winfixture::DialogText;
+using winfixture::Pass;
+using winfixture::VisibleDialog;
+
 namespace {
 
 // The group and course of the test library, their access segment and group tag.
@@ -80,13 +89,6 @@ QByteArray Id(const char* hex) {
     return QByteArray::fromHex(hex);
 }
 
-void Pass(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // Runs events until `done` holds; false after `ms`.
 bool Until(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
@@ -105,23 +107,6 @@ bool Press(QWidget* widget) {
     if (!face || !face->actionInterface()) return false;
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     return true;
-}
-
-WDialog* VisibleDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-QString DialogText(WDialog* dialog) {
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->objectName() != QLatin1String("head")) return l->text();
-    return {};
-}
-
-void CloseDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w)) d->hide();
 }
 
 bool Exec(const QString& sql) {
@@ -158,32 +143,6 @@ QJsonObject StoredUser() {
     q.prepare(QStringLiteral("SELECT user FROM licenses WHERE lid=?"));
     q.addBindValue(Id(kLid));
     return q.exec() && q.next() ? QJsonDocument::fromJson(q.value(0).toByteArray()).object() : QJsonObject();
-}
-
-// The service requests of one kind logged so far.
-QList<QJsonObject> Logged(const Standin& standin, const QString& service) {
-    QList<QJsonObject> found;
-    for (const QJsonObject& request : standin.Requests())
-        if (request.value(QStringLiteral("service")).toString() == service) found.append(request);
-    return found;
-}
-
-QStringList UploadBodies(const Standin& standin) {
-    QStringList bodies;
-    for (const QJsonObject& request : Logged(standin, QStringLiteral("upload")))
-        bodies << request.value(QStringLiteral("body")).toString();
-    return bodies;
-}
-
-QStringList PictureNames(const Standin& standin) {
-    QStringList names;
-    for (const QJsonObject& request : Logged(standin, QStringLiteral("img")))
-        names << request.value(QStringLiteral("name")).toString();
-    return names;
-}
-
-QString Hex(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex());
 }
 
 // A record upload of the test course as the service receives it, in hexadecimal.
@@ -298,15 +257,7 @@ void TestItems::initTestCase() {
     QVERIFY(packed::Make(make, packed::AvSource(3, QStringLiteral("160x120")), "short.mp4", kShort));
     QVERIFY(packed::Make(make, packed::AvSource(3, QStringLiteral("160x120")), "gated.mp4", kGated));
     QVERIFY(packed::Make(make, winfixture::ToneSource(8), "tone.mp4", kTone));
-    QFile shortFile(make + "/" + kShort + ".mova");
-    QVERIFY(shortFile.open(QIODevice::ReadOnly));
-    QByteArray bytes = shortFile.readAll();
-    bytes[40] = char(bytes[40] ^ 0x5a); // the header no longer matches its digest
-    {
-        QFile broken(make + "/" + kBroken + ".mova");
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        QCOMPARE(broken.write(bytes), qint64(bytes.size()));
-    }
+    QVERIFY(winfixture::CopyWithBrokenHeader(make + "/" + kShort + ".mova", make + "/" + kBroken + ".mova"));
     items.insert(kLong, winfixture::Item(make, kLong, 130));
     items.insert(kShort, winfixture::Item(make, kShort, 3));
     items.insert(kGated, winfixture::Item(make, kGated, 3));

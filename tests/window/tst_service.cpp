@@ -6,6 +6,7 @@
 #include "app/Branding.h"
 #include "app/Database.h"
 #include "tests/stream/Standin.h"
+#include "tests/window/ServiceLog.h"
 #include "window/ServiceClient.h"
 #include "window/TlsTrust.h"
 #include "window/UploadStore.h"
@@ -44,19 +45,13 @@ QString Url(int port) {
                           QLatin1String(Branding.brand));
 }
 
-// The service requests of one kind logged so far.
-QList<QJsonObject> Logged(const Standin& standin, const QString& service) {
-    QList<QJsonObject> found;
-    for (const QJsonObject& request : standin.Requests())
-        if (request.value(QStringLiteral("service")).toString() == service) found.append(request);
-    return found;
-}
+using servicelog::Hex;
+using servicelog::Logged;
 
-// The bodies of the record uploads logged so far, as hexadecimal text.
+// The bodies of the record uploads logged so far, as hexadecimal text, sorted (the
+// requests run side by side).
 QStringList UploadBodies(const Standin& standin) {
-    QStringList bodies;
-    for (const QJsonObject& request : Logged(standin, QStringLiteral("upload")))
-        bodies << request.value(QStringLiteral("body")).toString();
+    QStringList bodies = servicelog::UploadBodies(standin);
     bodies.sort();
     return bodies;
 }
@@ -68,10 +63,6 @@ QStringList StoredBodies() {
         bodies << QString::fromLatin1(row.body.toHex());
     bodies.sort();
     return bodies;
-}
-
-QString Hex(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex());
 }
 
 QByteArray RandomBytes(int size, quint32 seed) {

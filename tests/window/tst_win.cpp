@@ -50,8 +50,13 @@ Q_DECLARE_METATYPE(Qt::MouseButton)
 namespace {
 
 using winfixture::BAD;
+using winfixture::CloseDialogs;
+using winfixture::DialogButtons;
+using winfixture::DialogText;
+using winfixture::Pass;
 using winfixture::V2;
 using winfixture::V40;
+using winfixture::VisibleDialog;
 
 // Records the null sink's monitor for `ms` and returns the RMS level of what the
 // sound device plays (16-bit samples), or -1 when the recorder cannot run.
@@ -80,38 +85,6 @@ double SinkLevel(int ms) {
 
 QImage Drawn(const QIcon& icon) {
     return icon.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-// Waits while the event loop runs.
-void Pass(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-WDialog* VisibleDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-QString DialogText(WDialog* dialog) {
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->objectName() != QLatin1String("head")) return l->text();
-    return {};
-}
-
-QStringList DialogButtons(WDialog* dialog) {
-    QStringList texts;
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        texts << b->text();
-    return texts;
-}
-
-void CloseDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w)) d->hide();
 }
 
 QString StoredSetting(const QString& key) {
@@ -246,14 +219,7 @@ void TestWin::initTestCase() {
     QVERIFY(QDir().mkpath(media));
     QVERIFY(packed::Make(media, packed::AvSource(40), "v40.mp4", V40));
     QVERIFY(packed::Make(media, packed::AvSource(2), "v2.mp4", V2));
-    // A header that no longer matches its digest.
-    QFile good(media + "/" + V2 + ".mova");
-    QVERIFY(good.open(QIODevice::ReadOnly));
-    QByteArray bytes = good.readAll();
-    bytes[40] = char(bytes[40] ^ 0x5a);
-    QFile bad(media + "/" + BAD + ".mova");
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
+    QVERIFY(winfixture::CopyWithBrokenHeader(media + "/" + V2 + ".mova", media + "/" + BAD + ".mova"));
 }
 
 void TestWin::init() {

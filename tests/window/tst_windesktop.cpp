@@ -10,6 +10,7 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
+#include "tests/platform/BusStandins.h"
 #include "tests/platform/PrivateBus.h"
 #include "tests/window/WinFixture.h"
 #include "window/Win.h"
@@ -20,14 +21,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 using winfixture::A40;
 using winfixture::V40;
@@ -38,76 +35,6 @@ const QString kRootPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 PrivateBus sessionBus, systemBus;
-
-// The screen-saver service: one cookie per Inhibit, held until UnInhibit.
-class ScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QList<uint> held;
-
-public slots:
-    uint Inhibit(const QString&, const QString&) {
-        held << ++last;
-        return last;
-    }
-    void UnInhibit(uint cookie) { held.removeAll(cookie); }
-
-private:
-    uint last = 0;
-};
-
-// logind's manager as far as inhibitors go: an inhibitor is the write end of a
-// pipe; it holds until every copy of that end is closed.
-class Login : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    ~Login() override {
-        for (int fd : readEnds)
-            ::close(fd);
-    }
-    int Held() const {
-        int held = 0;
-        for (int fd : readEnds) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) == 0) ++held; // no end of pipe yet
-        }
-        return held;
-    }
-
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-        readEnds.push_back(ends[0]);
-        QDBusUnixFileDescriptor descriptor(ends[1]);
-        ::close(ends[1]);
-        return descriptor;
-    }
-
-private:
-    std::vector<int> readEnds;
-};
-
-// A service on a connection of its own, so that the window's calls cross the bus.
-template <class Service> class Standing {
-public:
-    Standing(QDBusConnection::BusType type, const QString& name, const QString& path)
-        : connection(QDBusConnection::connectToBus(type, QStringLiteral("standin-") + name)), name(name) {
-        ok = connection.isConnected() &&
-             connection.registerObject(path, &service, QDBusConnection::ExportAllSlots) &&
-             connection.registerService(name);
-    }
-    ~Standing() {
-        connection.unregisterService(name);
-        QDBusConnection::disconnectFromBus(connection.name());
-    }
-    Service service;
-    QDBusConnection connection;
-    QString name;
-    bool ok = false;
-};
 
 // The desktop's side of the media controls: a connection of its own to the bus.
 class Controls {
@@ -121,13 +48,7 @@ public:
     QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, kRootPath, interface, method);
         call.setArguments(arguments);
-        QDBusPendingCall pending = connection.asyncCall(call, 5000);
-        QElapsedTimer t;
-        t.start();
-        while (!pending.isFinished() && t.elapsed() < 6000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        pending.waitForFinished();
-        return pending.reply();
+        return CallAndWait(connection, call);
     }
     QVariant Get(const QString& property) {
         const QDBusMessage reply = Call(QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -243,10 +164,8 @@ void TestWinDesktop::mediaControls() {
 // While a video plays the screen saver is held off; while audio plays only the
 // system is kept from sleeping; paused, nothing is held.
 void TestWinDesktop::keepAwake() {
-    Standing<ScreenSaver> saver(QDBusConnection::SessionBus, QStringLiteral("org.freedesktop.ScreenSaver"),
-                                QStringLiteral("/org/freedesktop/ScreenSaver"));
-    Standing<Login> login(QDBusConnection::SystemBus, QStringLiteral("org.freedesktop.login1"),
-                          QStringLiteral("/org/freedesktop/login1"));
+    Standing<ScreenSaver> saver;
+    Standing<Login> login;
     QVERIFY(saver.ok);
     QVERIFY(login.ok);
     {
