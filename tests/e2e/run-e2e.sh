@@ -14,8 +14,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-program=$1 library=$2 pack=$3 demo=$4 out=$5 service=${6:-127.0.0.1:48443}
-hosts_port=48481 # the port the demo's group settings give the download hosts
+. "$root/scripts/demo-env.sh"
+program=$1 library=$2 pack=$3 demo=$4 out=$5 service=${6:-$demo_service}
 
 skip() { echo "e2e: SKIPPED: $*" >&2; exit 77; }
 fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
@@ -34,12 +34,10 @@ mkdir -p "$out"
 work=$(mktemp -d "${QUORVEL_TEST_TMP:-/tmp}/e2e.XXXXXX")
 
 # Everything started from here on is stopped by PID on the way out.
-pids=()
 bus_pid=""
 cleanup() {
   status=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  demo_stop
   # The accessibility bus launcher was started by the session bus on demand; it ends
   # with its bus, but is stopped here by its PID all the same.
   if [ -n "$bus_pid" ]; then
@@ -55,8 +53,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A library of its own: the program and the tool both use it.
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$work/run"
+demo_folders "$work"
+export HOME="$work/home"
+mkdir -p "$HOME" "$work/run"
 chmod 700 "$work/run"
 
 # A private session bus: the media-player service and the accessibility bus live on it.
@@ -68,30 +67,19 @@ bus_pid=$(sed -n 2p <<<"$bus")
 [ -n "$bus_pid" ] || fail "the session bus did not start"
 
 # The demo package, made once for the hosts' port and kept beside the build.
-"$library" demo "$demo" --port "$hosts_port" --pack "$pack" >"$out/demo.log" 2>&1 ||
+demo_make "$library" "$pack" "$demo" >"$out/demo.log" 2>&1 ||
   { cat "$out/demo.log" >&2; fail "the demo package could not be made"; }
 "$library" add "$demo" >"$out/add.log" 2>&1 || { cat "$out/add.log" >&2; fail "the demo course was refused"; }
 cat "$out/add.log"
 
 # The stand-in with an authority of its own, trusted by the program through SSL_CERT_FILE.
-/usr/bin/python3 "$root/tools/standin/standin.py" certs "$work/certs" >/dev/null
-/usr/bin/python3 "$root/tools/standin/standin.py" serve --root "$demo/hosts" --port "$hosts_port" \
-  --service "$service" --cert "$work/certs/server.pem" --key "$work/certs/server.key" \
-  --log "$out/requests.jsonl" --time-limit 300 --with-parent >"$work/standin.out" 2>"$out/standin.err" &
-pids+=($!)
-for _ in $(seq 100); do
-  grep -q '"listening"' "$work/standin.out" 2>/dev/null && break
-  kill -0 "${pids[-1]}" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q '"listening"' "$work/standin.out" 2>/dev/null ||
-  { cat "$out/standin.err" >&2; fail "the stand-in did not start (ports $hosts_port and ${service##*:} must be free)"; }
-export SSL_CERT_FILE="$work/certs/ca.pem"
+demo_serve "$demo" "$work/certs" "$out/requests.jsonl" 300 "$service" "$work/standin.out" "$out/standin.err" ||
+  { cat "$out/standin.err" >&2; fail "the stand-in did not start (ports $demo_hosts_port and ${service##*:} must be free)"; }
 
 # The program on the test display, its widgets published on the accessibility bus.
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program.log" 2>&1 &
 pid=$!
-pids+=("$pid")
+demo_pids+=("$pid")
 
 # The accessibility bus is started on demand by the first one who asks for it. The
 # program's bridge must be waiting for it by then (a program that starts while that bus
