@@ -1,9 +1,14 @@
 #pragma once
-// A scratch library for the side-panel tests: a real database file made by the
-// program's own OpenDatabase in a temporary folder, on the default connection.
+// What the side-panel tests share: a scratch library (a real database file made by
+// the program's own OpenDatabase in a temporary folder, on the default connection,
+// with a home folder of its own), the program's English texts, and a watch that acts
+// on a menu or dialog from inside the nested event loop that runs it.
 #include "app/Database.h"
+#include "resources/Resources.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -12,7 +17,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class LibraryFixture {
@@ -37,6 +45,15 @@ public:
     bool Ok() const { return opened; }
     QString Path(const QString& relative) const { return tmp->filePath(relative); }
     QString Root() const { return tmp->path(); }
+    // Makes "home" in the scratch folder the user's home folder (HOME), so that the
+    // refusals that compare against it never meet the real one; its path, or "" when
+    // it cannot be made.
+    QString ScratchHome() const {
+        const QString home = Path(QStringLiteral("home"));
+        if (!QDir().mkpath(home)) return QString();
+        qputenv("HOME", home.toLocal8Bit());
+        return QDir::homePath() == home ? home : QString();
+    }
 
     static bool Exec(const QString& sql) {
         QSqlQuery q;
@@ -77,4 +94,43 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> tmp;
     bool opened = false;
+};
+
+// The program's resources and its English catalogue, installed from Install until
+// the end of the test.
+class EnglishCatalogue {
+public:
+    EnglishCatalogue() = default;
+    ~EnglishCatalogue() { QCoreApplication::removeTranslator(&translator); }
+    EnglishCatalogue(const EnglishCatalogue&) = delete;
+    EnglishCatalogue& operator=(const EnglishCatalogue&) = delete;
+
+    bool Install() {
+        QuorvelInitResources();
+        return translator.load(QStringLiteral(":/qm/English")) &&
+               QCoreApplication::installTranslator(&translator);
+    }
+
+private:
+    QTranslator translator;
+};
+
+// Calls `act` with the first widget of type T that becomes the active popup (menus)
+// or modal widget (dialogs), from inside whatever nested event loop runs then. The
+// watch ends with its scope.
+template <class T> class WhenShown {
+public:
+    explicit WhenShown(std::function<void(T*)> act, bool popup = false) {
+        QObject::connect(&timer, &QTimer::timeout, [this, act, popup] {
+            QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            if (auto* found = qobject_cast<T*>(w)) {
+                timer.stop();
+                act(found);
+            }
+        });
+        timer.start(10);
+    }
+
+private:
+    QTimer timer;
 };

@@ -4,6 +4,7 @@
 // platform) built from a real course record: rows, texts and icons, the current
 // row, segments, search, the media menu's Delete File, screen-reader actions and
 // the signal that comes before the old rows go.
+#include "LibraryFixture.h"
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/IconTable.h"
@@ -15,7 +16,6 @@
 #include "library/WContent.h"
 #include "library/WSegment.h"
 #include "player/BButton.h"
-#include "resources/Resources.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -55,25 +54,6 @@ CourseRecord LoadRecord() {
 QJsonArray JsonArray(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).array();
 }
-
-// Calls `act` with the first widget of type T that becomes the active popup or
-// modal widget, from inside whatever nested event loop runs then.
-template <class T> class WhenShown {
-public:
-    WhenShown(std::function<void(T*)> act, bool popup) {
-        QObject::connect(&timer, &QTimer::timeout, [this, act, popup] {
-            QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-            if (auto* found = qobject_cast<T*>(w)) {
-                timer.stop();
-                act(found);
-            }
-        });
-        timer.start(10);
-    }
-
-private:
-    QTimer timer;
-};
 
 QStringList MenuEntries(QMenu* menu) {
     QStringList entries;
@@ -129,7 +109,6 @@ class TestCourse : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     // Pure rules.
@@ -171,21 +150,15 @@ private slots:
     void screenReader();
 
 private:
-    QTranslator english;
+    EnglishCatalogue english;
     CourseRecord record;
 };
 
 void TestCourse::initTestCase() {
-    QuorvelInitResources();
-    QVERIFY(english.load(QStringLiteral(":/qm/English")));
-    QCoreApplication::installTranslator(&english);
+    QVERIFY(english.Install());
     FillIcons();
     record = LoadRecord();
     QCOMPARE(record.content.size(), 15);
-}
-
-void TestCourse::cleanupTestCase() {
-    QCoreApplication::removeTranslator(&english);
 }
 
 void TestCourse::init() {

@@ -11,7 +11,6 @@
 #include "library/WAction.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
-#include "resources/Resources.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -29,7 +28,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -44,26 +42,6 @@ void MakeFile(const QString& path) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
-
-// Calls `act` with the first widget of type T that becomes the active popup or
-// modal widget, from inside whatever nested event loop is running then. The watch
-// ends with its scope.
-template <class T> class WhenShown {
-public:
-    WhenShown(std::function<void(T*)> act, bool popup) {
-        QObject::connect(&timer, &QTimer::timeout, [this, act, popup] {
-            QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-            if (auto* found = qobject_cast<T*>(w)) {
-                timer.stop();
-                act(found);
-            }
-        });
-        timer.start(10);
-    }
-
-private:
-    QTimer timer;
-};
 
 // The message and the button texts of a row's open dialog.
 struct DialogView {
@@ -137,7 +115,6 @@ class TestCourses : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void listedByLastOpening();
@@ -167,21 +144,15 @@ private slots:
     void descriptionHeightMatchesALabel();
 
 private:
-    QTranslator english;
+    EnglishCatalogue english;
     std::unique_ptr<LibraryFixture> lib;
     QString home;
 };
 
 void TestCourses::initTestCase() {
-    QuorvelInitResources();
-    QVERIFY(english.load(QStringLiteral(":/qm/English")));
-    QCoreApplication::installTranslator(&english);
+    QVERIFY(english.Install());
     Config::Get().ltr = true;
     SiteAddress = QStringLiteral("example.org/en");
-}
-
-void TestCourses::cleanupTestCase() {
-    QCoreApplication::removeTranslator(&english);
 }
 
 void TestCourses::init() {
@@ -189,10 +160,8 @@ void TestCourses::init() {
     lib = std::make_unique<LibraryFixture>();
     QVERIFY(lib->Ok());
     // The home folder the refusals compare against is a scratch folder of its own.
-    home = lib->Path(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", home.toLocal8Bit());
-    QCOMPARE(QDir::homePath(), home);
+    home = lib->ScratchHome();
+    QVERIFY(!home.isEmpty());
 }
 
 void TestCourses::listedByLastOpening() {
@@ -654,6 +623,19 @@ void TestCourses::screenReaderSeesRowsAndControls() {
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.front().at(1).toByteArray(), QByteArray("a"));
+    // The row's context menu is an action too, as it is for a right click.
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    int menuEntries = 0;
+    {
+        const WhenShown<QMenu> watch(
+            [&](QMenu* menu) {
+                menuEntries = menu->actions().size();
+                menu->close();
+            },
+            true);
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+    }
+    QCOMPARE(menuEntries, 5);
 
     // The rows are found under the page as a screen reader walks it.
     QAccessibleInterface* content = QAccessible::queryAccessibleInterface(w.page->Content());

@@ -10,7 +10,6 @@
 #include "library/CoursePackage.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
-#include "resources/Resources.h"
 #include "tools/library/Demo.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@
 #include <QSqlRecord>
 #include <QTextDocumentFragment>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -206,23 +204,6 @@ QStringList Rows() {
     return rows;
 }
 
-// Calls `act` with the first widget of type T that becomes the active modal widget.
-template <class T> class WhenShown {
-public:
-    explicit WhenShown(std::function<void(T*)> act) {
-        QObject::connect(&timer, &QTimer::timeout, [this, act] {
-            if (auto* found = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                timer.stop();
-                act(found);
-            }
-        });
-        timer.start(10);
-    }
-
-private:
-    QTimer timer;
-};
-
 // The plain text of the message of the dialog open over `owner`.
 QString DialogMessage(QWidget* owner) {
     for (WDialog* d : owner->findChildren<WDialog*>())
@@ -239,7 +220,6 @@ class TestPackage : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void plainFileNames_data();
@@ -266,31 +246,23 @@ private:
         return CoursePackage::DefaultFolder(Db(), Bytes(kLid), Bytes(cid));
     }
 
-    QTranslator english;
+    EnglishCatalogue english;
     std::unique_ptr<LibraryFixture> lib;
     QString home;
 };
 
 void TestPackage::initTestCase() {
-    QuorvelInitResources();
-    QVERIFY(english.load(QStringLiteral(":/qm/English")));
-    QCoreApplication::installTranslator(&english);
+    QVERIFY(english.Install());
     Config::Get().ltr = true;
-}
-
-void TestPackage::cleanupTestCase() {
-    QCoreApplication::removeTranslator(&english);
 }
 
 void TestPackage::init() {
     lib.reset(); // one default connection at a time
     lib = std::make_unique<LibraryFixture>();
     QVERIFY(lib->Ok());
-    home = lib->Path(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
+    home = lib->ScratchHome();
+    QVERIFY(!home.isEmpty());
     QVERIFY(Write(home + QStringLiteral("/.profile"), "x"));
-    qputenv("HOME", home.toLocal8Bit());
-    QCOMPARE(QDir::homePath(), home);
 }
 
 void TestPackage::plainFileNames_data() {

@@ -8,7 +8,6 @@
 #include "library/WSide.h"
 #include "player/BButton.h"
 #include "player/WLoad.h"
-#include "resources/Resources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +19,6 @@
 #include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTranslator>
 
 namespace {
 
@@ -61,7 +59,6 @@ class TestSidePanel : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -80,18 +77,12 @@ private slots:
     void errorWhileBuildingGoesToTheHandler();
 
 private:
-    QTranslator english;
+    EnglishCatalogue english;
     std::unique_ptr<LibraryFixture> lib;
 };
 
 void TestSidePanel::initTestCase() {
-    QuorvelInitResources();
-    QVERIFY(english.load(QStringLiteral(":/qm/English")));
-    QCoreApplication::installTranslator(&english);
-}
-
-void TestSidePanel::cleanupTestCase() {
-    QCoreApplication::removeTranslator(&english);
+    QVERIFY(english.Install());
 }
 
 void TestSidePanel::init() {
