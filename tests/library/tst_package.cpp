@@ -171,6 +171,10 @@ struct Package {
     void Save() const { QVERIFY(Write(Path("course.json"), QJsonDocument(json).toJson())); }
 };
 
+// A change to the files of a sound package before it is added; false when it could
+// not be made.
+using FileChange = std::function<bool(const Package&)>;
+
 // Every file and folder under `root` with its size, the database file aside.
 QStringList Tree(const QString& root) {
     QStringList entries;
@@ -215,6 +219,8 @@ QString DialogMessage(QWidget* owner) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FileChange)
 
 class TestPackage : public QObject {
     Q_OBJECT
@@ -403,144 +409,187 @@ void TestPackage::storageFolderGiven() {
 }
 
 void TestPackage::badPackageRefused_data() {
-    QTest::addColumn<QString>("where");   // a path in course.json ("" for none)
-    QTest::addColumn<QString>("value");   // the JSON value put there ("" removes it)
-    QTest::addColumn<QString>("files");   // a change to the files of the package
-    QTest::addColumn<QString>("storage"); // the storage folder asked for
-    QTest::addColumn<QString>("message"); // part of the reason given
+    QTest::addColumn<QString>("where");    // a path in course.json ("" for none)
+    QTest::addColumn<QString>("value");    // the JSON value put there ("" removes it)
+    QTest::addColumn<FileChange>("files"); // a change to the files of the package
+    QTest::addColumn<QString>("storage");  // the storage folder asked for
+    QTest::addColumn<QString>("message");  // part of the reason given
 
-    const auto json = [](const char* row, const char* where, const char* value, const char* message) {
-        QTest::newRow(row) << where << value << ""
-                           << "" << message;
+    struct Json {
+        const char* row;
+        const char* where;
+        const char* value;
+        const char* message;
     };
-    const auto files = [](const char* row, const char* change, const char* message) {
-        QTest::newRow(row) << ""
-                           << "" << change << "" << message;
+    const Json json[] = {
+        {"group missing", "group", "", "course.json: group is missing"},
+        {"course not an object", "course", "[]", "course.json: course is not an object"},
+        {"lid too short", "group/lid", "\"aa00\"", "course.json: group.lid is not 24 hexadecimal digits"},
+        {"lid not hexadecimal", "group/lid", "\"zz00000000000000000000aa\"",
+         "group.lid is not 24 hexadecimal digits"},
+        {"lid a number", "group/lid", "12", "group.lid is not 24 hexadecimal digits"},
+        {"cid missing", "course/cid", "", "course.json: course.cid is missing"},
+        {"item id not hexadecimal", "course/content/1/_id", "\"11000000000000000000000g\"",
+         "course.content[1]._id is not 24 hexadecimal digits"},
+        {"item id missing", "course/content/3/_id", "", "course.content[3]._id is missing"},
+        {"question id too short", "course/content/4/items/0/_id", "\"b1\"",
+         "course.content[4].items[0]._id is not 24 hexadecimal digits"},
+        {"passed exam id not an id", "group/user/exams", "[\"xyz\"]",
+         "group.user.exams[0] is not 24 hexadecimal digits"},
+        {"item id used twice", "course/content/2/_id", "\"1100000000000000000000A1\"",
+         "course.content[2]._id 1100000000000000000000a1 is used by another item"},
+        {"item picture up a folder", "course/content/1/img", "\"../v.jpg\"",
+         "course.content[1].img \"../v.jpg\" is not a plain file name"},
+        {"course picture absolute", "course/description/img", "\"/etc/passwd\"",
+         "course.description.img \"/etc/passwd\" is not a plain file name"},
+        {"page picture hidden", "course/content/3/imgs/0", "\".a.png\"",
+         "course.content[3].imgs[0] \".a.png\""},
+        {"question picture with a backslash", "course/content/4/items/0/img", "\"q\\\\x.png\"",
+         "course.content[4].items[0].img"},
+        {"picture names not texts", "course/content/3/imgs", "[1]",
+         "course.content[3].imgs[0] is not a text"},
+        {"course without a name", "course/description/name", "",
+         "course.description.name is missing or empty"},
+        {"course name blank", "course/description/name", "\"  \"",
+         "course.description.name is missing or empty"},
+        {"entry not an object", "course/content/0", "\"seg\"", "course.content[0] is not an object"},
+        {"entry without a type", "course/content/0/type", "",
+         "course.content[0].type is missing or not a text"},
+        {"name not a text", "course/content/1/name", "5", "course.content[1].name is not a text"},
+        {"size of one file", "course/content/1/size", "[1000]",
+         "course.content[1].size is not two byte counts"},
+        {"size beyond 32 bits", "course/content/1/size", "[3000000000, 0]",
+         "course.content[1].size is not two byte counts"},
+        {"size with a fraction", "course/content/1/size", "[10.5, 0]",
+         "course.content[1].size is not two byte counts"},
+        {"size of no file", "course/content/1/size", "[0, 0]", "course.content[1].size names no file"},
+        {"hosts missing", "course/content/2/cdn", "", "course.content[2].cdn is missing"},
+        {"hosts of one file", "course/content/2/cdn", "[1]", "course.content[2].cdn is not two host masks"},
+        {"time negative", "course/content/1/time", "-1", "course.content[1].time is not a whole number"},
+        {"mark beyond 100", "course/content/4/exam/mark", "101",
+         "course.content[4].exam.mark is not a whole number from 0 to 100"},
+        {"exam object missing", "course/content/4/exam", "", "course.content[4].exam is missing"},
+        {"exam without questions", "course/content/4/items", "[]",
+         "course.content[4].items is not an array of questions"},
+        {"five options", "course/content/4/items/0/opts", "[\"a\",\"b\",\"c\",\"d\",\"e\"]",
+         "course.content[4].items[0].opts is not one to four options"},
+        {"stem with a slash", "group/settings/stem", "\"127.0./x\"",
+         "group.settings.stem is not a host-name stem"},
+        {"domain without its dot", "group/settings/domain", "\"evil.example/\"",
+         "group.settings.domain is not a domain part"},
+        {"domain with a query", "group/settings/domain", "\".1:80/?x=\"",
+         "group.settings.domain is not a domain part"},
+        {"access in capitals", "group/settings/access", "\"3F2E\"",
+         "group.settings.access is not lower-case hexadecimal digits"},
+        {"tag of half a byte", "group/settings/tag", "\"0a0\"",
+         "group.settings.tag is not hexadecimal bytes"},
+        {"settings not an object", "group/settings", "\"x\"", "group.settings is not an object"},
+        {"user record not an object", "group/user", "[]", "group.user is not an object"},
+        {"overlay not base64", "group/settings/overlay", "\"@@@@\"", "group.settings.overlay is not base64"},
     };
-    const auto storage = [](const char* row, const char* folder, const char* message) {
-        QTest::newRow(row) << ""
-                           << ""
-                           << "" << folder << message;
-    };
-    files("no course.json", "no-json", "holds no course.json");
-    files("course.json not JSON", "bad-json", "course.json is not valid JSON");
-    files("course.json an array", "array-json", "course.json does not hold a JSON object");
-    files("course.json a folder", "json-folder", "course.json is not a file");
-    json("group missing", "group", "", "course.json: group is missing");
-    json("course not an object", "course", "[]", "course.json: course is not an object");
-    json("lid too short", "group/lid", "\"aa00\"", "course.json: group.lid is not 24 hexadecimal digits");
-    json("lid not hexadecimal", "group/lid", "\"zz00000000000000000000aa\"",
-         "group.lid is not 24 hexadecimal digits");
-    json("lid a number", "group/lid", "12", "group.lid is not 24 hexadecimal digits");
-    json("cid missing", "course/cid", "", "course.json: course.cid is missing");
-    json("item id not hexadecimal", "course/content/1/_id", "\"11000000000000000000000g\"",
-         "course.content[1]._id is not 24 hexadecimal digits");
-    json("item id missing", "course/content/3/_id", "", "course.content[3]._id is missing");
-    json("question id too short", "course/content/4/items/0/_id", "\"b1\"",
-         "course.content[4].items[0]._id is not 24 hexadecimal digits");
-    json("passed exam id not an id", "group/user/exams", "[\"xyz\"]",
-         "group.user.exams[0] is not 24 hexadecimal digits");
-    json("item id used twice", "course/content/2/_id", "\"1100000000000000000000A1\"",
-         "course.content[2]._id 1100000000000000000000a1 is used by another item");
-    json("item picture up a folder", "course/content/1/img", "\"../v.jpg\"",
-         "course.content[1].img \"../v.jpg\" is not a plain file name");
-    json("course picture absolute", "course/description/img", "\"/etc/passwd\"",
-         "course.description.img \"/etc/passwd\" is not a plain file name");
-    json("page picture hidden", "course/content/3/imgs/0", "\".a.png\"",
-         "course.content[3].imgs[0] \".a.png\"");
-    json("question picture with a backslash", "course/content/4/items/0/img", "\"q\\\\x.png\"",
-         "course.content[4].items[0].img");
-    json("picture names not texts", "course/content/3/imgs", "[1]",
-         "course.content[3].imgs[0] is not a text");
-    json("course without a name", "course/description/name", "",
-         "course.description.name is missing or empty");
-    json("course name blank", "course/description/name", "\"  \"",
-         "course.description.name is missing or empty");
-    json("entry not an object", "course/content/0", "\"seg\"", "course.content[0] is not an object");
-    json("entry without a type", "course/content/0/type", "",
-         "course.content[0].type is missing or not a text");
-    json("name not a text", "course/content/1/name", "5", "course.content[1].name is not a text");
-    json("size of one file", "course/content/1/size", "[1000]",
-         "course.content[1].size is not two byte counts");
-    json("size beyond 32 bits", "course/content/1/size", "[3000000000, 0]",
-         "course.content[1].size is not two byte counts");
-    json("size with a fraction", "course/content/1/size", "[10.5, 0]",
-         "course.content[1].size is not two byte counts");
-    json("size of no file", "course/content/1/size", "[0, 0]", "course.content[1].size names no file");
-    json("hosts missing", "course/content/2/cdn", "", "course.content[2].cdn is missing");
-    json("hosts of one file", "course/content/2/cdn", "[1]", "course.content[2].cdn is not two host masks");
-    json("time negative", "course/content/1/time", "-1", "course.content[1].time is not a whole number");
-    json("mark beyond 100", "course/content/4/exam/mark", "101",
-         "course.content[4].exam.mark is not a whole number from 0 to 100");
-    json("exam object missing", "course/content/4/exam", "", "course.content[4].exam is missing");
-    json("exam without questions", "course/content/4/items", "[]",
-         "course.content[4].items is not an array of questions");
-    json("five options", "course/content/4/items/0/opts", "[\"a\",\"b\",\"c\",\"d\",\"e\"]",
-         "course.content[4].items[0].opts is not one to four options");
-    json("stem with a slash", "group/settings/stem", "\"127.0./x\"",
-         "group.settings.stem is not a host-name stem");
-    json("domain without its dot", "group/settings/domain", "\"evil.example/\"",
-         "group.settings.domain is not a domain part");
-    json("domain with a query", "group/settings/domain", "\".1:80/?x=\"",
-         "group.settings.domain is not a domain part");
-    json("access in capitals", "group/settings/access", "\"3F2E\"",
-         "group.settings.access is not lower-case hexadecimal digits");
-    json("tag of half a byte", "group/settings/tag", "\"0a0\"",
-         "group.settings.tag is not hexadecimal bytes");
-    json("settings not an object", "group/settings", "\"x\"", "group.settings is not an object");
-    json("user record not an object", "group/user", "[]", "group.user is not an object");
-    json("overlay not base64", "group/settings/overlay", "\"@@@@\"", "group.settings.overlay is not base64");
+    for (const Json& c : json)
+        QTest::newRow(c.row) << c.where << c.value << FileChange() << "" << c.message;
     QTest::newRow("overlay too short")
-        << "group/settings/overlay" << ('"' + QString::fromLatin1(QByteArray("abc").toBase64()) + '"') << ""
-        << ""
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(QByteArray("abc").toBase64()) + '"')
+        << FileChange() << ""
         << "group.settings.overlay is 3 bytes, too short to hold an image";
     QTest::newRow("overlay slot names a missing image")
-        << "group/settings/overlay" << ('"' + QString::fromLatin1(Overlay(0x1A).toBase64()) + '"') << ""
-        << ""
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(Overlay(0x1A).toBase64()) + '"')
+        << FileChange() << ""
         << "group.settings.overlay schedule slot 0 names image 1 of 1";
     QTest::newRow("overlay image not WebP")
         << "group/settings/overlay"
-        << ('"' + QString::fromLatin1(Overlay(0x0A, QByteArray(20, 'J')).toBase64()) + '"') << ""
+        << ('"' + QString::fromLatin1(Overlay(0x0A, QByteArray(20, 'J')).toBase64()) + '"') << FileChange()
         << ""
         << "group.settings.overlay image record 0 is not a WebP image";
     QByteArray cut = Overlay();
     cut.chop(10); // the image record runs into the closing bytes
     QTest::newRow("overlay record cut short")
-        << "group/settings/overlay" << ('"' + QString::fromLatin1(cut.toBase64()) + '"') << ""
-        << ""
+        << "group/settings/overlay" << ('"' + QString::fromLatin1(cut.toBase64()) + '"') << FileChange() << ""
         << "group.settings.overlay image record 0 does not fit";
-    files("media name not a media file", "media-notes", "media/notes.txt is not a media file name");
-    files("media hidden file", "media-hidden", "media/.DS_Store is not a media file name");
-    files("media name in capitals", "media-capitals", "is not a media file name");
-    files("media for no item", "media-other-item",
-          "media/1100000000000000000000ff.mova belongs to no video or audio item");
-    files("media low variant of an item without one", "media-low-without",
-          "media/1100000000000000000000a2L.mova is a low-complexity file");
-    files("media of a text page", "media-text-page",
-          "media/1100000000000000000000a3.mova belongs to no video or audio item");
-    files("media longer than its item", "media-longer",
-          "media/1100000000000000000000a1.mova is 1185 bytes, longer than");
-    files("media of another item", "media-other-id",
-          "media/1100000000000000000000a2.mova carries the identifier 1100000000000000000000a1");
-    files("media header version 4", "media-version-4", "header version 4");
-    files("media empty", "media-empty", "media/1100000000000000000000a2.mova is empty");
-    files("media folder in media", "media-folder", "media/1100000000000000000000a2.mova is not a plain file");
-    files("media symbolic link", "media-link", "media/1100000000000000000000a2.mova is a symbolic link");
-    files("media a file", "media-is-file", "media is not a folder");
-    files("picture hidden", "picture-hidden", "pictures/.x.png is not a plain file name");
-    files("picture folder", "picture-folder", "pictures/sub is not a plain file");
-    files("picture symbolic link", "picture-link", "pictures/l.png is a symbolic link");
-    storage("storage not empty", "full", "is not empty");
-    storage("storage a file", "a-file", "exists and is not a folder");
-    storage("storage inside the package", "package/store", "lies inside the package");
-    storage("storage the home folder", "<home>", "cannot hold a course's files: it is the home folder");
-    storage("storage the root", "/", "cannot hold a course's files: it is the root folder");
+
+    const auto media = [](const QString& name, const QByteArray& bytes) {
+        return FileChange([name, bytes](const Package& p) { return Write(p.Path("media/" + name), bytes); });
+    };
+    struct Files {
+        const char* row;
+        FileChange change;
+        const char* message;
+    };
+    const Files files[] = {
+        {"no course.json", [](const Package& p) { return QFile::remove(p.Path("course.json")); },
+         "holds no course.json"},
+        {"course.json not JSON",
+         [](const Package& p) { return Write(p.Path("course.json"), "{\"group\": "); },
+         "course.json is not valid JSON"},
+        {"course.json an array", [](const Package& p) { return Write(p.Path("course.json"), "[]"); },
+         "course.json does not hold a JSON object"},
+        {"course.json a folder",
+         [](const Package& p) {
+             return QFile::remove(p.Path("course.json")) && QDir().mkpath(p.Path("course.json"));
+         },
+         "course.json is not a file"},
+        {"media name not a media file", media("notes.txt", "x"), "media/notes.txt is not a media file name"},
+        {"media hidden file", media(".DS_Store", "x"), "media/.DS_Store is not a media file name"},
+        {"media name in capitals", media(kAud.toUpper() + ".mova", MediaFile(kAud, 10)),
+         "is not a media file name"},
+        {"media for no item",
+         media("1100000000000000000000ff.mova", MediaFile("1100000000000000000000ff", 10)),
+         "media/1100000000000000000000ff.mova belongs to no video or audio item"},
+        {"media low variant of an item without one", media(kAud + "L.mova", MediaFile(kAud, 10)),
+         "media/1100000000000000000000a2L.mova is a low-complexity file"},
+        {"media of a text page", media(kTxt + ".mova", MediaFile(kTxt, 10)),
+         "media/1100000000000000000000a3.mova belongs to no video or audio item"},
+        {"media longer than its item", media(kVid + ".mova", MediaFile(kVid, kVidSize + 1)),
+         "media/1100000000000000000000a1.mova is 1185 bytes, longer than"},
+        {"media of another item", media(kAud + ".mova", MediaFile(kVid, 10)),
+         "media/1100000000000000000000a2.mova carries the identifier 1100000000000000000000a1"},
+        {"media header version 4", media(kAud + ".mova", MediaFile(kAud, 10, 4)), "header version 4"},
+        {"media empty", media(kAud + ".mova", ""), "media/1100000000000000000000a2.mova is empty"},
+        {"media folder in media",
+         [](const Package& p) { return QDir().mkpath(p.Path("media/" + kAud + ".mova")); },
+         "media/1100000000000000000000a2.mova is not a plain file"},
+        {"media symbolic link",
+         [](const Package& p) {
+             return QFile::link(p.Path("media/" + kVid + ".mova"), p.Path("media/" + kAud + ".mova"));
+         },
+         "media/1100000000000000000000a2.mova is a symbolic link"},
+        {"media a file",
+         [](const Package& p) {
+             return QDir(p.Path("media")).removeRecursively() && Write(p.Path("media"), "x");
+         },
+         "media is not a folder"},
+        {"picture hidden", [](const Package& p) { return Write(p.Path("pictures/.x.png"), "x"); },
+         "pictures/.x.png is not a plain file name"},
+        {"picture folder", [](const Package& p) { return QDir().mkpath(p.Path("pictures/sub")); },
+         "pictures/sub is not a plain file"},
+        {"picture symbolic link",
+         [](const Package& p) { return QFile::link(p.Path("notes.txt"), p.Path("pictures/l.png")); },
+         "pictures/l.png is a symbolic link"},
+    };
+    for (const Files& c : files)
+        QTest::newRow(c.row) << QString() << QString() << c.change << QString() << c.message;
+
+    struct Storage {
+        const char* row;
+        const char* folder;
+        const char* message;
+    };
+    const Storage storage[] = {
+        {"storage not empty", "full", "is not empty"},
+        {"storage a file", "a-file", "exists and is not a folder"},
+        {"storage inside the package", "package/store", "lies inside the package"},
+        {"storage the home folder", "<home>", "cannot hold a course's files: it is the home folder"},
+        {"storage the root", "/", "cannot hold a course's files: it is the root folder"},
+    };
+    for (const Storage& c : storage)
+        QTest::newRow(c.row) << QString() << QString() << FileChange() << c.folder << c.message;
 }
 
 void TestPackage::badPackageRefused() {
     QFETCH(QString, where);
     QFETCH(QString, value);
-    QFETCH(QString, files);
+    QFETCH(FileChange, files);
     QFETCH(QString, storage);
     QFETCH(QString, message);
 
@@ -557,34 +606,7 @@ void TestPackage::badPackageRefused() {
         p.json = SetAt(p.json, where.split('/'), v).toObject();
         p.Save();
     }
-    const QString media = p.Path("media/");
-    if (files == "no-json") QVERIFY(QFile::remove(p.Path("course.json")));
-    if (files == "bad-json") QVERIFY(Write(p.Path("course.json"), "{\"group\": "));
-    if (files == "array-json") QVERIFY(Write(p.Path("course.json"), "[]"));
-    if (files == "json-folder") {
-        QVERIFY(QFile::remove(p.Path("course.json")));
-        QVERIFY(QDir().mkpath(p.Path("course.json")));
-    }
-    if (files == "media-notes") QVERIFY(Write(media + "notes.txt", "x"));
-    if (files == "media-hidden") QVERIFY(Write(media + ".DS_Store", "x"));
-    if (files == "media-capitals") QVERIFY(Write(media + kAud.toUpper() + ".mova", MediaFile(kAud, 10)));
-    if (files == "media-other-item")
-        QVERIFY(Write(media + "1100000000000000000000ff.mova", MediaFile("1100000000000000000000ff", 10)));
-    if (files == "media-low-without") QVERIFY(Write(media + kAud + "L.mova", MediaFile(kAud, 10)));
-    if (files == "media-text-page") QVERIFY(Write(media + kTxt + ".mova", MediaFile(kTxt, 10)));
-    if (files == "media-longer") QVERIFY(Write(media + kVid + ".mova", MediaFile(kVid, kVidSize + 1)));
-    if (files == "media-other-id") QVERIFY(Write(media + kAud + ".mova", MediaFile(kVid, 10)));
-    if (files == "media-version-4") QVERIFY(Write(media + kAud + ".mova", MediaFile(kAud, 10, 4)));
-    if (files == "media-empty") QVERIFY(Write(media + kAud + ".mova", ""));
-    if (files == "media-folder") QVERIFY(QDir().mkpath(media + kAud + ".mova"));
-    if (files == "media-link") QVERIFY(QFile::link(media + kVid + ".mova", media + kAud + ".mova"));
-    if (files == "media-is-file") {
-        QVERIFY(QDir(media).removeRecursively());
-        QVERIFY(Write(p.Path("media"), "x"));
-    }
-    if (files == "picture-hidden") QVERIFY(Write(p.Path("pictures/.x.png"), "x"));
-    if (files == "picture-folder") QVERIFY(QDir().mkpath(p.Path("pictures/sub")));
-    if (files == "picture-link") QVERIFY(QFile::link(p.Path("notes.txt"), p.Path("pictures/l.png")));
+    if (files) QVERIFY(files(p));
     QString folder;
     if (storage == "<home>")
         folder = home;
