@@ -1,5 +1,7 @@
 // quorvel-engine play end to end: JSON lines for every signal and the summary, played
 // to the end of a short packed item on the null sink, with a seek on the way.
+#include "tests/playback/PackedMedia.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,39 +24,7 @@ const QString Engine = QStringLiteral(QUORVEL_BINARY_DIR "/tools/engine/quorvel-
 
 void TestPlayTool::playsToTheEnd() {
     QTemporaryDir dir;
-    QProcess make;
-    make.start("ffmpeg", {"-v",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=size=320x240:rate=25:duration=5",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=5",
-                          "-map",
-                          "0:v",
-                          "-map",
-                          "1:a",
-                          "-c:v",
-                          "libx264",
-                          "-preset",
-                          "ultrafast",
-                          "-g",
-                          "25",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-c:a",
-                          "aac",
-                          "-shortest",
-                          dir.filePath("in.mp4")});
-    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
-    QProcess pack;
-    pack.start(QUORVEL_BINARY_DIR "/tools/pack/quorvel-pack",
-               {"make", dir.filePath("in.mp4"), dir.filePath(QString(Id) + ".mova"), "--id", Id});
-    QVERIFY(pack.waitForFinished(60000) && pack.exitCode() == 0);
+    QVERIFY(packed::Make(dir.path(), packed::AvSource(5), "in.mp4", Id));
     const qint64 size = QFileInfo(dir.filePath(QString(Id) + ".mova")).size() - 184;
 
     QProcess play;
