@@ -230,15 +230,21 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
 void Downloader::Stop() {
     stop.store(true, std::memory_order_release);
     Post({Command::Abort, {}});
-    while (busy.load(std::memory_order_acquire))
-        QThread::msleep(100);
+    // The download thread takes the abort at once: the wait lasts as long as that.
+    std::unique_lock<std::mutex> lock(idleLock);
+    idle.wait(lock, [this] { return !busy.load(std::memory_order_acquire); });
 }
 
 void Downloader::End(int code) {
     // The last thing the download thread does for a sequence: from here on Open may
     // prepare the next one.
     if (code != 0) error.store(code, std::memory_order_release);
-    busy.store(false, std::memory_order_release);
+    {
+        // Under the lock, so that Stop cannot miss the wake-up between its check and its wait.
+        std::lock_guard<std::mutex> lock(idleLock);
+        busy.store(false, std::memory_order_release);
+    }
+    idle.notify_all();
 }
 
 void Downloader::Request() {

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -104,7 +105,7 @@ public:
     // incomplete. True when the header may be read at once. Throws EX(581) for a
     // version above 3 and EX(14, missing MiB, volume + U+200E) when space is short.
     bool Open(const QString& name, int64_t mediaSize, int32_t hostMask);
-    // Stops the sequence and waits (polling every 100 ms) until it is idle.
+    // Stops the sequence and waits until it is idle.
     void Stop();
     // Positions the file and reads under the file lock. Returns the count or -1;
     // *fileError gets the file's error number.
@@ -159,6 +160,8 @@ private:
     std::mutex fileLock;            // guards the file between the two threads
     mutable std::mutex messageLock; // guards message only, held for a copy
     std::mutex commandLock;         // guards commands only
+    std::mutex idleLock;            // orders the end of a sequence with Stop's wait for it
+    std::condition_variable idle;   // a sequence ended (busy cleared)
     std::deque<Command> commands;
 
     // decoder thread: settings and the last file opened
