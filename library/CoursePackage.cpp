@@ -748,10 +748,7 @@ RemoveResult Remove(const QByteArray& lid, const QByteArray& cid, bool files, co
     }
     bool done = db.transaction();
     if (!done) sql = db.lastError();
-    if (done) {
-        done = CourseStore::Delete(lid, cid);
-        if (!done) sql = db.lastError();
-    }
+    if (done) done = CourseStore::Delete(lid, cid, &sql);
     if (done) done = CourseStore::DeleteDownloads(lid, cid, &sql);
     int left = 0;
     if (done) {

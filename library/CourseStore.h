@@ -49,7 +49,7 @@ bool SetUser(const QByteArray& lid, const QByteArray& user);
 bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
 
 // Removes the course from the library (its files and other records stay).
-bool Delete(const QByteArray& lid, const QByteArray& cid);
+bool Delete(const QByteArray& lid, const QByteArray& cid, QSqlError* error = nullptr);
 
 // --- Adding and removing courses (course packages) ---
 // Lookups return true when the query ran; `found` says whether the row is there.
