@@ -203,6 +203,8 @@ private slots:
     void failedOpening();
     void versionNotice_data();
     void versionNotice();
+    void versionNoticeWhilePlaying_data();
+    void versionNoticeWhilePlaying();
 
     // Items.
     void watchedWhileStreaming_data();
@@ -216,6 +218,7 @@ private slots:
     void staleReportsIgnored();
     void resumeOnlyAfterASecond();
     void deleteItemFiles();
+    void retryAndRedownload();
     void treeRebuilt();
 
 private:
@@ -674,6 +677,61 @@ void TestItems::versionNotice() {
     QCOMPARE(win.Side()->isHidden(), code == 550);
 }
 
+void TestItems::versionNoticeWhilePlaying_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("33-34: the notice waits, the lesson plays on") << "33-34" << 1;
+    QTest::newRow("34-34: the course closes") << "34-34" << 550;
+}
+
+// A notice that comes while a lesson plays: a newer version (1) waits for the next
+// start; a build that may no longer run (550) closes the course, its lesson with
+// it, and hides the side panel.
+void TestItems::versionNoticeWhilePlaying() {
+    QFETCH(QString, answer);
+    QFETCH(int, code);
+    // The answer at the window's start calls for nothing; the next one for the notice.
+    const QJsonObject faults{
+        {"version", answer},
+        {"rules", QJsonArray{QJsonObject{{"service", "version"}, {"body", "33-33"}, {"times", 1}}}}};
+    Standin service(
+        root, faults,
+        QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts", "0,1"});
+    QVERIFY(service.Running());
+    Use(service);
+    QVERIFY(Place(kLong));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QSignalSpy answered(win->Service(), &ServiceClient::VersionAnswered);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(answered.front().at(0).toInt(), 0);
+    QVERIFY(Press(Row(*win, kLong)));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+
+    win->Service()->CheckVersion();
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(answered.at(1).at(0).toInt(), code);
+    MError* error = win->Player()->ErrorPage();
+    if (code == 1) {
+        QVERIFY(!error->isVisible());
+        QVERIFY(win->CourseOpen());
+        QCOMPARE(win->Current(), Row(*win, kLong));
+        QVERIFY(win->Playing());
+        QVERIFY(win->Player()->MediaActive());
+        QVERIFY(!win->Side()->isHidden());
+        return;
+    }
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->Message(), ErrorCatalogue(550, 0, QString()).message);
+    QVERIFY(!win->CourseOpen());
+    QVERIFY(!win->Current());
+    QVERIFY(!win->Playing());
+    QVERIFY(!win->Player()->MediaActive());
+    QVERIFY(win->Side()->isHidden());
+    QVERIFY(Resume(kLong) >= 1); // closed as any lesson is closed
+    QTRY_COMPARE(win->MediaDecoder()->Pending(), 0);
+}
+
 // ---- Items ----
 
 void TestItems::watchedWhileStreaming_data() {
@@ -1045,6 +1103,40 @@ void TestItems::deleteItemFiles() {
     QCOMPARE(win->Current(), Row(*win, kText));
     QVERIFY(win->Player()->TextPage()->isVisible());
     QVERIFY(!QFile::exists(course + "/" + MediaFileName(Id(kTone), false)));
+}
+
+// The error page's buttons act on the media item that failed: Retry opens the same
+// file again, which fails again; Redownload deletes it and opens the item anew, which
+// then comes whole from the download hosts and plays.
+void TestItems::retryAndRedownload() {
+    QVERIFY(winfixture::CopyWithBrokenHeader(Served(kShort), course + "/" + kShort + ".mova"));
+    const QString file = course + "/" + kShort + ".mova";
+    const QByteArray broken = FileDigest(file);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    MError* error = win->Player()->ErrorPage();
+    WContent* row = Row(*win, kShort);
+    QVERIFY(Press(row));
+    QVERIFY(Until([&] { return error->isVisible(); }));
+    const QString message = error->Message();
+    QVERIFY(!error->RetryButton()->isHidden());
+    QVERIFY(!error->RedownloadButton()->isHidden());
+    QCOMPARE(win->Media(), row);
+    QVERIFY(!win->Current());
+
+    error->RetryButton()->click();
+    QCOMPARE(win->Current(), row);
+    QVERIFY(!error->isVisible());
+    QVERIFY(Until([&] { return error->isVisible(); }));
+    QCOMPARE(error->Message(), message);
+    QCOMPARE(FileDigest(file), broken);
+
+    error->RedownloadButton()->click();
+    QCOMPARE(win->Current(), row);
+    QVERIFY(!error->isVisible());
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing() && win->Position() >= 1; }));
+    QVERIFY(!error->isVisible());
+    QTRY_COMPARE(FileDigest(file), FileDigest(Served(kShort)));
 }
 
 // The window lets go of the rows when the tree is rebuilt, before they are deleted.
