@@ -183,11 +183,17 @@ WText::WText(int number, const QJsonObject& entry, WSegment* segment, WExam* gat
 
 WExam::WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, bool passed,
              QWidget* parent)
-    : WContent(number, entry, segment, gate, Exam, parent), passed(passed), entry(entry) {
+    : WContent(number, entry, segment, gate, Exam, parent), entry(entry) {
     const QJsonObject exam = entry.value(QLatin1String("exam")).toObject();
-    prerequisite = JsonInt(exam.value(QLatin1String("preq"))) != 0;
-    online = JsonInt(exam.value(QLatin1String("online"))) != 0;
-    mark = JsonInt(exam.value(QLatin1String("mark")));
-    wait = JsonInt(exam.value(QLatin1String("wait")));
     questions = entry.value(QLatin1String("items")).toArray();
+    ExamData data;
+    data.id = ExamIdBytes(JsonText(entry.value(QLatin1String("_id"))));
+    data.name = Name();
+    data.prerequisite = JsonInt(exam.value(QLatin1String("preq"))) != 0;
+    data.online = JsonInt(exam.value(QLatin1String("online"))) != 0;
+    data.mark = JsonInt(exam.value(QLatin1String("mark")));
+    data.time = ExamMinutes(JsonInt(exam.value(QLatin1String("time"))));
+    data.wait = ExamMinutes(JsonInt(exam.value(QLatin1String("wait"))));
+    data.questions = ReadQuestions(questions);
+    item = new ExamItem(std::move(data), passed, this);
 }

@@ -8,6 +8,7 @@
 // screen reader's press, see WRow) asks for the row through Selected; the page
 // passes that on. GUI thread only.
 #include "engine/playback/MediaItem.h"
+#include "player/ExamItem.h"
 #include "player/MText.h"
 
 #include <QByteArray>
@@ -153,7 +154,8 @@ private:
     QString body;
 };
 
-// An exam. Its passed flag opens every row it gates.
+// An exam. Its passed flag opens every row it gates. What the exam view reads
+// and changes is the row's ExamItem.
 class WExam final : public WContent {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WExam)
@@ -163,27 +165,24 @@ public:
     WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, bool passed,
           QWidget* parent = nullptr);
 
-    bool Passed() const { return passed; }
+    bool Passed() const { return item->Passed(); }
     // Passing the exam opens the rows behind it.
-    void SetPassed(bool value) { passed = value; }
-    bool Prerequisite() const { return prerequisite; }
-    bool Online() const { return online; }
-    int PassMark() const { return mark; }
-    int WaitMinutes() const { return wait; }
+    void SetPassed(bool value) { item->SetPassed(value); }
+    bool Prerequisite() const { return item->Data().prerequisite; }
+    bool Online() const { return item->Data().online; }
+    int PassMark() const { return item->Data().mark; }
+    int WaitMinutes() const { return item->Data().wait; }
     int QuestionCount() const { return questions.size(); }
     const QJsonArray& Questions() const { return questions; }
-    // The exam's whole entry of the content array, as the exam view reads it.
+    // The exam's whole entry of the content array.
     const QJsonObject& Entry() const { return entry; }
-    bool Active() const { return active; }
-    void SetActive(bool value) { active = value; }
+    bool Active() const { return item->Active(); }
+    void SetActive(bool value) { item->SetActive(value); }
+    // The exam as the exam view takes it; owned by the row.
+    ExamItem* Item() const { return item; }
 
 private:
-    bool passed;
-    bool prerequisite;
-    bool online;
-    int mark;
-    int wait;
     QJsonArray questions;
     QJsonObject entry;
-    bool active = false;
+    ExamItem* item;
 };

@@ -144,7 +144,7 @@ void WMain::ShowImage() {
     image->Show(picture);
 }
 
-void WMain::ShowExam(const QJsonObject& item) {
+void WMain::ShowExam(ExamItem* item) {
     if (!ready) return;
     HideAll();
     sideToggle->show();

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 class BButton;
+class ExamItem;
 class MError;
 class MExam;
 class MImage;
@@ -53,7 +54,8 @@ public:
     void ShowMedia(const MediaItem& item, int width, int height, const QString& itemPicture = QString());
     // The course's picture alone.
     void ShowImage();
-    void ShowExam(const QJsonObject& exam);
+    // The exam page with the exam (owned by its row).
+    void ShowExam(ExamItem* exam);
     void ShowText(const TextItem& item);
     // A decoded picture for the surface, which takes it over; the first one stops
     // the loading overlay.

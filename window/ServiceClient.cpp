@@ -43,7 +43,8 @@ int VersionNotice(const QByteArray& body, int build) {
 int WaitSeconds(const QByteArray& header) {
     bool ok = false;
     const int wait = header.trimmed().toInt(&ok, 10);
-    return ok && wait > 0 ? wait : 0;
+    if (!ok) return 0;
+    return wait < 0 ? -1 : wait;
 }
 
 QString ServicePath(const QString& serviceUrl, const QString& path) {
@@ -161,7 +162,12 @@ void ServiceClient::ExamStartCheck(const QByteArray& examId,
         // A reply without a network error that is no answer either (a redirect)
         // must not let the exam start.
         if (error == QNetworkReply::NoError && !Answered(reply)) error = QNetworkReply::UnknownContentError;
-        const int wait = WaitSeconds(reply->rawHeader(QByteArrayLiteral("x-wait")));
+        int wait = WaitSeconds(reply->rawHeader(QByteArrayLiteral("x-wait")));
+        // A negative wait is no answer: its countdown would never end.
+        if (wait < 0) {
+            if (error == QNetworkReply::NoError) error = QNetworkReply::UnknownContentError;
+            wait = 0;
+        }
         reply->deleteLater();
         emit ExamStartAnswer(examId, error, wait);
         if (answer) answer(error, wait);

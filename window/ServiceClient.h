@@ -41,7 +41,7 @@ QByteArray ExamCheckBody(const QByteArray& lid, const QByteArray& examId);
 int VersionNotice(const QByteArray& body, int build);
 
 // The seconds to wait before an exam may start, from the reply's "x-wait"
-// header: 0 when missing, not a number or negative.
+// header: 0 when missing or not a number, -1 when negative (no valid answer).
 int WaitSeconds(const QByteArray& header);
 
 // The service address with its single "?" replaced by path + "?" ("player/",
@@ -94,8 +94,9 @@ public:
     // Asks whether the exam may start. The answer comes as ExamStartAnswer and,
     // when given, through `answer` (not called once the client is gone).
     // error: the reply's network error, 0 when there was none; a reply that is not
-    // 2xx counts as an error (QNetworkReply::UnknownContentError). wait: the
-    // "x-wait" seconds (see WaitSeconds).
+    // 2xx, or whose "x-wait" is negative, counts as an error
+    // (QNetworkReply::UnknownContentError). wait: the "x-wait" seconds (see
+    // WaitSeconds), 0 with an error of our own.
     void ExamStartCheck(const QByteArray& examId, std::function<void(int error, int wait)> answer = {});
 
     // Makes sure the picture `name` is in `folder` (the course's "data" folder),

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "player/BButton.h"
 #include "player/MError.h"
+#include "player/MExam.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -168,6 +169,16 @@ void Win::ConnectChrome() {
     connect(error->RetryButton(), &QPushButton::clicked, this, &Win::Retry);
     connect(error->RedownloadButton(), &QPushButton::clicked, this, &Win::Redownload);
     connect(error->ExamButton(), &QPushButton::clicked, this, &Win::GoToExam);
+
+    // The exam page asks the course service before an online exam starts, and
+    // hands each result it reports to the exam's row.
+    MExam* examPage = player->ExamPage();
+    examPage->SetStartCheck([this](const QByteArray& id, std::function<void(int, int)> answer) {
+        service->ExamStartCheck(id, std::move(answer));
+    });
+    connect(examPage, &MExam::Result, this, [this](ExamItem* item, const QByteArray& record) {
+        ExamResult(qobject_cast<WExam*>(item->parent()), record);
+    });
 
     connect(side, &WSide::ShowIdle, this, &Win::ShowIdle);
     connect(side, &WSide::OpenCourse, this,

@@ -46,7 +46,7 @@ void Win::SelectItem(WContent* row) {
         break;
     case WContent::Exam:
         exam = row;
-        player->ShowExam(static_cast<WExam*>(row)->Entry());
+        player->ShowExam(static_cast<WExam*>(row)->Item());
         break;
     case WContent::Media:
         OpenMedia(static_cast<WMedia*>(row));

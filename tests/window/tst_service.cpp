@@ -203,7 +203,7 @@ private slots:
         QTest::newRow("missing") << QByteArray() << 0;
         QTest::newRow("not a number") << QByteArray("soon") << 0;
         QTest::newRow("trailing text") << QByteArray("12s") << 0;
-        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
         QTest::newRow("spaces") << QByteArray(" 7 ") << 7;
         QTest::newRow("too large") << QByteArray("99999999999") << 0;
     }
@@ -482,6 +482,8 @@ private slots:
         QTest::newRow("wait 0") << QJsonObject{{"exam_wait", 0}} << true << 0 << 0;
         QTest::newRow("not a number")
             << Rules({QJsonObject{{"service", "exam"}, {"wait", "soon"}}}) << true << 0 << 0;
+        QTest::newRow("negative wait") << Rules({QJsonObject{{"service", "exam"}, {"wait", -30}}}) << true
+                                       << int(QNetworkReply::UnknownContentError) << 0;
         QTest::newRow("service error")
             << Rules({QJsonObject{{"service", "exam"}, {"status", 503}, {"wait", 0}}}) << true << -1 << 0;
         QTest::newRow("redirect")

@@ -1,0 +1,884 @@
+// The exam view: its rules as tables (texts, waits, the clock and the retake
+// countdown, the shuffle, scoring, the result record, what an attempt leads to,
+// the stored attempt times, the exams that are refused), then the page itself on
+// the offscreen platform with a real database file, a scripted shuffle and a clock
+// of the test's own: what it shows, what a screen reader and the keyboard reach,
+// the run of an attempt, the time limit, the retake wait and the start check.
+#include "app/Database.h"
+#include "player/BLoad.h"
+#include "player/ExamItem.h"
+#include "player/ExamRules.h"
+#include "player/ExamStore.h"
+#include "player/MExam.h"
+#include "player/WQuestion.h"
+#include "resources/Resources.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+Q_DECLARE_METATYPE(QVector<ExamAnswer>)
+Q_DECLARE_METATYPE(StartAnswer)
+Q_DECLARE_METATYPE(ExamData)
+
+namespace {
+
+// The page's texts as the learner reads them.
+const QString kMinutes = QStringLiteral("%1 دقیقه");
+const QString kHours = QStringLiteral("%1 ساعت");
+const QString kDays = QStringLiteral("%1 روز");
+const QString kPassedPart =
+    QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>");
+const QString kPreqPart =
+    QStringLiteral("<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>");
+const QString kMarkPart =
+    QStringLiteral("<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: %1</span>");
+const QString kTimePart =
+    QStringLiteral("<span style='white-space: nowrap'>\uE000 مدت آزمون: %1 دقیقه</span>");
+const QString kWaitPart = QStringLiteral("<span style='white-space: nowrap'>\uE003 شرکت مجدد: %1</span>");
+const QString kConditionsOpen =
+    QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>\u200F");
+const QString kRetry = QStringLiteral("› شرکت مجدد در آزمون پس از: %1");
+const QString kPassed =
+    QStringLiteral("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
+const QString kFailed =
+    QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
+const QString kConnection = QStringLiteral("› ارتباط با سرور برقرار نشد.");
+const QString kTimeOver = QStringLiteral("› زمان آزمون پایان یافت.");
+
+const QByteArray kExamId = QByteArray::fromHex("aabbccddeeff001122334455");
+
+QByteArray QuestionId(int n) {
+    return QByteArray::fromHex("5e5e5e5e5e5e5e5e5e5e5e") + char(n);
+}
+
+ExamQuestion Question(int n, const QStringList& options, const QString& picture = QString()) {
+    return ExamQuestion{QuestionId(n), QStringLiteral("Question <b>%1</b>").arg(n), picture, options};
+}
+
+ExamData Exam(int questions, int mark = 50, int time = 0, int wait = 0, bool online = false) {
+    ExamData exam;
+    exam.id = kExamId;
+    exam.name = QStringLiteral("Checkpoint");
+    exam.mark = mark;
+    exam.time = time;
+    exam.wait = wait;
+    exam.online = online;
+    for (int n = 1; n <= questions; ++n)
+        exam.questions << Question(
+            n, {QStringLiteral("right %1").arg(n), QStringLiteral("wrong a"), QStringLiteral("wrong b")});
+    return exam;
+}
+
+// What a screen reader does: the named action of a widget's interface.
+bool Act(QWidget* widget, const QString& action) {
+    QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!face || !face->actionInterface()) return false;
+    if (!face->actionInterface()->actionNames().contains(action)) return false;
+    face->actionInterface()->doAction(action);
+    return true;
+}
+
+QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+qint64 Stored(const QByteArray& id) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// The random numbers the shuffle draws, handed out in turn (then 0).
+struct Script {
+    QVector<int> numbers;
+    int next = 0;
+    int operator()(int) { return next < numbers.size() ? numbers.at(next++) : 0; }
+};
+
+} // namespace
+
+class TestExam : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    // Rules.
+    void waitText_data();
+    void waitText();
+    void conditions_data();
+    void conditions();
+    void clockAndRetryTexts_data();
+    void clockAndRetryTexts();
+    void oneMinuteClock();
+    void retryTicks();
+    void shuffle_data();
+    void shuffle();
+    void scoring_data();
+    void scoring();
+    void record_data();
+    void record();
+    void outcome_data();
+    void outcome();
+    void startDecision_data();
+    void startDecision();
+    void attemptTimes();
+    void refusal_data();
+    void refusal();
+    void examIds_data();
+    void examIds();
+
+    // The page.
+    void page();
+    void questionAndPicture();
+    void keyboardAndScreenReader();
+    void passAndRecord();
+    void oneMinuteExam();
+    void failedAttemptWaits();
+    void startCheck_data();
+    void startCheck();
+    void lateAnswer_data();
+    void lateAnswer();
+    void passedRetake();
+    void refusedExam();
+
+private:
+    // A page in a shown host with the test's clock, the shuffle and a fresh item.
+    MExam* Page(ExamData data, bool passed = false, int tickMs = 1000);
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<ExamItem> item;
+    std::unique_ptr<ExamItem> other;
+    qint64 clock = 1700000000;
+};
+
+void TestExam::initTestCase() {
+    QuorvelInitResources();
+    const QByteArray base = qgetenv("QUORVEL_TEST_TMP");
+    tmp = base.isEmpty() ? std::make_unique<QTemporaryDir>()
+                         : std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) + "/exam-XXXXXX");
+    QVERIFY(tmp->isValid());
+    QVERIFY(OpenDatabase(tmp->filePath(QStringLiteral("db"))));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(tmp->filePath(QStringLiteral("q.png")), "PNG"));
+}
+
+void TestExam::init() {
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM metas")));
+    host.reset();
+    item.reset();
+    other.reset();
+    clock = 1700000000;
+}
+
+void TestExam::cleanupTestCase() {
+    host.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+MExam* TestExam::Page(ExamData data, bool passed, int tickMs) {
+    host = std::make_unique<QWidget>();
+    host->resize(700, 500);
+    auto* page = new MExam(host.get());
+    page->resize(700, 500);
+    page->SetFolder(QDir(tmp->path()));
+    page->SetClock([this] { return clock; }, tickMs);
+    // Every question keeps its cells in order: the shuffle draws i each time.
+    page->SetRandom([](int i) { return i; });
+    host->show();
+    item = std::make_unique<ExamItem>(std::move(data), passed);
+    page->Show(item.get());
+    return page;
+}
+
+// ---- Rules ----
+
+void TestExam::waitText_data() {
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 minute") << 1 << kMinutes.arg(1);
+    QTest::newRow("60 stays minutes") << 60 << kMinutes.arg(60);
+    QTest::newRow("61 is an hour") << 61 << kHours.arg(1);
+    QTest::newRow("89 rounds down") << 89 << kHours.arg(1);
+    QTest::newRow("90 rounds half up") << 90 << kHours.arg(2);
+    QTest::newRow("1440 is 24 hours") << 1440 << kHours.arg(24);
+    QTest::newRow("1441 is a day") << 1441 << kDays.arg(1);
+    QTest::newRow("2159 rounds down") << 2159 << kDays.arg(1);
+    QTest::newRow("2160 rounds half up") << 2160 << kDays.arg(2);
+}
+
+void TestExam::waitText() {
+    QFETCH(int, minutes);
+    QFETCH(QString, text);
+    QCOMPARE(WaitText(minutes), text);
+}
+
+void TestExam::conditions_data() {
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("prerequisite");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("none") << false << false << 0 << 0 << 0 << QStringList();
+    QTest::newRow("passed") << true << false << 0 << 0 << 0 << QStringList{kPassedPart};
+    QTest::newRow("prerequisite") << false << true << 0 << 0 << 0 << QStringList{kPreqPart};
+    QTest::newRow("mark") << false << false << 75 << 0 << 0 << QStringList{kMarkPart.arg(75)};
+    QTest::newRow("time") << false << false << 0 << 20 << 0 << QStringList{kTimePart.arg(20)};
+    QTest::newRow("wait 90 reads in hours")
+        << false << false << 0 << 0 << 90 << QStringList{kWaitPart.arg(kHours.arg(2))};
+    QTest::newRow("all five in order") << true << true << 60 << 5 << 2160
+                                       << QStringList{kPassedPart, kPreqPart, kMarkPart.arg(60),
+                                                      kTimePart.arg(5), kWaitPart.arg(kDays.arg(2))};
+}
+
+void TestExam::conditions() {
+    QFETCH(bool, passed);
+    QFETCH(bool, prerequisite);
+    QFETCH(int, mark);
+    QFETCH(int, time);
+    QFETCH(int, wait);
+    QFETCH(QStringList, parts);
+    const QString html = ExamConditionsHtml(passed, prerequisite, mark, time, wait);
+    if (parts.isEmpty())
+        QCOMPARE(html, QString());
+    else
+        QCOMPARE(html, kConditionsOpen + parts.join(QStringLiteral("     ")) + QStringLiteral("</div>"));
+}
+
+void TestExam::clockAndRetryTexts_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("retry");
+    QTest::newRow("a day, an hour, a minute, a second") << qint64(90061) << "25:01:01"
+                                                        << "1d/1:1:1";
+    QTest::newRow("exactly an hour") << qint64(3600) << "01:00:00"
+                                     << "1:0:0";
+    QTest::newRow("exactly a minute") << qint64(60) << "00:01:00"
+                                      << "1:0";
+    QTest::newRow("59 seconds") << qint64(59) << "00:00:59"
+                                << "59";
+    QTest::newRow("exactly a day") << qint64(86400) << "24:00:00"
+                                   << "1d/0:0:0";
+    QTest::newRow("nothing") << qint64(0) << "00:00:00"
+                             << "0";
+}
+
+void TestExam::clockAndRetryTexts() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, clock);
+    QFETCH(QString, retry);
+    QCOMPARE(ClockText(seconds), clock);
+    QCOMPARE(RetryText(seconds), retry);
+    QCOMPARE(RetryCountdownText(seconds), kRetry.arg(retry));
+}
+
+// A limit of one minute: 00:01:00 at the start and again at the first tick, then
+// down to 00:00:00 at the 61st tick, which ends the exam.
+void TestExam::oneMinuteClock() {
+    qint64 s = 60;
+    QStringList shown;
+    int ticks = 0;
+    for (;;) {
+        const ExamTick tick = ExamClockTick(s);
+        shown << tick.text;
+        ++ticks;
+        if (tick.last || ticks > 100) break;
+    }
+    QCOMPARE(ticks, 61);
+    QCOMPARE(shown.at(0), QStringLiteral("00:01:00"));
+    QCOMPARE(shown.at(1), QStringLiteral("00:00:59"));
+    QCOMPARE(shown.at(59), QStringLiteral("00:00:01"));
+    QCOMPARE(shown.at(60), QStringLiteral("00:00:00"));
+}
+
+void TestExam::retryTicks() {
+    qint64 s = 61;
+    QStringList shown;
+    bool last = false;
+    while (!last && shown.size() < 100) {
+        const ExamTick tick = RetryTick(s);
+        shown << tick.text;
+        last = tick.last;
+    }
+    QCOMPARE(shown.size(), 61);
+    QCOMPARE(shown.front(), kRetry.arg(QStringLiteral("1:1")));
+    QCOMPARE(shown.at(1), kRetry.arg(QStringLiteral("1:0")));
+    QCOMPARE(shown.at(2), kRetry.arg(QStringLiteral("59")));
+    QCOMPARE(shown.back(), kRetry.arg(QStringLiteral("1")));
+}
+
+void TestExam::shuffle_data() {
+    QTest::addColumn<QVector<int>>("draws");
+    QTest::addColumn<QVector<int>>("cells");
+    QTest::newRow("each cell stays") << QVector<int>{3, 2, 1} << QVector<int>{0, 1, 2, 3};
+    QTest::newRow("always the first") << QVector<int>{0, 0, 0} << QVector<int>{1, 2, 3, 0};
+    QTest::newRow("reversed") << QVector<int>{0, 1, 1} << QVector<int>{3, 2, 1, 0};
+    QTest::newRow("a generator out of range stays inside")
+        << QVector<int>{9, -4, 7} << QVector<int>{2, 1, 0, 3};
+}
+
+void TestExam::shuffle() {
+    QFETCH(QVector<int>, draws);
+    QFETCH(QVector<int>, cells);
+    Script script{draws};
+    QVector<int> seen;
+    const auto shuffled = ShuffleCells([&](int highest) {
+        seen << highest;
+        return script(highest);
+    });
+    QCOMPARE(seen, (QVector<int>{3, 2, 1}));
+    QCOMPARE(QVector<int>(shuffled.begin(), shuffled.end()), cells);
+}
+
+void TestExam::scoring_data() {
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("3 of 4 at 75") << 3 << 4 << 75 << 75 << true;
+    QTest::newRow("2 of 3 at 67") << 2 << 3 << 67 << 67 << true;
+    QTest::newRow("2 of 3 at 68") << 2 << 3 << 68 << 67 << false;
+    QTest::newRow("1 of 3 rounds down") << 1 << 3 << 34 << 33 << false;
+    QTest::newRow("1 of 8 rounds half up") << 1 << 8 << 13 << 13 << true;
+    QTest::newRow("none right at mark 0") << 0 << 5 << 0 << 0 << true;
+    QTest::newRow("all right at 100") << 7 << 7 << 100 << 100 << true;
+}
+
+void TestExam::scoring() {
+    QFETCH(int, correct);
+    QFETCH(int, count);
+    QFETCH(int, mark);
+    QFETCH(int, percent);
+    QFETCH(bool, passes);
+    QCOMPARE(ExamPercent(correct, count), percent);
+    QCOMPARE(ExamPassedWith(correct, count, mark), passes);
+}
+
+void TestExam::record_data() {
+    QTest::addColumn<QVector<ExamAnswer>>("answers");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<QByteArray>("record");
+    const QByteArray q1 = QuestionId(1), q2 = QuestionId(2), q3 = QuestionId(3);
+    QTest::newRow("nothing answered") << QVector<ExamAnswer>{{q1, -1}, {q2, -1}} << 0 << kExamId + char(0);
+    QTest::newRow("answered only, in page order, with the index in opts")
+        << QVector<ExamAnswer>{{q3, 2}, {q1, -1}, {q2, 0}} << 1
+        << kExamId + char(1) + q3 + char(2) + q2 + char(0);
+    QTest::newRow("all right") << QVector<ExamAnswer>{{q1, 0}, {q2, 0}, {q3, 0}} << 3
+                               << kExamId + char(3) + q1 + char(0) + q2 + char(0) + q3 + char(0);
+}
+
+void TestExam::record() {
+    QFETCH(QVector<ExamAnswer>, answers);
+    QFETCH(int, correct);
+    QFETCH(QByteArray, record);
+    QCOMPARE(CorrectAnswers(answers), correct);
+    QCOMPARE(ExamRecord(kExamId, answers).toHex(), record.toHex());
+}
+
+void TestExam::outcome_data() {
+    QTest::addColumn<bool>("passedBefore");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<bool>("storeFailed");
+    // 4 questions, mark 75.
+    QTest::newRow("first pass is reported") << false << false << 30 << 3 << true << true << false;
+    QTest::newRow("a failure offline is not reported") << false << false << 30 << 2 << false << false << true;
+    QTest::newRow("a failure online is reported") << false << true << 30 << 2 << false << true << true;
+    QTest::newRow("a failure without wait is retaken at once")
+        << false << true << 0 << 1 << false << true << false;
+    QTest::newRow("a passed exam retaken is not reported")
+        << true << true << 30 << 4 << true << false << false;
+    QTest::newRow("nor is its failed retake, which does not wait")
+        << true << true << 30 << 0 << false << false << false;
+}
+
+void TestExam::outcome() {
+    QFETCH(bool, passedBefore);
+    QFETCH(bool, online);
+    QFETCH(int, wait);
+    QFETCH(int, correct);
+    QFETCH(bool, passed);
+    QFETCH(bool, report);
+    QFETCH(bool, storeFailed);
+    const ExamOutcome o = EndOutcome(passedBefore, online, wait, correct, 4, 75);
+    QCOMPARE(o.passed, passed);
+    QCOMPARE(o.report, report);
+    QCOMPARE(o.storeFailed, storeFailed);
+    QCOMPARE(o.percent, ExamPercent(correct, 4));
+}
+
+void TestExam::startDecision_data() {
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<StartAnswer>("answer");
+    QTest::newRow("online, may start") << false << true << true << 0 << 0 << StartAnswer::Begin;
+    QTest::newRow("online, wait 120") << false << true << true << 0 << 120 << StartAnswer::Wait;
+    QTest::newRow("network error") << false << true << true << 99 << 0 << StartAnswer::Failed;
+    QTest::newRow("error with a wait") << false << true << true << 3 << 120 << StartAnswer::Failed;
+    QTest::newRow("negative wait") << false << true << true << 0 << -1 << StartAnswer::Failed;
+    QTest::newRow("passed online exam does not ask") << true << true << false << 0 << 0 << StartAnswer::Begin;
+    QTest::newRow("offline exam does not ask") << false << false << false << 0 << 0 << StartAnswer::Begin;
+}
+
+void TestExam::startDecision() {
+    QFETCH(bool, passed);
+    QFETCH(bool, online);
+    QFETCH(bool, asks);
+    QFETCH(int, error);
+    QFETCH(int, delay);
+    QFETCH(StartAnswer, answer);
+    QCOMPARE(StartNeedsService(passed, online), asks);
+    QCOMPARE(StartDecision(error, delay), answer);
+}
+
+void TestExam::attemptTimes() {
+    const qint64 now = 1700000000;
+    // A service delay of 120 s for an exam with a wait of 30 minutes.
+    QCOMPARE(DelayedAttemptTime(30, 120, now), now - 1680);
+    QCOMPARE(RemainingWait(30, DelayedAttemptTime(30, 120, now), now), qint64(120));
+    // A failed attempt 10 minutes ago leaves 20 minutes.
+    QCOMPARE(RemainingWait(30, now - 600, now), qint64(1200));
+    QCOMPARE(RemainingWait(30, now - 1800, now), qint64(0));
+    // No stored attempt.
+    QVERIFY(RemainingWait(30, 0, now) < 1);
+    // Minutes below zero count as none.
+    QCOMPARE(ExamMinutes(-5), 0);
+    QCOMPARE(ExamMinutes(7), 7);
+}
+
+void TestExam::refusal_data() {
+    QTest::addColumn<ExamData>("exam");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("contains");
+    QTest::newRow("well formed") << Exam(3) << false << QString();
+    QTest::newRow("no questions") << Exam(0) << true << QString();
+    ExamData badId = Exam(2);
+    badId.id = ExamIdBytes(QStringLiteral("aabbcc"));
+    QTest::newRow("exam id of 6 digits") << badId << true << QString();
+    ExamData badQuestion = Exam(3);
+    badQuestion.questions[1].id.clear();
+    QTest::newRow("question 2 without an id") << badQuestion << true << QStringLiteral(" 2 ");
+    ExamData five = Exam(3);
+    five.questions[2].options << QStringLiteral("four") << QStringLiteral("five");
+    QTest::newRow("question 3 with five options") << five << true << QStringLiteral(" 3 ");
+    QTest::newRow("255 questions") << Exam(255) << false << QString();
+    QTest::newRow("256 questions") << Exam(256) << true << QStringLiteral("255");
+}
+
+void TestExam::refusal() {
+    QFETCH(ExamData, exam);
+    QFETCH(bool, refused);
+    QFETCH(QString, contains);
+    const QString why = ExamRefusal(exam);
+    QCOMPARE(!why.isEmpty(), refused);
+    if (refused) QVERIFY(why.startsWith(QChar(0x203A)));
+    if (!contains.isEmpty()) QVERIFY2(why.contains(contains), qPrintable(why));
+}
+
+void TestExam::examIds_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("24 digits") << "aabbccddeeff001122334455" << kExamId;
+    QTest::newRow("upper case") << "AABBCCDDEEFF001122334455" << kExamId;
+    QTest::newRow("23 digits") << "aabbccddeeff00112233445" << QByteArray();
+    QTest::newRow("26 digits") << "aabbccddeeff0011223344556" << QByteArray();
+    QTest::newRow("not hexadecimal") << "aabbccddeeff00112233445g" << QByteArray();
+    QTest::newRow("spaces") << " aabbccddeeff001122334455" << QByteArray();
+}
+
+void TestExam::examIds() {
+    QFETCH(QString, hex);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(ExamIdBytes(hex), bytes);
+}
+
+// ---- The page ----
+
+// The head, the hidden parts and the questions as they are laid out.
+void TestExam::page() {
+    ExamData data = Exam(3, 60, 5, 90);
+    data.prerequisite = true;
+    MExam* page = Page(data);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(page->TitleLabel()->text(),
+             QStringLiteral(
+                 "<div style='font-size: 18px; font-weight: bold; text-align: center'>Checkpoint</div>"));
+    QVERIFY(page->ConditionsLabel());
+    QCOMPARE(page->ConditionsLabel()->objectName(), QStringLiteral("feature"));
+    const QStringList parts{kPreqPart, kMarkPart.arg(60), kTimePart.arg(5), kWaitPart.arg(kHours.arg(2))};
+    QCOMPARE(page->ConditionsLabel()->text(),
+             kConditionsOpen + parts.join(QStringLiteral("     ")) + QStringLiteral("</div>"));
+    QCOMPARE(page->Questions().size(), 3);
+    QCOMPARE(page->Questions().at(0)->objectName(), QString());
+    QCOMPARE(page->Questions().at(1)->objectName(), QStringLiteral("question"));
+    QVERIFY(page->QuestionsBox()->isHidden());
+    QVERIFY(page->EndButton()->isHidden());
+    QVERIFY(!page->StartButton()->isHidden());
+    QVERIFY(page->Timer()->isHidden());
+    for (QLabel* l :
+         {page->ConnectionLabel(), page->TimeOverLabel(), page->ResultLabel(), page->CountdownLabel()})
+        QVERIFY(l->isHidden());
+    QCOMPARE(page->ConnectionLabel()->text(), kConnection);
+    QCOMPARE(page->TimeOverLabel()->text(), kTimeOver);
+    QCOMPARE(page->Timer()->objectName(), QStringLiteral("timer"));
+    QCOMPARE(page->Timer()->pos(), QPoint(18, page->height() - 48));
+    page->resize(600, 300);
+    QCOMPARE(page->Timer()->pos(), QPoint(18, 300 - 48));
+
+    // No conditions: no conditions label.
+    MExam* plain = Page(Exam(1, 0, 0, 0));
+    QVERIFY(!plain->ConditionsLabel());
+}
+
+// The texts of a question, its cells after the shuffle and its picture.
+void TestExam::questionAndPicture() {
+    const ExamQuestion q{
+        QuestionId(1),
+        QStringLiteral("What is <i>this</i>?"),
+        QStringLiteral("q.png"),
+        {QStringLiteral("right"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}};
+    QWidget holder;
+    holder.resize(400, 400);
+    Script script{{0, 0, 0}}; // cells 1, 2, 3, 0
+    WQuestion question(4, q, QDir(tmp->path()), std::ref(script), &holder);
+    QCOMPARE(question.objectName(), QStringLiteral("question"));
+    QCOMPARE(question.TextLabel()->text(), QStringLiteral("<div>\u200F4. What is <i>this</i>?</div>"));
+    QCOMPARE(question.OptionsBox()->objectName(), QStringLiteral("answers"));
+    QCOMPARE(question.OptionCount(), 4);
+    const QVector<int> cells{1, 2, 3, 0};
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(question.Cell(k), cells.at(k));
+        QCOMPARE(question.Group()->id(question.Option(k)), k);
+        QCOMPARE(question.Option(k)->width(), 20);
+        QCOMPARE(question.OptionLabel(k)->text(), QStringLiteral("<div>%1</div>").arg(q.options.at(k)));
+        QCOMPARE(question.OptionLabel(k)->objectName(), k == 0 ? QStringLiteral("answer") : QString());
+    }
+    // The picture keeps its aspect ratio at the label's width.
+    LImage* picture = question.Picture();
+    QVERIFY(picture);
+    QCOMPARE(picture->objectName(), QStringLiteral("image"));
+    QCOMPARE(picture->PictureWidth(), 40);
+    QCOMPARE(picture->PictureHeight(), 20);
+    holder.show();
+    question.resize(400, 600);
+    QTRY_VERIFY(picture->width() > 0);
+    QCOMPARE(picture->height(), picture->width() * 20 / 40);
+    LImage alone(QPixmap(tmp->filePath(QStringLiteral("q.png"))));
+    alone.show();
+    alone.resize(200, 10);
+    QCOMPARE(alone.height(), 100);
+    alone.resize(30, 100);
+    QCOMPARE(alone.height(), 15);
+
+    // A missing picture leaves an empty label whose height is never set; a name
+    // that leads out of the folder is not loaded.
+    for (const char* name : {"missing.png", "../q.png"}) {
+        ExamQuestion missing = q;
+        missing.picture = QLatin1String(name);
+        WQuestion without(
+            1, missing, QDir(tmp->path()), [](int i) { return i; }, &holder);
+        QVERIFY(without.Picture());
+        QCOMPARE(without.Picture()->PictureWidth(), 0);
+        without.show();
+        without.resize(300, 500);
+        QApplication::processEvents();
+        QCOMPARE(without.Picture()->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(without.Picture()->pixmap(Qt::ReturnByValue).isNull());
+    }
+}
+
+// Questions and options carry their texts for a screen reader; an option is chosen
+// with the keyboard, by the screen reader's toggle and by a click on its label.
+void TestExam::keyboardAndScreenReader() {
+    MExam* page = Page(Exam(2));
+    QVERIFY(Act(page->StartButton(), QAccessibleActionInterface::pressAction()));
+    QVERIFY(page->QuestionsBox()->isVisible());
+    WQuestion* first = page->Questions().at(0);
+    WQuestion* second = page->Questions().at(1);
+    QCOMPARE(AccessibleName(first->TextLabel()), QStringLiteral("\u200F1. Question 1"));
+    QCOMPARE(AccessibleName(first->OptionsBox()), QStringLiteral("\u200F1. Question 1"));
+    QCOMPARE(AccessibleName(first->Option(0)), QStringLiteral("right 1"));
+    QCOMPARE(AccessibleName(first->Option(2)), QStringLiteral("wrong b"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(first->Option(1))->role(), QAccessible::RadioButton);
+
+    // Keyboard: focus on the first option, Space chooses, arrows move the choice.
+    QApplication::setActiveWindow(host.get());
+    QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    first->Option(0)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), first->Option(0));
+    QTest::keyClick(first->Option(0), Qt::Key_Space);
+    QCOMPARE(first->Chosen(), 0);
+    QTest::keyClick(first->Option(0), Qt::Key_Down);
+    QVERIFY(first->Chosen() != 0);
+    QVERIFY(first->Chosen() >= 0);
+
+    // A screen reader's toggle, and a click on an option's label.
+    QVERIFY(Act(second->Option(2), QAccessibleActionInterface::toggleAction()));
+    QCOMPARE(second->Chosen(), 2);
+    QTest::mouseClick(second->OptionLabel(1), Qt::LeftButton);
+    QCOMPARE(second->Chosen(), 1);
+
+    // Showing the same exam again clears the choices and nothing else.
+    page->Show(item.get());
+    QCOMPARE(first->Chosen(), -1);
+    QCOMPARE(second->Chosen(), -1);
+    QCOMPARE(page->Questions().at(0), first);
+    QVERIFY(item->Active());
+}
+
+// Two of three right at mark 60: the result in green, the right options green, the
+// record of the answered questions with their option indexes, and the exam passed.
+void TestExam::passAndRecord() {
+    MExam* page = Page(Exam(3, 60));
+    QSignalSpy results(page, &MExam::Result);
+    page->StartButton()->Click();
+    QVERIFY(item->Active());
+    QVERIFY(!page->EndButton()->isHidden());
+    QVERIFY(page->StartButton()->isHidden());
+    page->Questions().at(0)->Option(0)->click();
+    page->Questions().at(2)->Option(0)->click();
+    page->Questions().at(1)->Option(2)->click();
+    page->Questions().at(1)->Option(0)->click(); // a change of mind
+    page->Questions().at(1)->Option(1)->click();
+    page->EndButton()->Click();
+    QVERIFY(!item->Active());
+    QVERIFY(item->Passed());
+    QCOMPARE(page->ResultLabel()->text(), kPassed.arg(2).arg(3));
+    QVERIFY(page->ResultLabel()->isVisible());
+    QVERIFY(page->QuestionsBox()->isVisible());
+    QCOMPARE(page->QuestionsBox()->styleSheet(), QStringLiteral("#answer {color: #098}"));
+    QVERIFY(page->StartButton()->isHidden());
+    QVERIFY(page->EndButton()->isHidden());
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).value<ExamItem*>(), item.get());
+    const QByteArray expected =
+        kExamId + char(2) + QuestionId(1) + char(0) + QuestionId(2) + char(1) + QuestionId(3) + char(0);
+    QCOMPARE(results.at(0).at(1).toByteArray().toHex(), expected.toHex());
+    QCOMPARE(Stored(kExamId), qint64(-1)); // a pass stores no attempt time
+}
+
+// A limit of one minute, ticking every 5 ms: the label shows 00:01:00 at the start
+// and after the first tick, counts down to 00:00:00 and the exam ends with that
+// 61st tick, with the time-over label above the result.
+void TestExam::oneMinuteExam() {
+    MExam* page = Page(Exam(2, 50, 1), false, 5);
+    QSignalSpy results(page, &MExam::Result);
+    page->StartButton()->Click();
+    QVERIFY(page->Timer()->isVisible());
+    QCOMPARE(page->Timer()->text(), QStringLiteral("00:01:00"));
+    QTimer* ticker = page->findChild<QTimer*>(QStringLiteral("examTimer"));
+    QVERIFY(ticker);
+    QStringList shown;
+    connect(ticker, &QTimer::timeout, this, [&] {
+        shown << page->Timer()->text();
+        ++clock; // a second a tick
+    });
+    const qint64 started = clock;
+    page->Questions().at(0)->Option(0)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!item->Active(), 10000);
+    QCOMPARE(shown.size(), 61);
+    QCOMPARE(shown.at(0), QStringLiteral("00:01:00"));
+    QCOMPARE(shown.at(1), QStringLiteral("00:00:59"));
+    QCOMPARE(shown.back(), QStringLiteral("00:00:00"));
+    QCOMPARE(clock - started, qint64(61));
+    QVERIFY(page->TimeOverLabel()->isVisible());
+    QVERIFY(page->ResultLabel()->isVisible());
+    QVERIFY(page->Timer()->isHidden());
+    QCOMPARE(page->ResultLabel()->text(), kPassed.arg(1).arg(2));
+    QCOMPARE(results.count(), 1);
+    // No tick after the end.
+    QTest::qWait(30);
+    QCOMPARE(shown.size(), 61);
+}
+
+// A failed attempt at an exam with a wait of 1 minute stores its time and counts
+// down; leaving and coming back later counts from the stored time; when the
+// countdown ends the Start button returns. An offline failure is not reported.
+void TestExam::failedAttemptWaits() {
+    MExam* page = Page(Exam(2, 100, 0, 1), false, 5);
+    QSignalSpy results(page, &MExam::Result);
+    page->StartButton()->Click();
+    page->Questions().at(0)->Option(1)->click();
+    page->EndButton()->Click();
+    QCOMPARE(page->ResultLabel()->text(), kFailed.arg(0).arg(2));
+    QVERIFY(page->QuestionsBox()->isHidden());
+    QCOMPARE(Stored(kExamId), clock);
+    QVERIFY(page->StartButton()->isHidden());
+    QVERIFY(page->CountdownLabel()->isVisible());
+    QCOMPARE(results.count(), 0);
+    QVERIFY(!item->Passed());
+
+    // Another exam takes the page; 20 seconds later the first comes back.
+    other = std::make_unique<ExamItem>(Exam(1), false);
+    page->Show(other.get());
+    QVERIFY(!page->StartButton()->isHidden());
+    clock += 20;
+    ExamItem* first = item.release();
+    std::unique_ptr<ExamItem> keep(first);
+    page->SetClock([this] { return clock; }, 100000); // hold the countdown
+    page->Show(first);
+    QVERIFY(page->StartButton()->isHidden());
+    QCOMPARE(page->CountdownLabel()->text(), kRetry.arg(QStringLiteral("40")));
+    page->SetClock([this] { return clock; }, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->StartButton()->isHidden(), 5000);
+    QVERIFY(page->CountdownLabel()->isHidden());
+    QVERIFY(page->ResultLabel()->isHidden());
+    item = std::move(keep);
+}
+
+void TestExam::startCheck_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("may start") << 0 << 0;
+    QTest::newRow("wait 120") << 0 << 120;
+    QTest::newRow("network error") << 5 << 0;
+    QTest::newRow("negative wait") << 0 << -7;
+}
+
+// An online exam asks first: the button is busy meanwhile; the answer begins the
+// exam, waits (storing now − (wait × 60 − delay)) or shows the connection label.
+void TestExam::startCheck() {
+    QFETCH(int, error);
+    QFETCH(int, delay);
+    MExam* page = Page(Exam(2, 50, 0, 30, true));
+    QList<QByteArray> asked;
+    std::function<void(int, int)> answer;
+    page->SetStartCheck([&](const QByteArray& id, std::function<void(int, int)> a) {
+        asked << id;
+        answer = std::move(a);
+    });
+    page->ConnectionLabel()->show(); // from an earlier try
+    page->StartButton()->Click();
+    QCOMPARE(asked, QList<QByteArray>{kExamId});
+    QVERIFY(page->StartButton()->Busy());
+    QVERIFY(page->ConnectionLabel()->isHidden());
+    page->StartButton()->Click(); // ignored while busy
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!item->Active());
+
+    answer(error, delay);
+    QVERIFY(!page->StartButton()->Busy());
+    const StartAnswer decision = StartDecision(error, delay);
+    QCOMPARE(item->Active(), decision == StartAnswer::Begin);
+    QCOMPARE(page->ConnectionLabel()->isVisible(), decision == StartAnswer::Failed);
+    QCOMPARE(!page->StartButton()->isHidden(), decision == StartAnswer::Failed);
+    if (decision == StartAnswer::Wait) {
+        QCOMPARE(Stored(kExamId), clock - (30 * 60 - delay));
+        QCOMPARE(page->CountdownLabel()->text(), kRetry.arg(RetryText(delay)));
+        QVERIFY(page->CountdownLabel()->isVisible());
+    } else {
+        QCOMPARE(Stored(kExamId), qint64(-1));
+    }
+}
+
+void TestExam::lateAnswer_data() {
+    QTest::addColumn<bool>("anotherExam");
+    QTest::newRow("another item was shown") << false;
+    QTest::newRow("another exam took the page") << true;
+}
+
+// A start check answered after the learner left starts nothing; the Start button
+// of the exam still on the page is usable again.
+void TestExam::lateAnswer() {
+    QFETCH(bool, anotherExam);
+    MExam* page = Page(Exam(2, 50, 0, 30, true));
+    std::function<void(int, int)> answer;
+    page->SetStartCheck([&](const QByteArray&, std::function<void(int, int)> a) { answer = std::move(a); });
+    page->StartButton()->Click();
+    QVERIFY(answer);
+    if (anotherExam) {
+        other = std::make_unique<ExamItem>(Exam(1), false);
+        page->Show(other.get());
+    } else {
+        page->hide(); // the player area shows another page
+        page->Show(item.get());
+    }
+    answer(0, 0);
+    QVERIFY(!item->Active());
+    if (anotherExam) {
+        QVERIFY(!other->Active());
+        QCOMPARE(page->Item(), other.get());
+    } else {
+        QVERIFY(!page->StartButton()->Busy());
+        QVERIFY(!page->StartButton()->isHidden());
+        QVERIFY(page->QuestionsBox()->isHidden());
+    }
+    answer(0, 120);
+    QCOMPARE(Stored(kExamId), qint64(-1));
+}
+
+// A passed online exam is taken again without asking the service, and its result
+// is neither stored nor reported.
+void TestExam::passedRetake() {
+    MExam* page = Page(Exam(2, 50, 0, 30, true), true);
+    int asked = 0;
+    page->SetStartCheck([&](const QByteArray&, std::function<void(int, int)>) { ++asked; });
+    QSignalSpy results(page, &MExam::Result);
+    page->StartButton()->Click();
+    QCOMPARE(asked, 0);
+    QVERIFY(item->Active());
+    page->EndButton()->Click(); // nothing answered: failed
+    QCOMPARE(page->ResultLabel()->text(), kFailed.arg(0).arg(2));
+    QCOMPARE(results.count(), 0);
+    QVERIFY(item->Passed());
+    QCOMPARE(Stored(kExamId), qint64(-1));
+    QVERIFY(!page->StartButton()->isHidden());
+    // A second try that passes is not reported either.
+    page->StartButton()->Click();
+    page->Questions().at(0)->Option(0)->click();
+    page->Questions().at(1)->Option(0)->click();
+    page->EndButton()->Click();
+    QCOMPARE(page->ResultLabel()->text(), kPassed.arg(2).arg(2));
+    QCOMPARE(results.count(), 0);
+}
+
+// An exam that cannot be held says why and offers no Start button.
+void TestExam::refusedExam() {
+    for (const ExamData& data : {Exam(0), [] {
+                                     ExamData e = Exam(2);
+                                     e.questions[0].options << QStringLiteral("x") << QStringLiteral("y");
+                                     return e;
+                                 }()}) {
+        MExam* page = Page(data);
+        QVERIFY(page->StartButton()->isHidden());
+        QVERIFY(page->RefusalLabel()->isVisible());
+        QCOMPARE(page->RefusalLabel()->text(), ExamRefusal(data));
+        QVERIFY(page->Questions().isEmpty());
+        page->StartButton()->Click(); // not even a press through a screen reader starts it
+        QVERIFY(!item->Active());
+    }
+}
+
+QTEST_MAIN(TestExam)
+#include "tst_exam.moc"
