@@ -17,6 +17,7 @@
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/BButton.h"
+#include "player/BLoad.h"
 #include "player/ChromeRules.h"
 #include "player/MError.h"
 #include "player/MExam.h"
@@ -25,6 +26,7 @@
 #include "player/WFoot.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "player/WQuestion.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
@@ -46,6 +48,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -220,6 +223,7 @@ private slots:
     void deleteItemFiles();
     void retryAndRedownload();
     void treeRebuilt();
+    void onlineExam();
 
 private:
     // Points the library's group at a stand-in (its hosts and service) and makes it
@@ -233,7 +237,8 @@ private:
     bool Place(const char* hexId, qint64 bytes = -1) const;
     QString Served(const char* hexId) const;
     QJsonArray Content() const;
-    bool WriteCourse(const QString& path, const QJsonObject& user = {});
+    // content: the course's content array, Content() when empty.
+    bool WriteCourse(const QString& path, const QJsonObject& user = {}, const QJsonArray& content = {});
 
     QString certs;
     QString root;   // the stand-in's folder: media under <lid>/<access>/<cid>/, pictures in img/
@@ -363,7 +368,7 @@ QJsonArray TestItems::Content() const {
     };
 }
 
-bool TestItems::WriteCourse(const QString& path, const QJsonObject& user) {
+bool TestItems::WriteCourse(const QString& path, const QJsonObject& user, const QJsonArray& content) {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, info) VALUES (?, ?, ?)"));
     q.addBindValue(Id(kLid));
@@ -376,7 +381,7 @@ bool TestItems::WriteCourse(const QString& path, const QJsonObject& user) {
     q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(Id(kLid));
     q.addBindValue(Id(kCid));
-    q.addBindValue(QJsonDocument(Content()).toJson(QJsonDocument::Compact));
+    q.addBindValue(QJsonDocument(content.isEmpty() ? Content() : content).toJson(QJsonDocument::Compact));
     q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     q.addBindValue(path);
     return q.exec();
@@ -900,7 +905,7 @@ void TestItems::gateAndExam() {
         QCOMPARE(win->Current(), static_cast<WContent*>(exam));
         QVERIFY(exam->Current());
         QVERIFY(win->Player()->ExamPage()->isVisible());
-        QCOMPARE(win->Player()->ExamPage()->Item(), exam->Entry());
+        QCOMPARE(win->Player()->ExamPage()->Item(), exam->Item());
         QVERIFY(!error->isVisible());
 
         // While it runs, no other row is taken and the window stays.
@@ -1160,6 +1165,92 @@ void TestItems::treeRebuilt() {
     // The new rows are taken as before.
     QVERIFY(Press(Row(*win, kShort)));
     QCOMPARE(win->Current(), Row(*win, kShort));
+}
+
+// An online exam against the stand-in: the start check sends the group and the
+// exam, and its "x-wait" of 120 s (the exam waits 30 minutes after a failure)
+// stores now - 1680 and counts down; the next check lets it start. The passed
+// exam's record reaches the service, its id joins the user record's "exams", and
+// the lesson it gates opens.
+void TestItems::onlineExam() {
+    const QJsonObject faults{
+        {"rules", QJsonArray{QJsonObject{{"service", "exam"}, {"wait", 120}, {"times", 1}}}}};
+    Standin service(
+        root, faults,
+        QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts", "0,1"});
+    QVERIFY(service.Running());
+    const char* const q1 = "aabbccddeeff0011223344a1";
+    const char* const q2 = "aabbccddeeff0011223344a2";
+    QJsonArray content = Content();
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject entry = content.at(i).toObject();
+        if (entry.value("_id").toString() != QLatin1String(kExam)) continue;
+        entry.insert("exam",
+                     QJsonObject{{"mark", 100}, {"time", 10}, {"wait", 30}, {"preq", 1}, {"online", 1}});
+        entry.insert(
+            "items",
+            QJsonArray{QJsonObject{{"_id", q1}, {"desc", "2 + 2?"}, {"opts", QJsonArray{"4", "3", "5"}}},
+                       QJsonObject{{"_id", q2}, {"desc", "3 + 3?"}, {"opts", QJsonArray{"6", "7"}}}});
+        content.replace(i, entry);
+    }
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(WriteCourse(course, {}, content));
+    Use(service);
+    QVERIFY(Place(kGated));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    auto* exam = qobject_cast<WExam*>(Row(*win, kExam));
+    WContent* gated = Row(*win, kGated);
+    QVERIFY(exam && gated);
+    MExam* page = win->Player()->ExamPage();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    page->SetClock([now] { return now; }, 5); // the retake countdown's seconds pass in 5 ms
+
+    QVERIFY(Press(exam));
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->Item(), exam->Item());
+    QVERIFY(Press(page->StartButton()));
+    QVERIFY(page->StartButton()->Busy());
+    QVERIFY(Until([&] { return !page->StartButton()->Busy(); }));
+    QList<QJsonObject> checks = servicelog::Logged(service, QStringLiteral("exam"));
+    QCOMPARE(checks.size(), 1);
+    QCOMPARE(checks.at(0).value("body").toString(), Hex(ExamCheckBody(Id(kLid), Id(kExam))));
+    QCOMPARE(checks.at(0).value("wait").toInt(), 120);
+    QVERIFY(!exam->Active());
+    QCOMPARE(Resume(kExam), int(now - 1680));
+    // The countdown runs out and Start returns; the second check lets the exam start.
+    QVERIFY(Until([&] { return !page->StartButton()->isHidden(); }));
+    QVERIFY(page->CountdownLabel()->isHidden());
+    QVERIFY(Press(page->StartButton()));
+    QVERIFY(Until([&] { return exam->Active(); }));
+    QCOMPARE(servicelog::Logged(service, QStringLiteral("exam")).size(), 2);
+
+    // While it runs the gated lesson is not taken; the answers go in as a screen
+    // reader gives them.
+    QVERIFY(Press(gated));
+    QVERIFY(VisibleDialog());
+    CloseDialogs();
+    QCOMPARE(win->Current(), static_cast<WContent*>(exam));
+    QCOMPARE(page->Questions().size(), 2);
+    for (WQuestion* q : page->Questions()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(q->Option(0));
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(q->Chosen(), 0);
+    }
+    QVERIFY(Press(page->EndButton()));
+    QVERIFY(!exam->Active());
+    QVERIFY(exam->Passed());
+    const QByteArray record = Id(kExam) + char(2) + Id(q1) + char(0) + Id(q2) + char(0);
+    QVERIFY(Until([&] { return UploadBodies(service).contains(RecordHex(kExamRecord, record)); }));
+    QCOMPARE(win->User().value("exams").toArray(), QJsonArray{QString::fromLatin1(kExam)});
+    QCOMPARE(StoredUser().value("exams").toArray(), QJsonArray{QString::fromLatin1(kExam)});
+
+    // The lesson behind the exam opens now.
+    QVERIFY(Press(gated));
+    QCOMPARE(win->Current(), gated);
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing(); }));
 }
 
 QTEST_MAIN(TestItems)
