@@ -4,9 +4,12 @@
   drive.py --pid PID --package course.json --library QUORVEL-LIBRARY --log requests.jsonl --out DIR
       finds the program on the accessibility bus, answers the first-start language
       question, opens the demo course, plays its first lesson, sees it play through the
-      media-player service and the stand-in's log, saves DIR/lesson.png and presses Exit.
+      media-player service and the stand-in's log, saves DIR/lesson.png, is refused the
+      lesson behind the course's exam, passes the exam (its right answers from the
+      package) and plays that lesson, then presses Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
-      checks the resume row the program left for that lesson.
+      checks the resume row the program left for that lesson, and the passed exam in
+      the group's user record.
 
 Every wait is bounded; the first failed check ends the run with status 1 and says why.
 """
@@ -52,6 +55,25 @@ def first_lesson(package):
     fail("the package has no media item")
 
 
+def exam_and_gated(package):
+    """The first prerequisite exam of the package and the first media item after it."""
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    exam = None
+    for entry in content:
+        if exam is None and entry.get("type") == "exm" and entry.get("exam", {}).get("preq"):
+            exam = entry
+        elif exam is not None and entry.get("type") in ("vid", "aud"):
+            return exam, entry
+    fail("the package has no prerequisite exam with a media item after it")
+
+
+# The exam view's result after a pass (its texts are fixed Persian strings).
+PASSED_RESULT = ("\u203a \u067e\u0627\u0633\u062e \u0635\u062d\u06cc\u062d \u0628\u0647 %d \u0627\u0632 %d "
+                 "\u0633\u0648\u0627\u0644\u060c \u062d\u062f\u0627\u0642\u0644 \u0646\u0645\u0631\u0647 "
+                 "\u06a9\u0633\u0628 \u0634\u062f.")
+
+
 def wait_for(what, seconds, probe, step=0.2):
     deadline = time.monotonic() + seconds
     while True:
@@ -94,6 +116,22 @@ def name(node):
         return node.name or ""
     except Exception:
         return ""
+
+
+def showing(node):
+    import pyatspi
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def checked(node):
+    import pyatspi
+    try:
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+    except Exception:
+        return False
 
 
 def actions(node):
@@ -264,10 +302,63 @@ def drive(args):
         say("no request for %s: its file is whole in the course folder (%s, %d bytes)" % (
             item, media, os.path.getsize(media)))
 
+    pass_exam(app, args, get)
+
     # Exit, in the title bar.
     exit_button = wait_for("Exit button", 5, lambda: find(
         app, lambda n: role(n) == "push button" and name(n) == "Exit"))
     act(exit_button, "Press")
+
+
+def row_named(app, title):
+    return wait_for("row for %r" % title, 15, lambda: find(
+        app, lambda n: role(n) == "list item" and (
+            name(n) == title or name(n).endswith(". " + title)) and actions(n)[1]))
+
+
+def pass_exam(app, args, get):
+    """The lesson behind the exam is refused; the exam, taken through its buttons and
+    options as a screen reader offers them, is passed and opens it."""
+    exam, gated = exam_and_gated(args.package)
+    act(row_named(app, gated["name"]), "Press")
+    go = wait_for("Go to Exam button", 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Go to Exam" and showing(n)))
+    say("the lesson %r is refused until %r is passed" % (gated["name"], exam["name"]))
+    act(go, "Press")
+    start = wait_for("Start Exam button", 10, lambda: find(
+        app, lambda n: name(n) == "Start Exam" and showing(n) and actions(n)[1]))
+    act(start, "Press")
+    for question in exam["items"]:
+        right = question["opts"][0]
+        option = wait_for("option %r" % right, 10, lambda: find(
+            app, lambda n: role(n) == "radio button" and name(n) == right and showing(n)))
+        act(option, "Toggle")
+        wait_for("option %r checked" % right, 5, lambda: checked(option))
+    end = wait_for("End Exam button", 5, lambda: find(
+        app, lambda n: name(n) == "End Exam" and showing(n) and actions(n)[1]))
+    act(end, "Press")
+    count = len(exam["items"])
+    wait_for("the result of %d right answers of %d" % (count, count), 10, lambda: find(
+        app, lambda n: name(n) == PASSED_RESULT % (count, count) and showing(n)))
+    say("the exam %r is passed with %d of %d" % (exam["name"], count, count))
+
+    # The result reached the course service (a record of kind 111 naming the exam).
+    exam_id = exam["_id"].lower()
+
+    def recorded():
+        if not os.path.exists(args.log):
+            return None
+        with open(args.log, encoding="utf-8") as f:
+            found = [json.loads(line) for line in f if line.strip()]
+        return [r for r in found if r.get("service") == "upload" and r.get("kind") == 111
+                and r.get("status") == 200 and exam_id in r.get("body", "")]
+    wait_for("the exam's record at the course service", 10, recorded)
+    say("the exam's record reached the course service")
+
+    act(row_named(app, gated["name"]), "Press")
+    wait_for("the lesson %r playing" % gated["name"], 20, lambda: get("PlaybackStatus") == "Playing" and (
+        get("Metadata") or {}).get("xesam:title") == gated["name"])
+    say("the lesson %r plays" % gated["name"])
 
 
 def resume(args):
@@ -285,6 +376,13 @@ def resume(args):
     say("resume row: id %s key 0 num %d (lesson of %d s)" % (lesson["_id"], position, length))
     if not 6 <= position <= length:
         fail("the resume position %d s is not where the lesson was left (6..%d s)" % (position, length))
+    # The passed exam is listed in the group's user record.
+    exam, _ = exam_and_gated(args.package)
+    users = [json.loads(u if isinstance(u, str) else bytes(u).decode("utf-8"))
+             for (u,) in db.execute("SELECT user FROM licenses")]
+    if not any(exam["_id"].lower() in [e.lower() for e in u.get("exams", [])] for u in users):
+        fail("the passed exam %s is not in the user record %s" % (exam["_id"], users))
+    say("user record lists the passed exam %s" % exam["_id"])
     # What the run left for the course service (sent at once, or at the next start).
     queued = [bytes(b) for (b,) in db.execute("SELECT body FROM uploads")]
     say("upload queue: %d record(s), kinds %s" % (len(queued), [b[0] for b in queued if b]))

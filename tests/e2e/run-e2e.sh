@@ -93,7 +93,7 @@ done
 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
-timeout 75 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout 120 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
