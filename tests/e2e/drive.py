@@ -318,7 +318,9 @@ def row_named(app, title):
 
 def pass_exam(app, args, get):
     """The lesson behind the exam is refused; the exam, taken through its buttons and
-    options as a screen reader offers them, is passed and opens it."""
+    options as a screen reader offers them, is passed and opens it. OUT/exam.png shows
+    the exam page with its result."""
+    import pyatspi
     exam, gated = exam_and_gated(args.package)
     act(row_named(app, gated["name"]), "Press")
     go = wait_for("Go to Exam button", 10, lambda: find(
@@ -341,6 +343,13 @@ def pass_exam(app, args, get):
     wait_for("the result of %d right answers of %d" % (count, count), 10, lambda: find(
         app, lambda n: name(n) == PASSED_RESULT % (count, count) and showing(n)))
     say("the exam %r is passed with %d of %d" % (exam["name"], count, count))
+    # The exam page with its result and the right options in green.
+    window = find(app, lambda n: role(n) == "frame")
+    x, y, w, h = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    shot = os.path.join(args.out, "exam.png")
+    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root",
+                    "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", shot], check=True, timeout=20)
+    say("picture saved: %s (%d bytes)" % (shot, os.path.getsize(shot)))
 
     # The result reached the course service (a record of kind 111 naming the exam).
     exam_id = exam["_id"].lower()
