@@ -7,6 +7,7 @@
 #include "engine/surfaces/MVideo.h"
 #include "player/BButton.h"
 #include "player/ChromeRules.h"
+#include "player/ExamItem.h"
 #include "player/LTime.h"
 #include "player/MError.h"
 #include "player/MExam.h"
@@ -731,11 +732,13 @@ void TestChrome::floatingSideToggle() {
     Area area;
     WMain& main = area.main;
     QVERIFY(!main.SideToggle()->isVisible());
-    QJsonObject exam{{QStringLiteral("title"), QStringLiteral("Quiz")}};
-    main.ShowExam(exam);
+    ExamData quiz;
+    quiz.name = QStringLiteral("Quiz");
+    ExamItem exam(quiz, false);
+    main.ShowExam(&exam);
     QVERIFY(main.SideToggle()->isVisible());
     QVERIFY(main.ExamPage()->isVisible());
-    QCOMPARE(main.ExamPage()->Item(), exam);
+    QCOMPARE(main.ExamPage()->Item(), &exam);
     QCOMPARE(main.ExamPage()->Folder(), QDir(area.dir.path()));
     QVERIFY(!main.Foot()->isVisible());
     main.ShowText(TextItem{QStringLiteral("Reading"), QStringLiteral("<p>Some words.</p>")});
