@@ -10,6 +10,7 @@
 // the navigation between them.
 #include "library/SCourse.h"
 #include "library/SCourses.h"
+#include "library/SSettings.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QJsonObject>
 
 class QVBoxLayout;
-class SSettings;
 class WPane;
 
 class WSide final : public QFrame {
