@@ -135,8 +135,10 @@ QCheckBox* SSettings::AddCheck(QFormLayout* form, const QString& text, bool chec
     auto* box = new QCheckBox(text, content);
     box->setChecked(checked);
     box->setAccessibleName(text);
-    // Clicks only: a change made by the program stores nothing.
-    connect(box, &QCheckBox::clicked, this, [store](bool on) { store(on); });
+    // Connected once the stored value is shown, and the page never changes the box
+    // again: every change from here on is the user's, by the pointer, a key or a
+    // screen reader's toggle (which changes the state without a click).
+    connect(box, &QCheckBox::toggled, this, [store](bool on) { store(on); });
     form->addRow(box);
     return box;
 }
@@ -233,12 +235,14 @@ void SSettings::InitVideo(QFormLayout* form) {
         quality->addButton(button, number);
         row->addWidget(button);
         // A click that leaves the button checked stores its number (again, when it
-        // was checked already).
-        connect(button, &QRadioButton::clicked, this, [number](bool checked) {
+        // was checked already); a screen reader's toggle checks it without a click.
+        const auto store = [number](bool checked) {
             if (!checked) return;
             Config::Get().vquality = number;
             Config::Get().SaveInt(QStringLiteral("vquality"), number);
-        });
+        };
+        connect(button, &QRadioButton::clicked, this, store);
+        connect(button, &QRadioButton::toggled, this, store);
     }
     row->addStretch();
     form->addRow(tr("Quality"), group);

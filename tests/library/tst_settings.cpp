@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -203,6 +204,9 @@ private slots:
     void resetQuestion_data();
     void resetQuestion();
     void screenReaderAndKeyboard();
+    void screenReaderActionsStore_data();
+    void readerWalksAPageThatIsHidden();
+    void screenReaderActionsStore();
     void sidePanelOpensThePage();
 
 private:
@@ -483,8 +487,8 @@ void TestSettings::everyRowStoresItsKey() {
     QCOMPARE(InMemory(key), stored);
 }
 
-// A change made by the program (not a click) stores nothing; stored values are
-// shown, and one that matches no item leaves the first shown without a change.
+// Stored values are shown without being written again; one that matches no item
+// leaves the first shown without a change.
 void TestSettings::storedValuesShown_data() {
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("control");
@@ -526,11 +530,6 @@ void TestSettings::storedValuesShown() {
     QCOMPARE(Stored(key), before);
     QCOMPARE(InMemory(key), before);
     QVERIFY(!VisibleDialog()); // building asks nothing
-    // Programmatic changes of buttons store nothing either.
-    s.page->MonoBox()->setChecked(true);
-    s.page->QualityButton(3)->setChecked(true);
-    QCOMPARE(Stored("amono"), QStringLiteral("<none>"));
-    QCOMPARE(Stored("vquality"), QStringLiteral("<none>"));
 }
 
 void TestSettings::fromTillCoupling_data() {
@@ -818,6 +817,58 @@ void TestSettings::screenReaderAndKeyboard() {
         QVERIFY2(index > at, qPrintable(e.name));
         at = index;
     }
+}
+
+// A screen reader changes a button through its action: a check box's toggle and a
+// radio button's toggle change the state without a click, and are stored all the same.
+void TestSettings::screenReaderActionsStore_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("mono") << "Mono Audio"
+                          << "amono"
+                          << "1";
+    QTest::newRow("continue") << "Continue Playback On Video Start"
+                              << "pcont"
+                              << "0";
+    QTest::newRow("low quality") << "Low"
+                                 << "vquality"
+                                 << "3";
+}
+
+void TestSettings::screenReaderActionsStore() {
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    Shown s;
+    QWidget* w = Control(*s.page, control);
+    QVERIFY(w);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = view->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(Stored(key), stored);
+    QCOMPARE(InMemory(key), stored);
+}
+
+// A reader counts a scroll area's children, then asks for them one by one; the
+// page may be hidden in between (the Back button), and its scroll bar with it. The
+// count stays and every child counted is still there.
+void TestSettings::readerWalksAPageThatIsHidden() {
+    Shown s;
+    s.window.resize(350, 400); // the form is longer: the vertical bar shows
+    QTRY_VERIFY(s.page->ScrollArea()->verticalScrollBar()->isVisible());
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(s.page->ScrollArea());
+    QVERIFY(view);
+    const int counted = view->childCount();
+    QVERIFY(counted >= 2); // the viewport and the bar's container
+    s.page->hide();
+    QVERIFY(!s.page->ScrollArea()->verticalScrollBar()->isVisible());
+    QCOMPARE(view->childCount(), counted);
+    for (int i = 0; i < counted; ++i)
+        QVERIFY(view->child(i));
+    QVERIFY(!view->child(counted));
 }
 
 // The courses list's settings button shows the page; its restart goes through the
