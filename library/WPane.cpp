@@ -3,6 +3,8 @@
 #include "app/Config.h"
 #include "player/BButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,38 @@
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QVBoxLayout>
+
+namespace {
+
+// A pane's scroll area. A screen reader sees it as a plain widget whose children
+// are the viewport and the scroll bars' containers, counted whether the bars show
+// or not. The toolkit's own view of a scroll area counts only the bars on screen
+// and reads the child it is asked for without checking the index, so a reader that
+// counted the children just before a page was hidden (its bar going with it) read
+// past the end of the list and the program crashed.
+class PaneScroll final : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit PaneScroll(QWidget* parent);
+};
+
+class PaneScrollAccessible final : public QAccessibleWidget {
+public:
+    explicit PaneScrollAccessible(QWidget* scroll) : QAccessibleWidget(scroll, QAccessible::Client) {}
+};
+
+PaneScroll::PaneScroll(QWidget* parent) : QScrollArea(parent) {
+    static const bool installed =
+        (QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
+             if (className == QLatin1String("PaneScroll") && object && object->isWidgetType())
+                 return new PaneScrollAccessible(static_cast<QWidget*>(object));
+             return nullptr;
+         }),
+         true);
+    Q_UNUSED(installed)
+}
+
+} // namespace
 
 WPane::WPane(QWidget* parent) : QWidget(parent) {
     hide();
@@ -38,7 +72,7 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
     headerRowLayout->addWidget(title);
     headerRowLayout->addStretch(1);
 
-    scroll = new QScrollArea(this);
+    scroll = new PaneScroll(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,3 +99,5 @@ QWidget* WPane::ReplaceContent(QWidget* fresh) {
     scroll->setWidget(content);
     return content;
 }
+
+#include "WPane.moc"

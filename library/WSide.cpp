@@ -1,6 +1,7 @@
 #include "library/WSide.h"
 
 #include "app/Config.h"
+#include "library/SSettings.h"
 #include "library/WPane.h"
 #include "player/BButton.h"
 
@@ -26,12 +27,11 @@ WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(w
 
 void WSide::BuildPages() {
     if (course) return;
-    // Plain pages until the downloads and settings pages have their own contents;
-    // each carries its title and its back button already.
+    // A plain page until the downloads page has its own contents; it carries its
+    // title and its back button already.
     downloads = new WPane(this);
     downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
-    settings = new WPane(this);
-    settings->Title()->setText(QCoreApplication::translate("SSettings", "Settings"));
+    settings = new SSettings(this);
     course = new SCourse(this);
     box->addWidget(downloads);
     box->addWidget(settings);
@@ -50,6 +50,7 @@ void WSide::BuildPages() {
     });
     connect(downloads->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
     connect(settings->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(settings, &SSettings::Restart, this, &WSide::Restart);
     connect(course->BackButton(), &QPushButton::clicked, this, &WSide::CloseCourse);
 }
 

@@ -10,6 +10,7 @@
 // the navigation between them.
 #include "library/SCourse.h"
 #include "library/SCourses.h"
+#include "library/SSettings.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -46,7 +47,7 @@ public:
     // The pages BuildPages makes; null before it ran. The window connects the
     // course page's signals (selected rows, file deletions, rows going away).
     SCourse* CoursePage() const { return course; }
-    WPane* SettingsPage() const { return settings; }
+    SSettings* SettingsPage() const { return settings; }
     WPane* DownloadsPage() const { return downloads; }
 
     // The values the last ShowCourse handed over (the course page's input).
@@ -63,6 +64,9 @@ signals:
     void ShowIdle();
     // The course page's back button: the window closes the open course.
     void CloseCourse();
+    // The settings page asks for a restart (after a language change, or with the
+    // database reset): the window closes as it always closes, then starts anew.
+    void Restart(bool resetDatabase);
 
 private:
     void HidePages();
@@ -71,7 +75,7 @@ private:
     QWidget* window;
     SCourses* courses;
     SCourse* course = nullptr;
-    WPane* settings = nullptr;
+    SSettings* settings = nullptr;
     WPane* downloads = nullptr;
     QDir courseFolder;
     QJsonObject courseInfo;

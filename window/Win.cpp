@@ -5,7 +5,6 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/IconTable.h"
-#include "app/Reset.h"
 #include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
 #include "library/ReferenceMetrics.h"
@@ -184,6 +183,7 @@ void Win::ConnectChrome() {
     connect(side, &WSide::OpenCourse, this,
             [this](const QByteArray& l, const QByteArray& c) { Course(l, c); });
     connect(side, &WSide::CloseCourse, this, [this] { CloseCourse(0, 0, QString()); });
+    connect(side, &WSide::Restart, this, &Win::Restart);
     SCourse* page = side->CoursePage();
     connect(page, &SCourse::Selected, this, &Win::SelectItem);
     connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
@@ -218,7 +218,7 @@ void Win::ConnectDesktop() {
 bool Win::DbError(const QSqlError& error) {
     if (error.type() == QSqlError::NoError) return false;
     auto* dialog = new WDialog(this);
-    dialog->AddButton(tr("Reset APP"), [] { ResetDatabase(); });
+    dialog->AddButton(tr("Reset APP"), [this] { Restart(true); });
     dialog->SetMessage(DbErrorMessage(error), true);
     return true;
 }
@@ -278,11 +278,25 @@ void Win::ToggleSide() {
 // The close request stays ignored: the window quits the loop itself once the
 // open item is closed, or stays open while an exam runs.
 void Win::Close() {
+    if (Shut()) QCoreApplication::quit();
+}
+
+// The new instance starts only once this one has let go of what it holds: the
+// item's resume position and the speed and volume are in the database it will
+// read, and no thread of this one writes a media file any more.
+void Win::Restart(bool resetDatabase) {
+    if (!built || !Shut()) return;
+    if (resetDatabase) DropDatabase();
+    Platform::Get().RestartDetached(); // when it fails, this one still quits
+    QCoreApplication::quit();
+}
+
+bool Win::Shut() {
     if (!built) {
         closeLater = true;
-        return;
+        return false;
     }
-    if (ExamActive()) return;
+    if (ExamActive()) return false;
     closing = true;
     hide();
     QCoreApplication::processEvents();
@@ -294,5 +308,5 @@ void Win::Close() {
     Config& config = Config::Get();
     config.SaveInt(QStringLiteral("prate"), config.prate);
     config.SaveInt(QStringLiteral("pgain"), config.pgain);
-    QCoreApplication::quit();
+    return true;
 }

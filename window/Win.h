@@ -52,6 +52,13 @@ public:
     // program. True when the dialog was shown (the caller abandons its operation).
     bool DbError(const QSqlError& error);
 
+    // Closes the window as a close does (the open item stores its resume position
+    // and queues its stretches, the decoder thread ends and is waited for, speed
+    // and volume are saved), then, with resetDatabase, deletes the database file,
+    // starts a new instance of the program and quits. Refused like a close while
+    // an exam runs.
+    void Restart(bool resetDatabase);
+
     // 1 plays, 0 pauses, -1 toggles; the result is whether playback now runs.
     // Also the play icon, the desktop's keep-awake state and media controls.
     bool PlayPause(int mode);
@@ -138,6 +145,9 @@ private:
     void TogglePin();
     void ToggleSide();
     void Close();
+    // The steps every close shares, up to quitting; false when the close is
+    // refused or put off.
+    bool Shut();
 
     // WinEvents.cpp
     bool Act(WinAction action);

@@ -3,13 +3,14 @@
 
   drive.py --pid PID --package course.json --library QUORVEL-LIBRARY --log requests.jsonl --out DIR
       finds the program on the accessibility bus, answers the first-start language
-      question, opens the demo course, plays its first lesson, sees it play through the
-      media-player service and the stand-in's log, saves DIR/lesson.png, is refused the
-      lesson behind the course's exam, passes the exam (its right answers from the
-      package) and plays that lesson, then presses Exit.
+      question, turns "Mono Audio" on in the settings page, opens the demo course, plays
+      its first lesson, sees it play through the media-player service and the stand-in's
+      log, saves DIR/lesson.png, is refused the lesson behind the course's exam, passes
+      the exam (its right answers from the package) and plays that lesson, then presses
+      Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
-      checks the resume row the program left for that lesson, and the passed exam in
-      the group's user record.
+      checks the resume row the program left for that lesson, the passed exam in the
+      group's user record, and the stored setting.
 
 Every wait is bounded; the first failed check ends the run with status 1 and says why.
 """
@@ -173,6 +174,38 @@ def find_app(pyatspi, pid):
     return None
 
 
+def showing(node):
+    try:
+        import pyatspi
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def checked(node):
+    try:
+        import pyatspi
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+    except Exception:
+        return False
+
+
+def change_setting(app):
+    """The settings page from the courses list: "Mono Audio" on, then back to the list."""
+    settings = wait_for("Settings button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Settings" and showing(n)))
+    act(settings, "Press")
+    mono = wait_for("Mono Audio check box", 5, lambda: find(
+        app, lambda n: role(n) == "check box" and name(n) == "Mono Audio" and showing(n)))
+    if checked(mono):
+        fail("Mono Audio is on before it was pressed")
+    act(mono, "Toggle")
+    wait_for("Mono Audio checked", 5, lambda: checked(mono))
+    back = wait_for("Back to Courses button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and showing(n)))
+    act(back, "Press")
+
+
 def answer_language(app):
     """The first start asks for the language: English, then Select."""
     english = find(app, lambda n: role(n) == "list item" and name(n) == "English")
@@ -236,6 +269,10 @@ def drive(args):
             if time.monotonic() > deadline:
                 fail("no course row named %r with an action within 15 s" % course_name)
             time.sleep(0.3)
+    change_setting(app)
+    # The list is rebuilt when it shows again.
+    course_row = wait_for("course row %r again" % course_name, 10, lambda: find(
+        app, lambda n: name(n) == course_name and actions(n)[1] and showing(n)))
     act(course_row, "Press")
 
     lesson_row = wait_for("lesson row for %r" % lesson_name, 15, lambda: find(
@@ -392,6 +429,14 @@ def resume(args):
     if not any(exam["_id"].lower() in [e.lower() for e in u.get("exams", [])] for u in users):
         fail("the passed exam %s is not in the user record %s" % (exam["_id"], users))
     say("user record lists the passed exam %s" % exam["_id"])
+    # The setting changed on the settings page, stored the moment it changed.
+    mono = db.execute("SELECT val FROM configs WHERE key='amono'").fetchall()
+    value = mono[0][0] if mono else None
+    if isinstance(value, str):
+        value = value.encode()
+    if value != b"1":
+        fail("the settings page left amono %r, not 1" % (mono,))
+    say("setting stored: amono = 1")
     # What the run left for the course service (sent at once, or at the next start).
     queued = [bytes(b) for (b,) in db.execute("SELECT body FROM uploads")]
     say("upload queue: %d record(s), kinds %s" % (len(queued), [b[0] for b in queued if b]))

@@ -1,0 +1,55 @@
+#include "library/SettingsRules.h"
+
+#include <algorithm>
+
+bool operator==(const NightWindow& a, const NightWindow& b) {
+    return a.from == b.from && a.till == b.till;
+}
+
+int NightFromStored(int dlfrom) {
+    if (dlfrom < 0) return -1;
+    return std::min(dlfrom, 23);
+}
+
+NightTill CoupleNightTill(int from, int till) {
+    from = std::clamp(from, 0, 23);
+    NightTill result;
+    result.first = from + 1;
+    result.till = std::clamp(till, result.first, 24);
+    return result;
+}
+
+QStringList NightTillItems(int from) {
+    QStringList items;
+    for (int hour = CoupleNightTill(from, 0).first; hour <= 24; ++hour)
+        items << QString::number(hour);
+    return items;
+}
+
+QStringList NightFromItems() {
+    QStringList items;
+    for (int hour = 0; hour <= 23; ++hour)
+        items << QString::number(hour);
+    return items;
+}
+
+QStringList SampleRateItems() {
+    return {QStringLiteral("48000"), QStringLiteral("44100"), QStringLiteral("32000"),
+            QStringLiteral("24000"), QStringLiteral("22050"), QStringLiteral("16000"),
+            QStringLiteral("12000"), QStringLiteral("11025"), QStringLiteral("8000")};
+}
+
+int SampleRateOf(const QString& item) {
+    return item.toInt(); // "Auto" is not a number: 0
+}
+
+QString SampleRateItem(int arate) {
+    return arate == 0 ? QStringLiteral("Auto") : QString::number(arate);
+}
+
+QStringList OutputDeviceItems(const QStringList& platformNames) {
+    QStringList items;
+    for (const QString& name : platformNames)
+        if (name != QLatin1String("default")) items << name;
+    return items;
+}
