@@ -7,7 +7,9 @@
 #include "library/CourseStore.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlError>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
     // its folder dialog; the window calls it for a package folder dropped on it
     // (CoursePackage::DroppedFolder).
     bool AddPackage(const QString& folder);
+    // What was dropped on the window: the package folder it names is added as by
+    // AddPackage; anything else (a file, several items, an address that is not a
+    // local one) is refused in the same dialog, with the reason.
+    bool AddDropped(const QList<QUrl>& urls);
     // The "Add Course" entry below the list.
     QPushButton* AddEntry() const { return addEntry; }
 
@@ -84,6 +90,8 @@ private:
     // list; its folder dialog starts at the last package chosen.
     QWidget* MakeAddEntry(QWidget* parent);
     void ChoosePackage();
+    // The dialog over the window that says why nothing was added.
+    void Refuse(const QString& reason);
     QPushButton* addEntry = nullptr;
     QString lastPackage;
 };

@@ -43,12 +43,25 @@ void SCourses::ChoosePackage() {
     AddPackage(chosen);
 }
 
+void SCourses::Refuse(const QString& reason) {
+    auto* dialog = new WDialog(window ? window : this);
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->SetMessage(tr("Add Course Failed %1.").arg(reason.toHtmlEscaped()), true);
+}
+
+bool SCourses::AddDropped(const QList<QUrl>& urls) {
+    const QString folder = CoursePackage::DroppedFolder(urls);
+    if (folder.isEmpty()) {
+        Refuse(CoursePackage::DropRefusal(urls));
+        return false;
+    }
+    return AddPackage(folder);
+}
+
 bool SCourses::AddPackage(const QString& folder) {
     const AddResult added = CoursePackage::Add(folder);
     if (!added.ok) {
-        auto* dialog = new WDialog(window ? window : this);
-        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
-        dialog->SetMessage(tr("Add Course Failed %1.").arg(added.error.toHtmlEscaped()), true);
+        Refuse(added.error);
         return false;
     }
     emit CourseAdded(added.lid, added.cid);
