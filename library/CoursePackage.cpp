@@ -783,15 +783,31 @@ RemoveResult Remove(const QByteArray& lid, const QByteArray& cid, bool files, co
     return result;
 }
 
+QString DropRefusal(const QList<QUrl>& urls) {
+    if (urls.isEmpty()) return QStringLiteral("nothing that names a folder was dropped");
+    if (urls.size() != 1)
+        return QStringLiteral("%1 items were dropped; drop one course package folder at a time")
+            .arg(urls.size());
+    const QUrl& url = urls.first();
+    if (!url.isLocalFile())
+        return QStringLiteral("%1 is not a folder on this computer")
+            .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+    const QFileInfo dropped(url.toLocalFile());
+    if (dropped.isDir()) {
+        if (QFileInfo(QDir(dropped.absoluteFilePath()).filePath(QLatin1String(kDescriptionFile))).isFile())
+            return QString();
+        return QStringLiteral("%1 holds no %2")
+            .arg(dropped.absoluteFilePath(), QLatin1String(kDescriptionFile));
+    }
+    if (dropped.isFile() && dropped.fileName() == QLatin1String(kDescriptionFile)) return QString();
+    if (!dropped.exists()) return QStringLiteral("%1 does not exist").arg(dropped.absoluteFilePath());
+    return QStringLiteral("%1 is a file, not a course package folder").arg(dropped.absoluteFilePath());
+}
+
 QString DroppedFolder(const QList<QUrl>& urls) {
-    if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+    if (!DropRefusal(urls).isEmpty()) return QString();
     const QFileInfo dropped(urls.first().toLocalFile());
-    if (dropped.isDir() &&
-        QFileInfo(QDir(dropped.absoluteFilePath()).filePath(QLatin1String(kDescriptionFile))).isFile())
-        return dropped.absoluteFilePath();
-    if (dropped.isFile() && dropped.fileName() == QLatin1String(kDescriptionFile))
-        return dropped.absolutePath();
-    return QString();
+    return dropped.isDir() ? dropped.absoluteFilePath() : dropped.absolutePath();
 }
 
 } // namespace CoursePackage

@@ -99,5 +99,8 @@ RemoveResult Remove(const QByteArray& lid, const QByteArray& cid, bool files, co
 // The package folder a drop names: exactly one local folder that holds the
 // description file, or that file itself (its folder is meant). Empty otherwise.
 QString DroppedFolder(const QList<QUrl>& urls);
+// Why a drop names no package folder (one line, in English, as the refusals of Add);
+// empty when DroppedFolder accepts it.
+QString DropRefusal(const QList<QUrl>& urls);
 
 } // namespace CoursePackage

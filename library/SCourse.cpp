@@ -3,37 +3,61 @@
 #include "library/CourseRules.h"
 #include "library/ReferenceMetrics.h"
 #include "library/WContent.h"
+#include "library/WRow.h"
 #include "library/WSegment.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 SCourse::SCourse(QWidget* parent) : WSPane(parent) {
     // The rows travel in signals, also queued ones.
     qRegisterMetaType<WContent*>();
     qRegisterMetaType<WMedia*>();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SCourse::ScheduleBuild);
+    connect(bar, &QScrollBar::rangeChanged, this, &SCourse::ScheduleBuild);
+    scroll->viewport()->installEventFilter(this);
 }
 
 void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJsonArray& content,
                    const QJsonObject& userRecord) {
-    // Whoever holds a row lets go before the rows are scheduled for deletion.
+    // Whoever holds a row lets go before the rows go.
     emit Cleared();
     folder = courseFolder;
     user = userRecord;
     title->setText(
         ReferenceMetrics().elidedText(JsonText(info.value(QLatin1String("name"))), Qt::ElideRight, 2300));
 
+    // The old rows go at once unless one of them is running its press or menu
+    // (they then go from the event loop). Taken off the scroll area to wait, each
+    // of their widgets would be styled anew for its new place: as much work as
+    // making the new page.
+    if (QWidget* old = scroll->widget(); old && !WRow::Handling(old)) {
+        old->hide();
+        delete old;
+    }
     ReplaceContent();
-    // Built while detached from the scroll area, so that adding a row lays out
-    // nothing until the whole page is there.
-    QWidget* page = scroll->takeWidget();
+    waiting.clear();
+    // Built hidden in its place, so that adding a row lays out nothing until the
+    // whole page is there (and no widget of it is styled a second time, as moving
+    // a finished page into the scroll area would).
+    QWidget* page = Content();
+    page->hide();
     auto* box = new QVBoxLayout(page);
     box->setSpacing(0);
     box->setContentsMargins(0, 0, 0, 10);
     contentLayout = box;
 
+    // Rows on the page itself: labels for as many as fill the first screen; the
+    // others keep the height of a made row of their kind (with or without a time
+    // label) until they come into view.
+    const int screen = scroll->viewport()->height();
+    int filled = 0;
+    int room[2] = {-1, -1};
     const QVector<PlannedEntry> plan = PlanContents(content, user);
     QHash<int, WSegment*> segments;
     QHash<int, WExam*> gates;
@@ -70,19 +94,66 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         connect(row, &WContent::Selected, this, &SCourse::Selected);
         if (segment) {
             segment->AddRow(row);
-        } else {
+            continue;
+        }
+        box->addWidget(row);
+        int& kind = room[row->HasTime() ? 1 : 0];
+        if (filled <= screen || kind < 0) {
             row->Build();
-            box->addWidget(row);
+            row->ensurePolished();
+            const int height = row->sizeHint().height();
+            if (kind < 0) kind = height;
+            filled += height;
+        } else {
+            row->Reserve(kind);
+            waiting << row;
         }
     }
     box->addStretch(1);
-    scroll->setWidget(page);
+    page->show();
     show();
+    ScheduleBuild();
+}
+
+void SCourse::ScheduleBuild() {
+    if (buildQueued || waiting.isEmpty()) return;
+    buildQueued = true;
+    // Queued at the normal priority, it runs after the layout requests already
+    // posted and before the next paint, which is posted at a lower one.
+    QMetaObject::invokeMethod(this, &SCourse::BuildInView, Qt::QueuedConnection);
+}
+
+void SCourse::BuildInView() {
+    buildQueued = false;
+    if (waiting.isEmpty() || !isVisible()) return;
+    QWidget* page = Content();
+    if (QLayout* layout = page->layout()) layout->activate();
+    const QRect view(-page->pos(), scroll->viewport()->size());
+    QList<QPointer<WContent>> still;
+    for (const QPointer<WContent>& row : qAsConst(waiting)) {
+        if (!row || row->Built()) continue;
+        if (row->isHidden() || !row->geometry().intersects(view)) {
+            still << row;
+            continue;
+        }
+        row->Build();
+        if (QLayout* layout = row->layout()) layout->activate();
+    }
+    waiting = still;
+}
+
+bool SCourse::eventFilter(QObject* watched, QEvent* event) {
+    // A panel shown again or grown may bring rows into view.
+    if (watched == scroll->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        ScheduleBuild();
+    return WSPane::eventFilter(watched, event);
 }
 
 void SCourse::Search(const QString& term) {
     for (QObject* child : content->children())
         if (auto* row = qobject_cast<WSearch*>(child)) row->Search(term);
+    // Rows further down may have come into view.
+    ScheduleBuild();
 }
 
 void SCourse::SetCurrent(WContent* row, bool current) {

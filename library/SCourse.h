@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 class WContent;
 class WExam;
@@ -61,7 +62,19 @@ signals:
     // is to be dropped.
     void Cleared();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Rows on the page itself get their labels when they first come into view:
+    // Fill makes those of the first screen, and whatever brings others into view
+    // (scrolling, a taller panel, a search) makes theirs before the page is painted
+    // again. Until then each keeps the room its labels will take.
+    void ScheduleBuild();
+    void BuildInView();
+
     QDir folder;
     QJsonObject user;
+    QList<QPointer<WContent>> waiting; // rows on the page whose labels are not made yet
+    bool buildQueued = false;
 };

@@ -1,6 +1,8 @@
 #include "library/SCourses.h"
 
+#include "app/Config.h"
 #include "library/CourseStore.h"
+#include "library/LibraryRules.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
@@ -46,6 +48,10 @@ bool SCourses::Load() {
         pending = std::move(rows);
         made = AddRows(fresh, box, kFirstRows).size();
     }
+    empty = error.type() == QSqlError::NoError && made == 0;
+    emptyNote = empty ? AddEmptyNote(fresh, box) : nullptr;
+    // A screen reader reads the note with the entry it points to.
+    addEntry->setAccessibleDescription(empty ? tr("No Courses Yet.") : QString());
     ReplaceContent(fresh);
     contentLayout = box;
     if (error.type() != QSqlError::NoError) {
@@ -93,6 +99,22 @@ void SCourses::ScheduleMore() {
         });
         ScheduleMore();
     });
+}
+
+QLabel* SCourses::AddEmptyNote(QWidget* parent, QBoxLayout* box) {
+    auto* note = new QLabel(DirectionMark(Config::Get().ltr) + tr("No Courses Yet."), parent);
+    note->setObjectName(QStringLiteral("empty"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    box->insertWidget(box->count() - 1, note, 0); // above the stretch
+    return note;
+}
+
+bool SCourses::ShowEmpty() {
+    if (!empty) return false;
+    show();
+    setEnabled(true);
+    return true;
 }
 
 void SCourses::Deactivate() {

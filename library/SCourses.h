@@ -7,12 +7,15 @@
 #include "library/CourseStore.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlError>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
 class BButton;
 class QBoxLayout;
+class QLabel;
 class QPushButton;
 class WCourse;
 
@@ -36,6 +39,16 @@ public:
     bool Load();
     // Rows of the last Load are still being made.
     bool Building() const { return !pending.empty(); }
+    // The last Load found the library empty (and met no database error). Its
+    // content then holds a short note in place of the rows, pointing to the "Add
+    // Course" entry.
+    bool EmptyLibrary() const { return empty; }
+    // Shows and enables the page with that note and the entry when the last Load
+    // found the library empty, so that the first course can be added (and the
+    // settings and downloads pages reached); true when it did.
+    bool ShowEmpty();
+    // The note of an empty library; null otherwise.
+    QLabel* EmptyNote() const { return emptyNote; }
     // Disables the page, lets pending events run once, hides it.
     void Deactivate();
     void Search(const QString& searched) override;
@@ -52,6 +65,10 @@ public:
     // its folder dialog; the window calls it for a package folder dropped on it
     // (CoursePackage::DroppedFolder).
     bool AddPackage(const QString& folder);
+    // What was dropped on the window: the package folder it names is added as by
+    // AddPackage; anything else (a file, several items, an address that is not a
+    // local one) is refused in the same dialog, with the reason.
+    bool AddDropped(const QList<QUrl>& urls);
     // The "Add Course" entry below the list.
     QPushButton* AddEntry() const { return addEntry; }
 
@@ -67,6 +84,8 @@ private:
     // Makes up to `count` further rows of `pending` in `parent`, above the stretch
     // that ends `box`; returns them.
     QList<WCourse*> AddRows(QWidget* parent, QBoxLayout* box, size_t count);
+    // The note of an empty library, above the stretch that ends `box`.
+    QLabel* AddEmptyNote(QWidget* parent, QBoxLayout* box);
     void ScheduleMore();
     // Runs `change` (rows shown, hidden or added) and lays the list out once.
     void Relayout(const std::function<void()>& change);
@@ -77,6 +96,8 @@ private:
     size_t next = 0;                // the first of them not made yet
     quint64 generation = 0;         // counts the loads; a step of an older one stops
     QString term;                   // the search in force
+    bool empty = false;             // the last Load found no course
+    QLabel* emptyNote = nullptr;    // in the content widget while it is empty
     BButton* settingsButton;
     BButton* downloadsButton;
 
@@ -84,6 +105,10 @@ private:
     // list; its folder dialog starts at the last package chosen.
     QWidget* MakeAddEntry(QWidget* parent);
     void ChoosePackage();
+    // Another page of the panel is shown in this one's place.
+    bool OtherPageShown() const;
+    // The dialog over the window that says why nothing was added.
+    void Refuse(const QString& reason);
     QPushButton* addEntry = nullptr;
     QString lastPackage;
 };

@@ -43,21 +43,44 @@ void SCourses::ChoosePackage() {
     AddPackage(chosen);
 }
 
+void SCourses::Refuse(const QString& reason) {
+    auto* dialog = new WDialog(window ? window : this);
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->SetMessage(tr("Add Course Failed %1.").arg(reason.toHtmlEscaped()), true);
+}
+
+bool SCourses::AddDropped(const QList<QUrl>& urls) {
+    const QString folder = CoursePackage::DroppedFolder(urls);
+    if (folder.isEmpty()) {
+        Refuse(CoursePackage::DropRefusal(urls));
+        return false;
+    }
+    return AddPackage(folder);
+}
+
+bool SCourses::OtherPageShown() const {
+    const QWidget* holder = parentWidget();
+    if (!holder) return false;
+    for (const QWidget* page : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (page != this && !page->isWindow() && qobject_cast<const WPane*>(page) && page->isVisible())
+            return true;
+    return false;
+}
+
 bool SCourses::AddPackage(const QString& folder) {
     const AddResult added = CoursePackage::Add(folder);
     if (!added.ok) {
-        auto* dialog = new WDialog(window ? window : this);
-        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
-        dialog->SetMessage(tr("Add Course Failed %1.").arg(added.error.toHtmlEscaped()), true);
+        Refuse(added.error);
         return false;
     }
     emit CourseAdded(added.lid, added.cid);
     // The list shows the new course at once when it is in view, or when it was
-    // empty (the page then shows itself). Behind another page it waits for the next
-    // time the list is shown. Not inside the caller: a rebuild replaces the rows.
-    if (isVisible() || Rows().isEmpty())
+    // empty and no other page stands in its place (the page then shows itself).
+    // Behind another page it waits for the next time the list is shown. Not inside
+    // the caller: a rebuild replaces the rows.
+    if (isVisible() || (Rows().isEmpty() && !OtherPageShown()))
         QTimer::singleShot(1, this, [this] {
-            if (isVisible() || Rows().isEmpty()) Load();
+            if (isVisible() || (Rows().isEmpty() && !OtherPageShown())) Load();
         });
     return true;
 }

@@ -33,8 +33,19 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     mark = DirectionMark(Config::Get().ltr);
 }
 
+void WContent::Reserve(int height) {
+    if (Built() || height < 0) return;
+    setFixedHeight(height);
+    reserved = true;
+}
+
 void WContent::Build() {
     if (nameLabel) return;
+    if (reserved) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        reserved = false;
+    }
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(15, 6, 15, 6);
     box->setSpacing(0);
@@ -60,18 +71,27 @@ void WContent::Build() {
     iconLabel->setPixmap(IconFor(type));
     line->addWidget(iconLabel);
     box->addWidget(top);
+    // Shown now, not from the event loop as a new child of a visible row would be:
+    // the row takes the height of its labels at once.
+    top->show();
 
-    if (HasVisibleText(shownDesc)) {
-        descLabel = new QLabel(this);
-        descLabel->setObjectName(QStringLiteral("desc"));
-        descLabel->setContentsMargins(0, 5, 0, 0);
-        descLabel->setWordWrap(true);
-        descLabel->setOpenExternalLinks(true);
-        descLabel->setTextFormat(Qt::RichText);
-        descLabel->setText(ContentDescriptionHtml(QString::fromLatin1(Branding.c12), mark, shownDesc));
-        descLabel->setVisible(current);
-        box->addWidget(descLabel);
-    }
+    // The description label comes when the row first becomes current (or is asked
+    // for): hidden until then, it would only cost a parsed document per row.
+    if (current) BuildDescription();
+}
+
+void WContent::BuildDescription() {
+    if (descLabel || !HasVisibleText(shownDesc)) return;
+    Build();
+    descLabel = new QLabel(this);
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setContentsMargins(0, 5, 0, 0);
+    descLabel->setWordWrap(true);
+    descLabel->setOpenExternalLinks(true);
+    descLabel->setTextFormat(Qt::RichText);
+    descLabel->setText(ContentDescriptionHtml(QString::fromLatin1(Branding.c12), mark, shownDesc));
+    descLabel->setVisible(current);
+    layout()->addWidget(descLabel);
 }
 
 QLabel* WContent::NameLabel() const {
@@ -90,7 +110,7 @@ QLabel* WContent::IconLabel() const {
 }
 
 QLabel* WContent::DescriptionLabel() const {
-    const_cast<WContent*>(this)->Build();
+    const_cast<WContent*>(this)->BuildDescription();
     return descLabel;
 }
 
@@ -101,6 +121,7 @@ bool WContent::Allowed() const {
 void WContent::SetCurrent(bool value) {
     Build();
     current = value;
+    if (value) BuildDescription();
     setStyleSheet(CurrentRowStyle(value, QString::fromLatin1(Branding.c5), QString::fromLatin1(Branding.c6)));
     if (descLabel) descLabel->setVisible(value);
     if (segment) {

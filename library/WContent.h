@@ -65,13 +65,19 @@ public:
     // The row's labels are made when the row is first to be seen: at once for a row
     // on the page itself, when its segment first opens otherwise (a large course
     // would spend most of its opening on rows of closed segments). Asking for a
-    // label makes them too.
+    // label makes them too. The description label, hidden until the row is
+    // current, waits for that (or for DescriptionLabel).
     void Build();
     bool Built() const { return nameLabel != nullptr; }
+    // Until it is built, the row keeps `height` of room: the height its labels
+    // will take (that of a built row of its kind, see HasTime).
+    void Reserve(int height);
+    // The row gets a time label (its duration is not 0).
+    bool HasTime() const { return seconds != 0; }
     QLabel* NameLabel() const;
     QLabel* TimeLabel() const; // null without a duration
     QLabel* IconLabel() const;
-    QLabel* DescriptionLabel() const; // null without visible text
+    QLabel* DescriptionLabel() const; // null without visible text; made when first asked for
 
 signals:
     void Selected(WContent* row);
@@ -81,6 +87,10 @@ protected:
     void Pressed() override;
 
 private:
+    // Makes the description label (when the description has visible text), after
+    // the other labels.
+    void BuildDescription();
+
     Kind kind;
     QByteArray id;
     WExam* gate;
@@ -96,6 +106,7 @@ private:
     QLabel* nameLabel = nullptr;
     QLabel* timeLabel = nullptr;
     QLabel* iconLabel = nullptr;
+    bool reserved = false; // a fixed height keeps the room of its labels
 };
 
 // A video or audio item.

@@ -4,9 +4,25 @@
 #include <QAccessibleWidget>
 #include <QGestureEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTapAndHoldGesture>
 
 namespace {
+
+// The rows whose press or menu runs now, innermost last.
+QList<QPointer<WRow>>& Running() {
+    static QList<QPointer<WRow>> rows;
+    return rows;
+}
+
+// Lists a row for the time of its press or menu.
+class RunningRow {
+public:
+    explicit RunningRow(WRow* row) { Running().append(row); }
+    ~RunningRow() { Running().removeLast(); }
+    RunningRow(const RunningRow&) = delete;
+    RunningRow& operator=(const RunningRow&) = delete;
+};
 
 class WRowAccessible final : public QAccessibleWidget {
 public:
@@ -59,11 +75,22 @@ WRow::WRow(const QString& name, const QString& description, bool menu, QWidget* 
 }
 
 void WRow::Press() {
-    if (isEnabled()) Pressed();
+    if (!isEnabled()) return;
+    const RunningRow running(this);
+    Pressed();
 }
 
 void WRow::Menu(const QPoint& globalPos) {
-    if (menu && isEnabled()) RunMenu(globalPos);
+    if (!menu || !isEnabled()) return;
+    const RunningRow running(this);
+    RunMenu(globalPos);
+}
+
+bool WRow::Handling(const QWidget* within) {
+    if (!within) return false;
+    for (const QPointer<WRow>& row : Running())
+        if (row && (row == within || within->isAncestorOf(row))) return true;
+    return false;
 }
 
 void WRow::RunMenu(const QPoint& globalPos) {

@@ -23,6 +23,10 @@ public:
     // disabled or when it has no menu.
     void Menu(const QPoint& globalPos);
     bool HasMenu() const { return menu; }
+    // Whether the press or the menu of a row inside `within` (or of `within`
+    // itself) is running now, also from a nested event loop it started: such a
+    // row must not be deleted before control returns to it.
+    static bool Handling(const QWidget* within);
 
     // What a screen reader reads: the name as shown, without its direction mark, and
     // the description as plain text.

@@ -64,7 +64,10 @@ void WSide::HidePages() {
 
 void WSide::ShowCourses() {
     HidePages();
-    courses->Load();
+    // With no course in the library the list still shows, with its note and the
+    // "Add Course" entry: the first course can be added, and the settings and
+    // downloads pages reached. A failed query leaves it hidden.
+    if (!courses->Load()) courses->ShowEmpty();
 }
 
 void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& content,

@@ -33,8 +33,9 @@ public:
     // connects their buttons. Called once.
     void BuildPages();
 
-    // Hides every page, then rebuilds the courses list, which shows itself when the
-    // library holds at least one course.
+    // Hides every page, then rebuilds the courses list and shows it: its rows, or,
+    // when the library holds no course, its note pointing to the "Add Course"
+    // entry. After a database error it stays hidden.
     void ShowCourses();
 
     // The course page with the course's storage folder, description, content array

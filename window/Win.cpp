@@ -55,6 +55,8 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
+    // Course package folders may be dropped anywhere on it.
+    setAcceptDrops(true);
     // The side panel chooses its own direction.
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);

@@ -136,6 +136,12 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A course package folder dragged onto the window is taken (one local folder
+    // that holds its description, or that file itself); dropped, it enters the
+    // library as through the courses list's "Add Course".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Win.cpp

@@ -1,10 +1,13 @@
 // The main window's events: the one-second timer, keys, the extra mouse buttons,
-// resizing, closing, activation and window states; and the player area's mouse
-// (dragging the window, double-click, middle button, wheel, hover, resizing).
+// resizing, closing, activation and window states, dropped course packages; and
+// the player area's mouse (dragging the window, double-click, middle button, wheel,
+// hover, resizing).
 #include "window/Win.h"
 
 #include "app/Config.h"
 #include "engine/playback/Decoder.h"
+#include "library/CoursePackage.h"
+#include "library/WSide.h"
 #include "platform/Platform.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -12,8 +15,12 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -169,6 +176,33 @@ bool Win::PlayerMouse(QEvent* e) {
         break;
     }
     return true;
+}
+
+// Drags: only what names one course package folder is taken, so the desktop shows
+// at once that anything else cannot be dropped here.
+void Win::dragEnterEvent(QDragEnterEvent* e) {
+    if (built && e->mimeData()->hasUrls() && !CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void Win::dragMoveEvent(QDragMoveEvent* e) {
+    if (built && e->mimeData()->hasUrls() && !CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+// The same way in as "Add Course": a refused package, or a drop that names none,
+// is shown with its reason and changes nothing.
+void Win::dropEvent(QDropEvent* e) {
+    if (!built) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    side->CoursesPage()->AddDropped(e->mimeData()->hasUrls() ? e->mimeData()->urls() : QList<QUrl>());
 }
 
 // The desktop's play/pause key: toggles playback and brings the window forward

@@ -11,7 +11,9 @@
 //  - painted: from the same start to the first paint of the page's first entry;
 //  - search: a term that keeps a few rows, through the page's Search;
 //  - open: the first segment opened, to the paint of its first row.
-// The same again for the course without segments, every row on the page itself.
+// The same again for the course without segments, every row on the page itself,
+// where the rows below the first screen get their labels as they come into view:
+//  - end: scrolled to the end, to the paint of the last row.
 // RUNS times (default 7), each replacing the previous course as opening another
 // course does; prints the median and the slowest of each.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -32,6 +34,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <algorithm>
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
     const QDir folder(tmp.filePath(QStringLiteral("course")));
 
     struct Figures {
-        std::vector<double> fill, painted, search, open;
+        std::vector<double> fill, painted, search, open, end;
         int rows = 0;
         int segments = 0;
     };
@@ -220,6 +224,19 @@ int main(int argc, char** argv) {
                 if (!Wait([&] { return paint.paintedNs >= 0; }, 10000)) std::exit(1);
                 f.open.push_back(paint.paintedNs / 1e6);
             }
+            // Without segments, the rows below the first screen get their labels
+            // as they come into view: scrolled to the end, to the paint of the last.
+            if (page->Segments().isEmpty()) {
+                WContent* last = page->Rows().value(page->Rows().size() - 1);
+                if (!last) std::exit(1);
+                paint.Watch(last);
+                paint.clock.start();
+                QScrollBar* bar = page->ScrollArea()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                if (!Wait([&] { return paint.paintedNs >= 0; }, 10000)) std::exit(1);
+                f.end.push_back(paint.paintedNs / 1e6);
+                bar->setValue(0);
+            }
             // The old rows go from the event loop, as in the program.
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -235,6 +252,9 @@ int main(int argc, char** argv) {
                     Slowest(f.painted));
         std::printf("  search over every row:   median %7.1f ms, slowest %7.1f ms\n", Median(f.search),
                     Slowest(f.search));
+        if (!f.end.empty())
+            std::printf("  scroll to the end, paint: median %7.1f ms, slowest %7.1f ms\n", Median(f.end),
+                        Slowest(f.end));
         if (!f.open.empty())
             std::printf("  open a segment to paint: median %7.1f ms, slowest %7.1f ms\n", Median(f.open),
                         Slowest(f.open));

@@ -147,6 +147,10 @@
         <source>Add Course Failed %1.</source>
         <translation>تعذّرت إضافة الدورة: %1</translation>
     </message>
+    <message>
+        <source>No Courses Yet.</source>
+        <translation>لا تحتوي مكتبتك على أي دورة بعد. أضف مجلد حزمة دورة عبر «إضافة دورة» أدناه، أو أفلته على هذه النافذة.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -147,6 +147,10 @@
         <source>Add Course Failed %1.</source>
         <translation>The course could not be added: %1</translation>
     </message>
+    <message>
+        <source>No Courses Yet.</source>
+        <translation>Your library has no course yet. Add a course package folder with Add Course below, or drop one on this window.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -147,6 +147,10 @@
         <source>Add Course Failed %1.</source>
         <translation>دوره افزوده نشد: %1</translation>
     </message>
+    <message>
+        <source>No Courses Yet.</source>
+        <translation>کتابخانهٔ شما هنوز دوره‌ای ندارد. پوشهٔ بستهٔ یک دوره را با «افزودن دوره» در پایین اضافه کنید، یا آن را روی این پنجره رها کنید.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -147,6 +147,10 @@
         <source>Add Course Failed %1.</source>
         <translation>خولەکە زیاد نەکرا: %1</translation>
     </message>
+    <message>
+        <source>No Courses Yet.</source>
+        <translation>کتێبخانەکەت هێشتا هیچ خولێکی تێدا نییە. بوخچەی پاکێجی خولێک بە «زیادکردنی خول» لە خوارەوە زیاد بکە، یان بیخەرە سەر ئەم پەنجەرەیە.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>

@@ -62,6 +62,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("SCourses", "Settings"),
     QT_TRANSLATE_NOOP("SCourses", "Add Course"),
     QT_TRANSLATE_NOOP("SCourses", "Add Course Failed %1."),
+    QT_TRANSLATE_NOOP("SCourses", "No Courses Yet."),
     QT_TRANSLATE_NOOP("WCourse", "Support Page"),
     QT_TRANSLATE_NOOP("WCourse", "Show Storage Location"),
     QT_TRANSLATE_NOOP("WCourse", "Change Storage Location"),

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,26 @@ QStringList MenuEntries(QMenu* menu) {
 }
 
 // The main window stand-in: a top-level widget holding the course page.
+// Calls `seen` with the receiver whenever `watched` (or, watching the application,
+// any object) receives an event of `type`.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void(QObject*)> seen)
+        : type(type), seen(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == type) seen(receiver);
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+    std::function<void(QObject*)> seen;
+};
+
 struct PageWindow {
     QWidget window;
     SCourse* page;
@@ -148,6 +169,8 @@ private slots:
     void deleteFileAsksThenRequests();
     void rebuildSignalsBeforeTheOldRowsGo();
     void screenReader();
+    void longPageMakesRowsAsTheyComeIntoView();
+    void rebuildFromARowsPress();
 
 private:
     EnglishCatalogue english;
@@ -1047,6 +1070,142 @@ void TestCourse::screenReader() {
     w.page->SetCurrent(w.Row("Slides"), true);
     head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(two->Expanded());
+}
+
+// A long course with every row on the page: the rows of the first screen get their
+// labels with the page, the others when they come into view (scrolled to, or
+// brought up by a search), always before they are painted; meanwhile each keeps the
+// room of its labels, so the page lays out exactly as with every row made.
+void TestCourse::longPageMakesRowsAsTheyComeIntoView() {
+    QJsonArray content;
+    for (int i = 1; i <= 300; ++i) {
+        QJsonObject entry{{"_id", QStringLiteral("%1").arg(i, 24, 16, QLatin1Char('0'))},
+                          {"stat", 1},
+                          {"name", QStringLiteral("Lesson %1").arg(i)},
+                          {"desc", QStringLiteral("<p>About lesson %1</p>").arg(i)}};
+        if (i % 3 == 0) { // a text page without a reading time: no time label
+            entry.insert("type", "txt");
+        } else {
+            entry.insert("type", "vid");
+            entry.insert("time", 61000 * i);
+            entry.insert("cdn", QJsonArray{1, 0});
+            entry.insert("size", QJsonArray{1000, 0});
+        }
+        content.append(entry);
+    }
+    // Every row made at once, for reference.
+    PageWindow all;
+    all.page->Fill(QDir("/c"), record.info, content, QJsonObject());
+    for (WContent* row : all.page->Rows())
+        row->NameLabel();
+    QCoreApplication::processEvents();
+    const auto places = [](const PageWindow& w) {
+        QList<QRect> rects;
+        for (WContent* row : w.page->Rows())
+            rects << row->geometry();
+        return rects;
+    };
+    // The rows built while the page is in the window, and those in view.
+    const auto built = [](const PageWindow& w) {
+        QStringList names;
+        for (WContent* row : w.page->Rows())
+            if (row->Built()) names << row->Name();
+        return names;
+    };
+    const auto inView = [](const PageWindow& w) {
+        QWidget* page = w.page->Content();
+        const QRect view(-page->pos(), w.page->ScrollArea()->viewport()->size());
+        QStringList names;
+        for (WContent* row : w.page->Rows())
+            if (row->isVisibleTo(page) && row->geometry().intersects(view)) names << row->Name();
+        return names;
+    };
+    const auto madeInView = [&](const PageWindow& w) {
+        for (const QString& name : inView(w))
+            if (!w.Row(name)->Built()) return false;
+        return !inView(w).isEmpty();
+    };
+
+    // No row is ever painted without its labels.
+    QStringList paintedBare;
+    int paints = 0;
+    EventWatch watch(qApp, QEvent::Paint, [&](QObject* o) {
+        if (auto* row = qobject_cast<WContent*>(o)) {
+            ++paints;
+            if (!row->Built()) paintedBare << row->Name();
+        }
+    });
+
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, content, QJsonObject());
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(madeInView(w));
+    QVERIFY(built(w).size() < 60); // the first screen, not the whole page
+    QVERIFY(!w.Row("Lesson 300")->Built());
+    QCOMPARE(places(w), places(all));
+
+    // Scrolled to the end: the last rows are made before they are painted.
+    QScrollBar* bar = w.page->ScrollArea()->verticalScrollBar();
+    paints = 0;
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(w.Row("Lesson 300")->Built());
+    QVERIFY(madeInView(w));
+    QVERIFY(!w.Row("Lesson 150")->Built());
+    QCOMPARE(places(w), places(all));
+
+    // A search brings rows from the middle up into view.
+    bar->setValue(0);
+    QTest::qWait(20);
+    paints = 0;
+    w.page->Search(QStringLiteral("lesson 15"));
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(w.Row("Lesson 150")->Built());
+    QVERIFY(w.Row("Lesson 159")->Built());
+    QVERIFY(madeInView(w));
+    w.page->Search(QString());
+    QTest::qWait(20);
+    QVERIFY(madeInView(w));
+    QCOMPARE(places(w), places(all));
+    QCOMPARE(paintedBare, QStringList());
+
+    // A row made current far down gets its labels and its description at once.
+    WContent* far = w.Row("Lesson 200");
+    QVERIFY(!far->Built());
+    w.page->SetCurrent(far, true);
+    QVERIFY(far->Built());
+    QVERIFY(far->DescriptionLabel());
+    QVERIFY(!far->DescriptionLabel()->isHidden());
+}
+
+// The old rows go at once when the page is rebuilt, except while one of them runs
+// its press: then they wait for the event loop, and the press returns into a row
+// that is still there.
+void TestCourse::rebuildFromARowsPress() {
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QPointer<WContent> pressed = w.Row("Welcome");
+    QPointer<WContent> other = w.Row("Convolution");
+    bool aliveAfterFill = false;
+    connect(w.page, &SCourse::Selected, this, [&](WContent* row) {
+        w.page->Fill(QDir("/d"), record.info, JsonArray(R"([{"type":"txt","stat":1,"name":"Only"}])"),
+                     QJsonObject());
+        aliveAfterFill = !pressed.isNull() && pressed == row;
+    });
+    pressed->Press();
+    QVERIFY(aliveAfterFill);
+    QVERIFY(!pressed.isNull());
+    QVERIFY(!other.isNull());
+    QCOMPARE(w.page->Rows().size(), 1);
+    QTRY_VERIFY(pressed.isNull());
+    QVERIFY(other.isNull());
+
+    // Rebuilt from outside any row, the old rows are gone on return.
+    QPointer<WContent> only = w.page->Rows().value(0);
+    QVERIFY(only);
+    disconnect(w.page, &SCourse::Selected, this, nullptr);
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QVERIFY(only.isNull());
 }
 
 QTEST_MAIN(TestCourse)

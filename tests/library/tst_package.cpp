@@ -741,6 +741,8 @@ void TestPackage::droppedFolder() {
     for (const QString& d : dropped)
         urls << (d.startsWith("https:") ? QUrl(d) : QUrl::fromLocalFile(lib->Path(d)));
     QCOMPARE(CoursePackage::DroppedFolder(urls), folder.isEmpty() ? QString() : lib->Path(folder));
+    // A drop that names no package says why.
+    QCOMPARE(CoursePackage::DropRefusal(urls).isEmpty(), !folder.isEmpty());
 }
 
 void TestPackage::addCourseEntry() {

@@ -9,8 +9,10 @@
 #include "player/BButton.h"
 #include "player/WLoad.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,7 @@ private slots:
     void courseReplacesSettingsOrDownloads();
     void deletedCourseRebuildsTheList();
     void errorWhileBuildingGoesToTheHandler();
+    void emptyLibraryOffersAddCourse();
 
 private:
     EnglishCatalogue english;
@@ -261,12 +264,6 @@ void TestSidePanel::listLoadsBeforeTheOtherPagesExist() {
                        QJsonObject());
     QVERIFY(w.side->CoursesPage()->isHidden());
     QCOMPARE(w.side->CourseFolder(), QDir(QStringLiteral("/p/a")));
-
-    // An empty library shows no page.
-    QVERIFY(lib->Exec(QStringLiteral("DELETE FROM courses")));
-    PanelWindow empty;
-    QVERIFY(empty.side->CoursesPage()->isHidden());
-    QVERIFY(empty.errors.isEmpty());
 }
 
 void TestSidePanel::navigation() {
@@ -379,6 +376,95 @@ void TestSidePanel::errorWhileBuildingGoesToTheHandler() {
     PanelWindow w;
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(w.side->CoursesPage()->isHidden());
+}
+
+// With no course in the library the panel shows the courses list all the same:
+// a note in place of the rows and the "Add Course" entry, reachable by keyboard and
+// by a screen reader's press action, and the header buttons to the other pages. A
+// course added from there shows in the list; added while another page is shown, it
+// waits behind it.
+void TestSidePanel::emptyLibraryOffersAddCourse() {
+    QVERIFY(lib->Exec(QStringLiteral("DELETE FROM courses")));
+    PanelWindow w;
+    w.side->BuildPages();
+    SCourses* list = w.side->CoursesPage();
+    QVERIFY(w.errors.isEmpty());
+    QVERIFY(list->isVisible());
+    QVERIFY(list->isEnabled());
+    QVERIFY(list->EmptyLibrary());
+    QVERIFY(list->Rows().isEmpty());
+    QLabel* note = list->EmptyNote();
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QVERIFY(list->Content()->isAncestorOf(note));
+    const QString says =
+        QStringLiteral("Your library has no course yet. Add a course package folder with Add "
+                       "Course below, or drop one on this window.");
+    QCOMPARE(note->text(), QString(QChar(0x200E)) + says);
+
+    QPushButton* entry = list->AddEntry();
+    QVERIFY(entry->isVisible());
+    QVERIFY(entry->isEnabled());
+    QVERIFY(entry->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(entry);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Button);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Add Course"));
+    QCOMPARE(reader->text(QAccessible::Description), says);
+    QVERIFY(reader->actionInterface());
+    QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // The keyboard (focus, then space) and the screen reader's press both open the
+    // folder dialog; cancelled, nothing changes.
+    QStringList titles;
+    const auto cancel = [&titles](QFileDialog* chooser) {
+        titles << chooser->windowTitle();
+        static_cast<QDialog*>(chooser)->reject();
+    };
+    {
+        const WhenShown<QFileDialog> watch(cancel);
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entry, Qt::Key_Space);
+        QTRY_COMPARE(titles.size(), 1);
+    }
+    {
+        const WhenShown<QFileDialog> watch(cancel);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(titles.size(), 2); // the press is an animated click
+    }
+    QCOMPARE(titles, (QStringList{"Add Course", "Add Course"}));
+    QVERIFY(list->isVisible());
+    QVERIFY(list->Rows().isEmpty());
+
+    // The header buttons lead on; back, the list is empty as before.
+    list->SettingsButton()->click();
+    QVERIFY(w.side->SettingsPage()->isVisible());
+    QVERIFY(list->isHidden());
+    w.side->SettingsPage()->BackButton()->click();
+    QVERIFY(list->isVisible());
+    QVERIFY(list->EmptyNote());
+
+    // A package added while the settings page is shown waits behind it.
+    const QString package = lib->Path(QStringLiteral("package"));
+    QVERIFY(QDir().mkpath(package));
+    QFile description(package + QStringLiteral("/course.json"));
+    QVERIFY(description.open(QIODevice::WriteOnly));
+    description.write(R"({"group": {"lid": "e1000000000000000000000e"},
+        "course": {"cid": "e100000000000000000000c1", "description": {"name": "First Course"},
+                   "content": []}})");
+    description.close();
+    list->SettingsButton()->click();
+    QVERIFY(list->AddPackage(package));
+    QTest::qWait(50);
+    QVERIFY(w.side->SettingsPage()->isVisible());
+    QVERIFY(list->isHidden());
+    QVERIFY(list->Rows().isEmpty());
+    // Back on the list, the course is there and the note gone.
+    w.side->SettingsPage()->BackButton()->click();
+    QCOMPARE(VisibleNames(list), QStringList{"First Course"});
+    QVERIFY(!list->EmptyLibrary());
+    QVERIFY(!list->EmptyNote());
+    QVERIFY(entry->accessibleDescription().isEmpty());
 }
 
 QTEST_MAIN(TestSidePanel)

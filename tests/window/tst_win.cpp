@@ -9,7 +9,9 @@
 #include "app/IconTable.h"
 #include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
+#include "library/CoursePackage.h"
 #include "library/SCourses.h"
+#include "library/WCourse.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
 #include "player/BButton.h"
@@ -30,14 +32,18 @@
 
 #include <QAudioDeviceInfo>
 #include <QGridLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
@@ -127,6 +133,45 @@ bool SendKey(QWidget* to, int key) {
     return QApplication::sendEvent(to, &press);
 }
 
+QVariant StoredValue(const QString& sql) {
+    QSqlQuery q;
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+// The library's group and course rows, every column as hexadecimal.
+QStringList LibraryRows() {
+    QStringList rows;
+    for (const char* table : {"licenses", "courses"}) {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
+            return {QStringLiteral("<query failed>")};
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toByteArray().toHex();
+            rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char(','));
+        }
+    }
+    return rows;
+}
+
+// A course package in `folder`: its description file, with the course id `cid`
+// (a sound one is 24 hexadecimal digits), and a file that is not part of it.
+bool WritePackage(const QString& folder, const QString& cid) {
+    const QJsonObject package{
+        {"group", QJsonObject{{"lid", "d40000000000000000000001"},
+                              {"user", QJsonObject{{"confs", 0}, {"exams", QJsonArray()}}}}},
+        {"course", QJsonObject{{"cid", cid},
+                               {"description", QJsonObject{{"name", "Dropped Course"}, {"desc", "dropped"}}},
+                               {"content", QJsonArray{QJsonObject{{"type", "seg"}, {"name", "One"}}}}}}};
+    QDir().mkpath(folder);
+    QFile description(folder + "/course.json");
+    QFile notes(folder + "/notes.txt");
+    const QByteArray json = QJsonDocument(package).toJson();
+    return description.open(QIODevice::WriteOnly) && description.write(json) == json.size() &&
+           notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5;
+}
+
 struct Report {
     int second;
     bool seeked;
@@ -197,6 +242,8 @@ private slots:
     void closeStopsDecoderAndSaves_data();
     void closeStopsDecoderAndSaves();
     void closeWhileBuilding();
+    void dropPackage_data();
+    void dropPackage();
 
 private:
     MediaItem Item(const char* hexId, int duration = 40) const;
@@ -959,6 +1006,98 @@ void TestWin::closeWhileBuilding() {
     QCOMPARE(qApp->exec(), 0);
     QVERIFY(!win.isVisible());
     QVERIFY(win.MediaDecoder()->isFinished());
+}
+
+// A course package folder dragged onto the window is taken and, dropped, enters
+// the real library and shows in the courses list. Whatever names no package is
+// not taken; dropped all the same, it is refused with its reason like a bad
+// package, and the library stays as it was.
+void TestWin::dropPackage_data() {
+    QTest::addColumn<QStringList>("dropped"); // folders under the scratch folder, or addresses
+    QTest::addColumn<bool>("taken");          // the drag is accepted
+    QTest::addColumn<QString>("reason");      // why the drop is refused; empty: added
+    QTest::newRow("a package folder") << QStringList{"good"} << true << "";
+    QTest::newRow("its course.json") << QStringList{"good/course.json"} << true << "";
+    QTest::newRow("a file") << QStringList{"good/notes.txt"} << false
+                            << "%1/good/notes.txt is a file, not a course package folder";
+    QTest::newRow("two folders") << QStringList{"good", "bad"} << false
+                                 << "2 items were dropped; drop one course package folder at a time";
+    QTest::newRow("a folder without course.json")
+        << QStringList{"empty"} << false << "%1/empty holds no course.json";
+    QTest::newRow("not a local folder") << QStringList{"https://127.0.9.1/good"} << false
+                                        << "https://127.0.9.1/good is not a folder on this computer";
+    QTest::newRow("nothing") << QStringList{} << false << "nothing that names a folder was dropped";
+    QTest::newRow("a bad package") << QStringList{"bad"} << true
+                                   << "course.json: course.cid is not 24 hexadecimal digits";
+}
+
+void TestWin::dropPackage() {
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, taken);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QVERIFY(WritePackage(scratch.filePath("good"), "d400000000000000000000c1"));
+    QVERIFY(WritePackage(scratch.filePath("bad"), "short"));
+    QVERIFY(QDir().mkpath(scratch.filePath("empty")));
+    reason.replace("%1", scratch.path());
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM courses")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM licenses")));
+    const QString storage = tmp.filePath(QStringLiteral("data/courses"));
+    QVERIFY(QDir(storage).removeRecursively());
+
+    Win win;
+    QVERIFY(win.acceptDrops());
+    QList<QUrl> urls;
+    for (const QString& d : dropped)
+        urls << (d.startsWith("https:") ? QUrl(d) : QUrl::fromLocalFile(scratch.filePath(d)));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at(win.width() / 2, win.height() / 2);
+
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&win, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDragMoveEvent move(at + QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&win, &move);
+    QCOMPARE(move.isAccepted(), taken);
+
+    QSignalSpy added(win.Side()->CoursesPage(), &SCourses::CourseAdded);
+    SCourses* list = win.Side()->CoursesPage();
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&win, &drop);
+    if (!taken) {
+        // A drag the window did not take delivers no drop: nothing happens.
+        QVERIFY(!VisibleDialog());
+        QCOMPARE(LibraryRows(), QStringList());
+        // Should a drop come all the same, it is refused with its reason.
+        QDropEvent stray(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject&>(win).event(&stray);
+    }
+    if (reason.isEmpty()) {
+        QCOMPARE(added.count(), 1);
+        QVERIFY(!VisibleDialog());
+        QCOMPARE(StoredValue("SELECT COUNT(*) FROM courses").toInt(), 1);
+        QCOMPARE(StoredValue("SELECT COUNT(*) FROM licenses").toInt(), 1);
+        const QString folder = storage + "/d40000000000000000000001-d400000000000000000000c1";
+        QCOMPARE(StoredValue("SELECT path FROM courses").toString(), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QTRY_COMPARE(list->Rows().size(), 1);
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->Rows().at(0)->VisibleName(), QStringLiteral("Dropped Course"));
+        return;
+    }
+    QCOMPARE(added.count(), 0);
+    WDialog* dialog = VisibleDialog();
+    QVERIFY(dialog);
+    QCOMPARE(QTextDocumentFragment::fromHtml(DialogText(dialog)).toPlainText(),
+             QCoreApplication::translate("SCourses", "Add Course Failed %1.").arg(reason));
+    QCOMPARE(LibraryRows(), QStringList());
+    QVERIFY(!QFileInfo::exists(storage));
+    Pass(50);
+    QVERIFY(list->Rows().isEmpty());
 }
 
 QTEST_MAIN(TestWin)
