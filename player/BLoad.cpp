@@ -6,8 +6,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -46,6 +48,7 @@ private:
 BLoad::BLoad(const QString& text, QWidget* parent)
     : QFrame(parent), spinner(new WLoad(this, 12, 2, 0, QColor("#FFF"))), label(new QLabel(text, this)) {
     InstallAccessible<BLoad, BLoadAccessible>();
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 7);
     layout->setSpacing(6);
@@ -76,4 +79,25 @@ void BLoad::Click() {
 void BLoad::mouseReleaseEvent(QMouseEvent* event) {
     Click();
     event->accept();
+}
+
+void BLoad::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!event->isAutoRepeat()) Click();
+        event->accept();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void BLoad::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(label->palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
 }

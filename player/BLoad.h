@@ -5,6 +5,8 @@ class QLabel;
 class WLoad;
 
 // A clickable box with a label and a small spinner; it ignores clicks while busy.
+// It takes keyboard focus: Space, Enter or Return click it, and a dotted frame shows
+// the focus.
 class BLoad final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BLoad)
@@ -23,6 +25,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool busy = false;

@@ -13,13 +13,16 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(QVector<Mark>)
 
@@ -111,6 +114,7 @@ private slots:
     void spinnerPainting();
 
     void busyButton();
+    void busyButtonKeyboard();
     void busyButtonAccessible();
 };
 
@@ -567,6 +571,35 @@ void TestControls::busyButton() {
     QVERIFY(!button.Spinner()->isVisible());
     QTest::mouseClick(button.Label(), Qt::LeftButton);
     QCOMPARE(clicked.count(), 2);
+}
+
+// From the keyboard: Tab reaches the button, Space, Enter and Return click it (not
+// while busy, and not by a key held down), other keys do nothing.
+void TestControls::busyButtonKeyboard() {
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* before = new QPushButton(QStringLiteral("Back"), &page);
+    auto* button = new BLoad(QStringLiteral("Start Exam"), &page);
+    layout->addWidget(before);
+    layout->addWidget(button);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    before->setFocus();
+    QSignalSpy clicked(button, &BLoad::Clicked);
+    QTest::keyClick(&page, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);
+    QCOMPARE(clicked.count(), 3);
+    QTest::keyClick(button, Qt::Key_A);
+    QTest::keyEvent(QTest::KeyAction::Press, button, Qt::Key_Space, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(button, &repeat);
+    QCOMPARE(clicked.count(), 4);
+    button->SetBusy(true);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 4);
 }
 
 void TestControls::busyButtonAccessible() {
