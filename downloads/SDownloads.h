@@ -12,6 +12,7 @@
 #include "downloads/DownloadRules.h"
 #include "downloads/DownloadStore.h"
 #include "downloads/SDownloader.h"
+#include "downloads/WDownload.h"
 #include "library/WPane.h"
 
 #include <QByteArray>

@@ -24,12 +24,13 @@ WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(w
     ShowCourses();
 }
 
-void WSide::BuildPages() {
+void WSide::BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloads) {
     if (course) return;
-    // Plain pages until the downloads and settings pages have their own contents;
-    // each carries its title and its back button already.
-    downloads = new WPane(this);
-    downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
+    // Plain pages where no page of their own is given; each carries its title and
+    // its back button already.
+    downloads = makeDownloads ? makeDownloads(this) : new WPane(this);
+    if (!makeDownloads)
+        downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
     settings = new WPane(this);
     settings->Title()->setText(QCoreApplication::translate("SSettings", "Settings"));
     course = new SCourse(this);

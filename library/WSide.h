@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 
 class QVBoxLayout;
 class WPane;
@@ -29,8 +30,9 @@ public:
     explicit WSide(QWidget* window, DbErrorHandler dbError = {});
 
     // Creates the downloads, settings and course pages, adds them in that order and
-    // connects their buttons. Called once.
-    void BuildPages();
+    // connects their buttons. Called once. makeDownloads builds the downloads page
+    // (the window's, which carries the scheduler); without it a plain page stands in.
+    void BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloads = {});
 
     // Hides every page, then rebuilds the courses list, which shows itself when the
     // library holds at least one course.

@@ -7,6 +7,7 @@
 #include "app/IconTable.h"
 #include "app/Reset.h"
 #include "app/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "library/ReferenceMetrics.h"
 #include "library/SCourse.h"
@@ -77,7 +78,10 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     QCoreApplication::processEvents();
 
     FillIcons();
-    side->BuildPages();
+    side->BuildPages([this](QWidget* parent) {
+        downloads = new SDownloads(parent, &Win::DownloadSiteOf);
+        return downloads;
+    });
     player->BuildPages();
 
     decoder = std::make_unique<Decoder>();
@@ -176,6 +180,7 @@ void Win::ConnectChrome() {
     SCourse* page = side->CoursePage();
     connect(page, &SCourse::Selected, this, &Win::SelectItem);
     connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
+    connect(page, &SCourse::AddDownloadRequested, this, &Win::AddDownload);
     connect(page, &SCourse::Cleared, this, &Win::TreeCleared);
 }
 
