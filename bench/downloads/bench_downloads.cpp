@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     // 1. The soak.
     const QJsonObject faults{{"seed", seed},
                              {"rules", QJsonDocument::fromJson(R"([
+            {"chance": 0.08, "action": "stall", "after": [65536, 4000000], "seconds": 3},
             {"chance": 0.2, "action": "drop", "after": [65536, 8000000]},
-            {"chance": 0.06, "action": "stall", "after": [65536, 4000000], "seconds": 3},
             {"chance": 0.15, "action": "short", "after": [65536, 8000000]},
             {"chance": 0.1, "action": "status", "status": 302},
             {"chance": 0.04, "action": "status", "status": 400}
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     const Run clean = Schedule(items, host.port, tmp.filePath(QStringLiteral("clean")), retryMs, 3000000);
     QDir(tmp.filePath(QStringLiteral("clean"))).removeRecursively();
     const double curl = Curl(items, host.port, tmp.filePath(QStringLiteral("curl")));
-    std::printf("throughput: scheduler %.1f MB/s (%.2f s), curl %.1f MB/s (%.2f s), ratio %.3f\n",
+    std::printf("throughput: scheduler %.1f MB/s (%.2f s), curl %.1f MB/s (%.2f s), scheduler/curl %.3f\n",
                 clean.seconds > 0 ? mb / clean.seconds : 0.0, clean.seconds, curl > 0 ? mb / curl : 0.0, curl,
                 clean.seconds > 0 && curl > 0 ? curl / clean.seconds : 0.0);
     return clean.mismatch == 0 && clean.failed == 0 ? 0 : 2;
