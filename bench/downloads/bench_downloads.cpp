@@ -7,7 +7,7 @@
 // The scheduler runs with its waits shortened (retry after a failure, transfer
 // time-out, wait after an end without progress) so that the soak takes minutes;
 // the figures name them. Prints figures and ratios.
-//   bench_downloads [--files 20] [--min-mb 5] [--max-mb 50] [--seed 7] [--retry-ms 200]
+//   bench_downloads [--files 20] [--min-mb 5] [--max-mb 50] [--seed 7] [--retry-ms 200] [--rounds 3]
 #include "app/Config.h"
 #include "app/Database.h"
 #include "downloads/SDownloads.h"
@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
     const int maxMb = Argument(args, "--max-mb", 50);
     const int seed = Argument(args, "--seed", 7);
     const int retryMs = Argument(args, "--retry-ms", 200);
+    const int rounds = Argument(args, "--rounds", 3);
 
     const QString base = qEnvironmentVariable("QUORVEL_TEST_TMP", QDir::tempPath());
     QTemporaryDir tmp(base + QStringLiteral("/bench-downloads-XXXXXX"));
@@ -255,11 +256,24 @@ int main(int argc, char** argv) {
     // 2. Throughput without faults, against curl on the same stand-in.
     Host host;
     if (!host.Start({"--root", root, "--hosts", "0-1", "--time-limit", "3600"})) return 1;
-    const Run clean = Schedule(items, host.port, tmp.filePath(QStringLiteral("clean")), retryMs, 3000000);
-    QDir(tmp.filePath(QStringLiteral("clean"))).removeRecursively();
-    const double curl = Curl(items, host.port, tmp.filePath(QStringLiteral("curl")));
-    std::printf("throughput: scheduler %.1f MB/s (%.2f s), curl %.1f MB/s (%.2f s), scheduler/curl %.3f\n",
-                clean.seconds > 0 ? mb / clean.seconds : 0.0, clean.seconds, curl > 0 ? mb / curl : 0.0, curl,
-                clean.seconds > 0 && curl > 0 ? curl / clean.seconds : 0.0);
-    return clean.mismatch == 0 && clean.failed == 0 ? 0 : 2;
+    // Rounds alternate between the two, so that a busy machine weighs on both alike;
+    // the best round of each counts.
+    double best = 0, bestCurl = 0;
+    int bad = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Run clean = Schedule(items, host.port, tmp.filePath(QStringLiteral("clean")), retryMs, 3000000);
+        QDir(tmp.filePath(QStringLiteral("clean"))).removeRecursively();
+        const double curl = Curl(items, host.port, tmp.filePath(QStringLiteral("curl")));
+        QDir(tmp.filePath(QStringLiteral("curl"))).removeRecursively();
+        if (clean.seconds < 0 || clean.mismatch != 0 || clean.failed != 0 || curl < 0) ++bad;
+        std::printf("round %d: scheduler %.2f s (%.1f MB/s), curl %.2f s (%.1f MB/s)\n", round + 1,
+                    clean.seconds, clean.seconds > 0 ? mb / clean.seconds : 0.0, curl,
+                    curl > 0 ? mb / curl : 0.0);
+        if (clean.seconds > 0 && (best == 0 || clean.seconds < best)) best = clean.seconds;
+        if (curl > 0 && (bestCurl == 0 || curl < bestCurl)) bestCurl = curl;
+    }
+    std::printf("throughput: scheduler %.1f MB/s, curl %.1f MB/s, scheduler/curl %.3f (best of %d rounds)\n",
+                best > 0 ? mb / best : 0.0, bestCurl > 0 ? mb / bestCurl : 0.0,
+                best > 0 && bestCurl > 0 ? bestCurl / best : 0.0, rounds);
+    return bad == 0 ? 0 : 2;
 }

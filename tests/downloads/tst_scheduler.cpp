@@ -479,7 +479,7 @@ void TestScheduler::pauseDuringRetryWaitEndsTheRow() {
     // A later pause request does not wait for anything either.
     page->Hold(Mid(8));
     page->Release();
-    QCOMPARE(hosts->MediaRequests().size(), 1);
+    QCOMPARE(Sequence(hosts->MediaRequests()), QStringList{"0 http r0 f3 @0"});
     // Download again: from the file's size.
     page->SetPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(page->Rows().isEmpty(), 10000);
@@ -595,7 +595,7 @@ void TestScheduler::removeWhileFetching() {
     // The reports of the removed row that are still on their way touch no other row.
     QTRY_VERIFY_WITH_TIMEOUT(page->Rows().isEmpty(), 10000);
     QCOMPARE(FileDigest(Local(Mid(14))), QCryptographicHash::hash(next, QCryptographicHash::Sha256).toHex());
-    QVERIFY(page->EmptyNote()->isVisible() || !page->EmptyNote()->isHidden());
+    QVERIFY(!page->EmptyNote()->isHidden());
 }
 
 // ---- the page ----
