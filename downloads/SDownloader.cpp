@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr qint64 kReplyBuffer = 262144;
+// 1 MiB of reply buffer: the network thread reads ahead while this thread writes
+// (a quarter of it halved the throughput on loopback).
+constexpr qint64 kReplyBuffer = 1048576;
 
 // Header length of a version byte; an unknown version is asked for as it stands
 // (the hosts answer 400 for a file that changed) and measured as the newest.
