@@ -3,10 +3,12 @@
 #include "app/Branding.h"
 #include "engine/media/MediaFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextDocumentFragment>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -152,8 +154,13 @@ MediaFileChoice ChooseMediaFile(const QDir& folder, const QByteArray& id, const 
     choice.low = vlow && size[1] != 0;
     choice.path = folder.filePath(MediaFileName(id, choice.low));
     choice.expected = size[choice.low ? 1 : 0];
-    const QFileInfo file(choice.path);
-    choice.exists = file.isFile();
-    choice.shorter = (choice.exists ? file.size() : 0) < choice.expected;
+    QFile file(choice.path);
+    choice.exists = QFileInfo(choice.path).isFile();
+    // Whole is the header (its length follows from the version byte) plus the media.
+    char version = kCurrentVersion;
+    const qint64 bytes = choice.exists ? file.size() : 0;
+    if (bytes > 0 && file.open(QIODevice::ReadOnly)) file.getChar(&version);
+    const int header = HeaderLength(std::clamp(int(static_cast<uint8_t>(version)), 0, 3));
+    choice.shorter = bytes < choice.expected + header;
     return choice;
 }

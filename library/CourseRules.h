@@ -102,7 +102,8 @@ struct MediaFileChoice {
     QString path;         // the course folder's file of that variant
     int64_t expected = 0; // its expected size
     bool exists = false;  // the file is there
-    bool shorter = false; // it is shorter than expected (a missing file counts as 0 bytes)
+    bool shorter =
+        false; // it is shorter than its header and the expected media (a missing file counts as 0 bytes)
 };
 // The file the menu's entries refer to: the low-complexity one when the setting
 // asks for it (vlow) and the item has a second size, the regular one otherwise.

@@ -78,6 +78,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         case EntryKind::Media: {
             auto* media = new WMedia(planned.number, entry, segment, gate, folder, this, parent);
             connect(media, &WMedia::DeleteFileRequested, this, &SCourse::DeleteFileRequested);
+            connect(media, &WMedia::AddDownloadRequested, this, &SCourse::AddDownloadRequested);
             row = media;
             break;
         }

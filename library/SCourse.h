@@ -58,6 +58,8 @@ signals:
     void Selected(WContent* row);
     // The media row's "Delete File" was confirmed.
     void DeleteFileRequested(WMedia* row);
+    // The media row's "Add to Download List" was chosen, for the variant `low`.
+    void AddDownloadRequested(WMedia* row, bool low);
     // Emitted by Fill before the old rows go: every pointer to a row of this page
     // is to be dropped.
     void Cleared();

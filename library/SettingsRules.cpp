@@ -11,6 +11,12 @@ int NightFromStored(int dlfrom) {
     return std::min(dlfrom, 23);
 }
 
+NightWindow ClampWindow(int from, int till) {
+    const int start = NightFromStored(from);
+    if (start < 0) return {-1, std::clamp(till, 1, 24)};
+    return {start, CoupleNightTill(start, till).till};
+}
+
 NightTill CoupleNightTill(int from, int till) {
     from = std::clamp(from, 0, 23);
     NightTill result;

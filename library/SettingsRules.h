@@ -6,11 +6,17 @@
 
 // The night-download window as the page hands it to the download scheduler:
 // start hour -1 (off) with end 0, or a start 0 … 23 and an end start + 1 … 24.
+// The scheduler uses the same hours: the window never spans midnight and is never
+// empty.
 struct NightWindow {
     int from = -1;
     int till = 0;
+    bool Off() const { return from < 0; }
 };
 bool operator==(const NightWindow& a, const NightWindow& b);
+// The window stored hours stand for: from as NightFromStored, till as
+// CoupleNightTill holds it (an off window keeps its till within 1 … 24).
+NightWindow ClampWindow(int from, int till);
 
 // The From hour a stored "dlfrom" stands for: any negative value is off (-1), a
 // value above 23 is 23.

@@ -177,7 +177,12 @@ WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* g
 void WMedia::RunMenu(const QPoint& globalPos) {
     const MediaFileChoice file = ChooseMediaFile(folder, item.id, item.size, Config::Get().vlow);
     QPointer<QMenu> menu = new QMenu(this);
-    // The entry that puts the file on the download list joins with the scheduler.
+    if (file.shorter) {
+        auto* entry = new WAction(tr("Add to Download List"), menu);
+        const bool low = file.low;
+        connect(entry, &QAction::triggered, this, [this, low] { emit AddDownloadRequested(this, low); });
+        menu->addAction(entry);
+    }
     if (file.exists) {
         auto* entry = new WAction(tr("Delete File"), menu);
         connect(entry, &QAction::triggered, this, &WMedia::AskDeleteFile);

@@ -135,10 +135,13 @@ signals:
     // The user confirmed deleting the item's files: the window closes the item
     // when it is playing and removes both variants.
     void DeleteFileRequested(WMedia* row);
+    // "Add to Download List": the window lists the file of this variant.
+    void AddDownloadRequested(WMedia* row, bool low);
 
 protected:
-    // The context menu (WRow::Menu): "Delete File" when the item's file (see
-    // ChooseMediaFile) exists. A menu with no entries runs too.
+    // The context menu (WRow::Menu): "Add to Download List" when the item's file
+    // (see ChooseMediaFile) is not complete, "Delete File" when it exists. A menu
+    // with no entries runs too.
     void RunMenu(const QPoint& globalPos) override;
 
 private:

@@ -25,12 +25,13 @@ WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(w
     ShowCourses();
 }
 
-void WSide::BuildPages() {
+void WSide::BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloads) {
     if (course) return;
-    // A plain page until the downloads page has its own contents; it carries its
-    // title and its back button already.
-    downloads = new WPane(this);
-    downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
+    // A plain page where no downloads page of its own is given; it carries its title
+    // and its back button already.
+    downloads = makeDownloads ? makeDownloads(this) : new WPane(this);
+    if (!makeDownloads)
+        downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
     settings = new SSettings(this);
     course = new SCourse(this);
     box->addWidget(downloads);

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 
 class QVBoxLayout;
 class WPane;
@@ -30,8 +31,9 @@ public:
     explicit WSide(QWidget* window, DbErrorHandler dbError = {});
 
     // Creates the downloads, settings and course pages, adds them in that order and
-    // connects their buttons. Called once.
-    void BuildPages();
+    // connects their buttons. Called once. makeDownloads builds the downloads page
+    // (the window's, which carries the scheduler); without it a plain page stands in.
+    void BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloads = {});
 
     // Hides every page, then rebuilds the courses list and shows it: its rows, or,
     // when the library holds no course, its note pointing to the "Add Course"

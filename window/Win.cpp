@@ -6,9 +6,11 @@
 #include "app/Database.h"
 #include "app/IconTable.h"
 #include "app/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "library/ReferenceMetrics.h"
 #include "library/SCourse.h"
+#include "library/SSettings.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
 #include "platform/Platform.h"
@@ -79,8 +81,14 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     QCoreApplication::processEvents();
 
     FillIcons();
-    side->BuildPages();
+    side->BuildPages([this](QWidget* parent) {
+        downloads = new SDownloads(parent, &Win::DownloadSiteOf);
+        return downloads;
+    });
     player->BuildPages();
+    // The settings page hands the night window over as it changes; the scheduler
+    // set its window from the stored hours when it was built.
+    connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
 
     decoder = std::make_unique<Decoder>();
     session = new MediaSession(this);
@@ -189,6 +197,7 @@ void Win::ConnectChrome() {
     SCourse* page = side->CoursePage();
     connect(page, &SCourse::Selected, this, &Win::SelectItem);
     connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
+    connect(page, &SCourse::AddDownloadRequested, this, &Win::AddDownload);
     connect(page, &SCourse::Cleared, this, &Win::TreeCleared);
 }
 
@@ -303,8 +312,10 @@ bool Win::Shut() {
     hide();
     QCoreApplication::processEvents();
     CloseMedia(true, true);
-    // Whatever was open, the decoder thread ends here and is waited for.
+    // Whatever was open, the decoder thread ends here and is waited for, and the
+    // scheduler's worker lets go of its file.
     StopDecoder(true);
+    if (downloads) downloads->Shut();
     killTimer(timer);
     timer = 0;
     Config& config = Config::Get();

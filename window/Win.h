@@ -26,6 +26,8 @@
 #include <optional>
 
 class Decoder;
+class SDownloads;
+struct DownloadSite;
 class DecoderReports;
 class MediaSession;
 class QGridLayout;
@@ -100,6 +102,12 @@ public:
     // Deletes both variant files of a media item, closing it first when it is the
     // current, playing item.
     void DeleteItemFiles(WMedia* row);
+    // Lists the file of a media item of the open course (the variant `low`) for
+    // the download scheduler.
+    void AddDownload(WMedia* row, bool low);
+    // Where the files of a course of the library go and come from; none when the
+    // course (or its group record) is gone or its folder is not usable.
+    static std::optional<DownloadSite> DownloadSiteOf(const QByteArray& lid, const QByteArray& cid);
     // An exam ended with `result` (the exam view's record): it is queued for the
     // course service, and a passed exam is listed in the group's user record.
     void ExamResult(WExam* row, const QByteArray& result);
@@ -119,6 +127,7 @@ public:
     // What the window holds, for the parts that drive it and for its checks.
     WMain* Player() const { return player; }
     WSide* Side() const { return side; }
+    SDownloads* Downloads() const { return downloads; }
     Decoder* MediaDecoder() const { return decoder.get(); }
     MediaSession* Session() const { return session; }
     QNetworkAccessManager* Manager() const { return manager; }
@@ -230,6 +239,7 @@ private:
     QGridLayout* grid = nullptr;
     WMain* player = nullptr;
     WSide* side = nullptr;
+    SDownloads* downloads = nullptr; // the downloads page with the scheduler
     MediaSession* session = nullptr;
     QVector<Stretch> segments;
 };

@@ -2,6 +2,7 @@
 // contents on the side panel, the pictures, and the way back to the library.
 #include "window/Win.h"
 
+#include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
 #include "library/CourseRules.h"
@@ -94,6 +95,17 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     });
     Images(content, picture);
     CourseStore::Touch(lid, cid, QDateTime::currentMSecsSinceEpoch());
+}
+
+std::optional<DownloadSite> Win::DownloadSiteOf(const QByteArray& groupId, const QByteArray& courseId) {
+    CourseStore::CourseRecord record;
+    bool found = false;
+    if (!CourseStore::Record(groupId, courseId, record, found) || !found) return std::nullopt;
+    // The files go nowhere but the course's own folder.
+    if (!UsableCourseFolder(record.path)) return std::nullopt;
+    const GroupSettings settings = ReadGroupSettings(record.settings);
+    return DownloadSite{record.path, settings.stem.isEmpty() ? Downloader::DefaultStem() : settings.stem,
+                        CourseMediaPrefix(settings, groupId, courseId)};
 }
 
 // The opening ends without a course: back on the idle page, the panel usable.

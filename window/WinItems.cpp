@@ -3,6 +3,7 @@
 // item's files, exam results, and the error page's buttons.
 #include "window/Win.h"
 
+#include "downloads/SDownloads.h"
 #include "engine/media/MediaFile.h"
 #include "engine/playback/Decoder.h"
 #include "library/CourseRules.h"
@@ -60,6 +61,8 @@ void Win::OpenMedia(WMedia* row) {
     segmentStart = 0;
     secondReported = false;
     segments.clear();
+    // The scheduler stops, and lets go of the item's file before the decoder opens it.
+    if (downloads) downloads->Hold(row->Id());
     decoder->Open(row->Item());
 }
 
@@ -94,6 +97,10 @@ void Win::CloseMedia(bool keepPage, bool wait) {
     }
     // Also an item still opening, which has not reported yet.
     StopDecoder(wait);
+    // The scheduler takes up again once the decoder's runs have let go of the file
+    // (not while the window closes).
+    if (!id.isEmpty() && downloads && !closing)
+        downloads->Release([this] { return !decoder || decoder->Pending() == 0; });
     current = nullptr;
     exam = nullptr;
 }
@@ -106,6 +113,11 @@ void Win::DeleteItemFiles(WMedia* row) {
     if (row == media) WaitDecoderIdle(kReleaseMs);
     for (const bool low : {false, true})
         QFile::remove(folder.filePath(MediaFileName(row->Id(), low)));
+}
+
+void Win::AddDownload(WMedia* row, bool low) {
+    if (!row || !downloads || !courseOpen) return;
+    downloads->Add(lid, cid, row->Id(), low, row->Item().size[low ? 1 : 0], row->Name());
 }
 
 void Win::ExamResult(WExam* row, const QByteArray& result) {

@@ -382,6 +382,14 @@
         <source>File Write %1.</source>
         <translation>حدث الخطأ %1 أثناء كتابة الملف.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>لم تعد دورة هذا الملف في المكتبة.</translation>
+    </message>
+    <message>
+        <source>File Stalled.</source>
+        <translation>لم ترسل خوادم التنزيل بقية الملف.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

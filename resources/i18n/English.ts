@@ -382,6 +382,14 @@
         <source>File Write %1.</source>
         <translation>Error %1 occurred while writing the file.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>The course of this file is no longer in the library.</translation>
+    </message>
+    <message>
+        <source>File Stalled.</source>
+        <translation>The download hosts did not send the rest of the file.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -382,6 +382,14 @@
         <source>File Write %1.</source>
         <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>دوره‌ی این فایل دیگر در کتابخانه نیست.</translation>
+    </message>
+    <message>
+        <source>File Stalled.</source>
+        <translation>سرورهای دانلود باقی فایل را نفرستادند.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

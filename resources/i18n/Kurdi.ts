@@ -382,6 +382,14 @@
         <source>File Write %1.</source>
         <translation>لە کاتی نووسینی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>خولی ئەم فایلە چیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
+    <message>
+        <source>File Stalled.</source>
+        <translation>ڕاژەکارەکانی داگرتن پاشماوەی فایلەکەیان نەنارد.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

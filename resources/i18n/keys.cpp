@@ -120,6 +120,8 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("WDownload", "File Space."),
     QT_TRANSLATE_NOOP("WDownload", "File Open %1."),
     QT_TRANSLATE_NOOP("WDownload", "File Write %1."),
+    QT_TRANSLATE_NOOP("WDownload", "Course Missing."),
+    QT_TRANSLATE_NOOP("WDownload", "File Stalled."),
 };
 
 } // namespace

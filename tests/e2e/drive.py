@@ -3,11 +3,12 @@
 
   drive.py --pid PID --package course.json --library QUORVEL-LIBRARY --log requests.jsonl --out DIR
       finds the program on the accessibility bus, answers the first-start language
-      question, turns "Mono Audio" on in the settings page, opens the demo course, plays
-      its first lesson, sees it play through the media-player service and the stand-in's
-      log, saves DIR/lesson.png, is refused the lesson behind the course's exam, passes
-      the exam (its right answers from the package) and plays that lesson, then presses
-      Exit.
+      question, turns "Mono Audio" on in the settings page, opens the demo course, puts a
+      lesson that only the hosts hold on the download list through its menu, sees it
+      fetched whole on the downloads page, opens the course again, plays its first
+      lesson, sees it play through the media-player service and the stand-in's log,
+      saves DIR/lesson.png, is refused the lesson behind the course's exam, passes the
+      exam (its right answers from the package) and plays that lesson, then presses Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
       checks the resume row the program left for that lesson, the passed exam in the
       group's user record, and the stored setting.
@@ -44,6 +45,90 @@ def fail(text):
                        timeout=20, check=False)
         print("drive: the screen at the failure is " + shot, file=sys.stderr, flush=True)
     sys.exit(1)
+
+
+def listed_lesson(package):
+    """The first media item that only the download hosts hold (the second of the demo)."""
+    with open(package, encoding="utf-8") as f:
+        course = json.load(f)["course"]
+    media = [entry for entry in course["content"] if entry.get("type") in ("vid", "aud")]
+    if len(media) < 2:
+        fail("the package has no second media item")
+    return media[1]
+
+
+def row_named(app, text):
+    return find(app, lambda n: role(n) == "list item" and (
+        name(n) == text or name(n).endswith(". " + text)) and actions(n)[1])
+
+
+def download_lesson(pyatspi, app, args, course_name, cid):
+    """The lesson goes on the download list through its menu; the downloads page shows
+    it until the scheduler has fetched it whole; then the course is opened again."""
+    lesson = listed_lesson(args.package)
+    item, lesson_name = lesson["_id"].lower(), lesson["name"]
+    row = wait_for("lesson row for %r" % lesson_name, 15, lambda: row_named(app, lesson_name))
+    x, y, w, h = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    # A right click through the accessibility bus opens the row's menu.
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B3C)
+    # The menu is a popup, which the accessibility tree does not list: its first entry
+    # ("Add to Download List", the file is not whole) is chosen with the keys, sent
+    # through the accessibility bus.
+    time.sleep(0.5)
+    for keysym in (0xFF54, 0xFF0D):  # Down, Return
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+        time.sleep(0.2)
+    # Back to the courses list, then the downloads page.
+    back = wait_for("course page's back button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and n.getState().contains(
+            pyatspi.STATE_SHOWING)))
+    act(back, "Press")
+    downloads = wait_for("downloads button", 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Scheduled Downloads" and n.getState().contains(
+            pyatspi.STATE_SHOWING)))
+    act(downloads, "Press")
+    hosts = glob.glob(os.path.join(os.path.dirname(args.package), "hosts", "**", item + ".mova"), recursive=True)
+    if not hosts:
+        fail("the demo's hosts hold no file for %s" % item)
+    listing = subprocess.run([args.library, "list"], capture_output=True, text=True, timeout=10)
+    folders = [l.split("\t")[2] for l in listing.stdout.splitlines()
+               if len(l.split("\t")) >= 4 and l.split("\t")[1].lower() == cid.lower()]
+    if not folders:
+        fail("the library lists no course %s:\n%s" % (cid, listing.stdout))
+    media = os.path.join(folders[0], item + ".mova")
+
+    def whole():
+        return os.path.exists(media) and filecmp.cmp(media, hosts[0], shallow=False)
+
+    # The row shows on the page while the file is fetched (it may be done already).
+    shown = find(app, lambda n: role(n) == "list item" and name(n) == lesson_name and n.getState().contains(
+        pyatspi.STATE_SHOWING))
+    if shown is None and not whole():
+        fail("the downloads page shows no row %r and the file is not whole" % lesson_name)
+    if shown is not None:
+        say("downloads page: row %r, %r" % (name(shown), shown.description))
+    wait_for("the listed lesson whole on disk", 20, whole)
+    wait_for("its row gone from the downloads page", 10, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n) == lesson_name and n.getState().contains(
+            pyatspi.STATE_SHOWING)) is None)
+    # The page tells that its list is empty again.
+    wait_for("the downloads page's empty-list note", 5, lambda: find(
+        app, lambda n: role(n) == "label" and name(n).startswith("No file has been added to the download list")
+        and n.getState().contains(pyatspi.STATE_SHOWING)))
+    with open(args.log, encoding="utf-8") as f:
+        asked = [json.loads(line) for line in f if line.strip()]
+    scheduled = [r for r in asked if r.get("style") == "schedule" and item in r.get("path", "").lower()]
+    if not scheduled:
+        fail("no scheduled request for %s in the stand-in's log" % item)
+    say("downloaded %s whole (%d bytes) in %d scheduled request(s), the first %s://host %s" % (
+        media, os.path.getsize(media), len(scheduled), scheduled[0].get("scheme"), scheduled[0].get("host")))
+    back = wait_for("downloads page's back button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and n.getState().contains(
+            pyatspi.STATE_SHOWING)))
+    act(back, "Press")
+    course_row = wait_for("course row again", 10, lambda: find(
+        app, lambda n: name(n) == course_name and actions(n)[1] and n.getState().contains(pyatspi.STATE_SHOWING)))
+    act(course_row, "Press")
 
 
 def first_lesson(package):
@@ -274,6 +359,7 @@ def drive(args):
     course_row = wait_for("course row %r again" % course_name, 10, lambda: find(
         app, lambda n: name(n) == course_name and actions(n)[1] and showing(n)))
     act(course_row, "Press")
+    download_lesson(pyatspi, app, args, course_name, cid)
 
     lesson_row = wait_for("lesson row for %r" % lesson_name, 15, lambda: find(
         app, lambda n: role(n) == "list item" and (

@@ -71,6 +71,13 @@ demo_make "$library" "$pack" "$demo" >"$out/demo.log" 2>&1 ||
   { cat "$out/demo.log" >&2; fail "the demo package could not be made"; }
 "$library" add "$demo" >"$out/add.log" 2>&1 || { cat "$out/add.log" >&2; fail "the demo course was refused"; }
 cat "$out/add.log"
+# Night download the whole day, so that a lesson put on the download list is fetched at once.
+/usr/bin/python3 - "$XDG_DATA_HOME/Quorvel/kv5.db" <<'PY' || fail "the night window could not be stored"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executemany("REPLACE INTO configs (key, val) VALUES (?, ?)", [("dlfrom", b"0"), ("dltill", b"24")])
+db.commit()
+PY
 
 # The stand-in with an authority of its own, trusted by the program through SSL_CERT_FILE.
 demo_serve "$demo" "$work/certs" "$out/requests.jsonl" 300 "$service" "$work/standin.out" "$out/standin.err" ||
@@ -93,7 +100,7 @@ done
 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
-timeout 120 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout 150 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2

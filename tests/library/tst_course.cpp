@@ -166,6 +166,8 @@ private slots:
     void searchThroughTheBox();
     void menuOffersDeleteOnlyForAFile_data();
     void menuOffersDeleteOnlyForAFile();
+    void addToDownloadListRequests_data();
+    void addToDownloadListRequests();
     void deleteFileAsksThenRequests();
     void rebuildSignalsBeforeTheOldRowsGo();
     void screenReader();
@@ -463,13 +465,16 @@ void TestCourse::mediaFileChoice_data() {
     QTest::newRow("regular missing, low there")
         << false << qint64(5) << -1 << 5 << "0a0b.mova" << false << true;
     QTest::newRow("regular, partial") << false << qint64(5) << 4 << -1 << "0a0b.mova" << true << true;
-    QTest::newRow("regular, whole") << false << qint64(5) << 10 << -1 << "0a0b.mova" << true << false;
+    QTest::newRow("regular, media size without the header")
+        << false << qint64(5) << 10 << -1 << "0a0b.mova" << true << true;
+    QTest::newRow("regular, whole") << false << qint64(5) << 194 << -1 << "0a0b.mova" << true << false;
     QTest::newRow("regular, empty file") << false << qint64(5) << 0 << -1 << "0a0b.mova" << true << true;
-    QTest::newRow("low setting, low file") << true << qint64(5) << 10 << 5 << "0a0bL.mova" << true << false;
+    QTest::newRow("low setting, low file")
+        << true << qint64(5) << 194 << 189 << "0a0bL.mova" << true << false;
     QTest::newRow("low setting, low missing")
         << true << qint64(5) << 10 << -1 << "0a0bL.mova" << false << true;
     QTest::newRow("low setting, no low variant")
-        << true << qint64(0) << 10 << 5 << "0a0b.mova" << true << false;
+        << true << qint64(0) << 194 << 5 << "0a0b.mova" << true << false;
 }
 
 void TestCourse::mediaFileChoice() {
@@ -486,7 +491,9 @@ void TestCourse::mediaFileChoice() {
         if (bytes < 0) return;
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(bytes, 'x'));
+        QByteArray content(bytes, 'x');
+        if (bytes > 0) content[0] = 3; // version 3: a header of 184 bytes
+        f.write(content);
     };
     make("0a0b.mova", regularBytes);
     make("0a0bL.mova", lowBytes);
@@ -886,27 +893,38 @@ void TestCourse::searchThroughTheBox() {
 void TestCourse::menuOffersDeleteOnlyForAFile_data() {
     QTest::addColumn<bool>("vlow");
     QTest::addColumn<QString>("file"); // made in the course folder; "" for none
+    QTest::addColumn<int>("bytes");    // its length: a version-3 header (184 bytes) and media
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("no file") << false << "" << QStringList{};
-    QTest::newRow("regular file") << false << "0123456789abcdef01234567.mova" << QStringList{"Delete File"};
+    const QString add = QStringLiteral("Add to Download List");
+    const QString remove = QStringLiteral("Delete File");
+    QTest::newRow("no file") << false << "" << 0 << QStringList{add};
+    QTest::newRow("regular file, partial")
+        << false << "0123456789abcdef01234567.mova" << 3 << QStringList{add, remove};
+    QTest::newRow("regular file, media size without the header")
+        << false << "0123456789abcdef01234567.mova" << 1000 << QStringList{add, remove};
+    QTest::newRow("regular file, whole")
+        << false << "0123456789abcdef01234567.mova" << 1184 << QStringList{remove};
     QTest::newRow("only the low file, regular meant")
-        << false << "0123456789abcdef01234567L.mova" << QStringList{};
-    QTest::newRow("low file, low meant")
-        << true << "0123456789abcdef01234567L.mova" << QStringList{"Delete File"};
+        << false << "0123456789abcdef01234567L.mova" << 684 << QStringList{add};
+    QTest::newRow("low file whole, low meant")
+        << true << "0123456789abcdef01234567L.mova" << 684 << QStringList{remove};
     QTest::newRow("only the regular file, low meant")
-        << true << "0123456789abcdef01234567.mova" << QStringList{};
+        << true << "0123456789abcdef01234567.mova" << 1184 << QStringList{add};
 }
 
 void TestCourse::menuOffersDeleteOnlyForAFile() {
     QFETCH(bool, vlow);
     QFETCH(QString, file);
+    QFETCH(int, bytes);
     QFETCH(QStringList, entries);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (!file.isEmpty()) {
         QFile f(dir.filePath(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("abc");
+        QByteArray content(bytes, 'x');
+        content[0] = 3;
+        f.write(content);
     }
     Config::Get().vlow = vlow;
     PageWindow w;
@@ -923,6 +941,36 @@ void TestCourse::menuOffersDeleteOnlyForAFile() {
     QTest::mouseClick(w.Row("Welcome"), Qt::RightButton, {}, QPoint(4, 4));
     QVERIFY(ran); // a menu without entries still runs
     QCOMPARE(shown, entries);
+}
+
+void TestCourse::addToDownloadListRequests_data() {
+    QTest::addColumn<bool>("vlow");
+    QTest::newRow("regular") << false;
+    QTest::newRow("low-complexity") << true;
+}
+
+void TestCourse::addToDownloadListRequests() {
+    QFETCH(bool, vlow);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Config::Get().vlow = vlow;
+    PageWindow w;
+    w.page->Fill(QDir(dir.path()), record.info, record.content, record.user);
+    auto* row = qobject_cast<WMedia*>(w.Row("Welcome"));
+    QVERIFY(row);
+    QSignalSpy requested(w.page, &SCourse::AddDownloadRequested);
+    const WhenShown<QMenu> watch(
+        [](QMenu* menu) {
+            QAction* action = menu->actions().at(0);
+            QCOMPARE(action->text(), QStringLiteral("Add to Download List"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        },
+        true);
+    QTest::mouseClick(row, Qt::RightButton, {}, QPoint(4, 4));
+    QTRY_COMPARE(requested.size(), 1);
+    QCOMPARE(requested.at(0).at(0).value<WMedia*>(), row);
+    QCOMPARE(requested.at(0).at(1).toBool(), vlow);
+    Config::Get().vlow = false;
 }
 
 void TestCourse::deleteFileAsksThenRequests() {
@@ -945,7 +993,7 @@ void TestCourse::deleteFileAsksThenRequests() {
     const auto openDialog = [&]() -> QPointer<WDialog> {
         const WhenShown<QMenu> watch(
             [](QMenu* menu) {
-                QAction* action = menu->actions().at(0);
+                QAction* action = menu->actions().last(); // "Delete File" follows "Add to Download List"
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             },
             true);

@@ -8,6 +8,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "engine/media/MediaFile.h"
 #include "engine/playback/Decoder.h"
 #include "engine/surfaces/MImage.h"
@@ -224,6 +225,7 @@ private slots:
     void retryAndRedownload();
     void treeRebuilt();
     void onlineExam();
+    void downloadHandOver();
 
 private:
     // Points the library's group at a stand-in (its hosts and service) and makes it
@@ -300,9 +302,12 @@ void TestItems::init() {
     QVERIFY(Exec("DELETE FROM licenses"));
     QVERIFY(Exec("DELETE FROM metas"));
     QVERIFY(Exec("DELETE FROM uploads"));
+    QVERIFY(Exec("DELETE FROM downloads"));
     QVERIFY(WriteCourse(course));
     Use(*hosts);
     Config& config = Config::Get();
+    config.dlfrom = -1; // no night download unless a test asks for it
+    config.dltill = 0;
     config.pratea = true; // no speed warning in the way, unless a test asks for it
     config.pcont = true;
     config.prate = 5;
@@ -1251,6 +1256,62 @@ void TestItems::onlineExam() {
     QVERIFY(Press(gated));
     QCOMPARE(win->Current(), gated);
     QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing(); }));
+}
+
+// The download scheduler hands the file over to playback: the item listed for
+// download is selected while the scheduler fetches it; the selection waits until
+// the scheduler has let go of the file, nothing is scheduled while the item plays,
+// and once it is closed the scheduler goes on from the file's size to a whole file.
+void TestItems::downloadHandOver() {
+    Config::Get().dlfrom = 0; // the window is open the whole day
+    Config::Get().dltill = 24;
+    const auto slow =
+        std::make_unique<Standin>(root, QJsonObject{},
+                                  QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key",
+                                              "--hosts", "0,1", "--rate", "150000"});
+    QVERIFY(slow->Running());
+    Use(*slow);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    SDownloads* downloads = win->Downloads();
+    QVERIFY(downloads);
+    QVERIFY(downloads->InWindow());
+    auto* row = qobject_cast<WMedia*>(Row(*win, kLong));
+    QVERIFY(row);
+    const QString local = course + "/" + MediaFileName(Id(kLong), false);
+    win->AddDownload(row, false);
+    QCOMPARE(downloads->Rows().size(), 1);
+    QVERIFY(Until([&] { return QFileInfo(local).size() > 50000; }));
+    QVERIFY(downloads->Worker().Busy());
+
+    const auto scheduled = [&] {
+        int n = 0;
+        for (const QJsonObject& r : slow->Requests())
+            if (r.value("style").toString() == QLatin1String("schedule")) ++n;
+        return n;
+    };
+    QVERIFY(Press(row));
+    // The scheduler let go of the file before the decoder opened it.
+    QVERIFY(!downloads->Worker().Busy());
+    QVERIFY(downloads->Held());
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }, 20000));
+    const int duringPlay = scheduled();
+    QVERIFY(Press(Row(*win, kText)));
+    QVERIFY(Until([&] { return !downloads->Held(); }));
+    QVERIFY(Until([&] { return scheduled() > duringPlay || downloads->Rows().isEmpty(); }, 30000));
+    QVERIFY(Until([&] { return downloads->Rows().isEmpty(); }, 60000));
+    QCOMPARE(FileDigest(local), FileDigest(Served(kLong)));
+    // The scheduler's requests after the hand-over started where the file ended.
+    QList<QJsonObject> after;
+    for (const QJsonObject& r : slow->Requests())
+        if (r.value("style").toString() == QLatin1String("schedule")) after << r;
+    std::sort(after.begin(), after.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("seq").toInt() < b.value("seq").toInt();
+    });
+    QVERIFY(after.size() >= 2);
+    QVERIFY(QueryField(after.last(), "bytes").toLongLong() > QueryField(after.first(), "bytes").toLongLong());
+    QCOMPARE(QueryField(after.last(), "r"), QStringLiteral("0"));
+    Use(*hosts);
 }
 
 QTEST_MAIN(TestItems)

@@ -8,9 +8,11 @@
 #include "app/Database.h"
 #include "app/IconTable.h"
 #include "app/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "library/CoursePackage.h"
 #include "library/SCourses.h"
+#include "library/SSettings.h"
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
@@ -31,6 +33,7 @@
 #include "window/WinRules.h"
 
 #include <QAudioDeviceInfo>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -243,6 +246,7 @@ private slots:
     void closeStopsDecoderAndSaves();
     void closeWhileBuilding();
     void dropPackage_data();
+    void nightWindowReachesScheduler();
     void dropPackage();
 
 private:
@@ -1029,6 +1033,32 @@ void TestWin::dropPackage_data() {
     QTest::newRow("nothing") << QStringList{} << false << "nothing that names a folder was dropped";
     QTest::newRow("a bad package") << QStringList{"bad"} << true
                                    << "course.json: course.cid is not 24 hexadecimal digits";
+}
+
+// The night hours chosen on the settings page reach the window's scheduler as they
+// change, clamped the same way; the scheduler starts from the stored hours.
+void TestWin::nightWindowReachesScheduler() {
+    Config& config = Config::Get();
+    config.dlfrom = 30; // out of range as stored: the last hour of the day
+    config.dltill = 3;
+    Win win;
+    SDownloads* downloads = win.Downloads();
+    SSettings* settings = win.Side()->SettingsPage();
+    QVERIFY(downloads && settings);
+    QCOMPARE(downloads->Window(), (NightWindow{23, 24}));
+    QCOMPARE(settings->Night(), downloads->Window());
+    const auto pick = [](QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        if (index >= 0) box->setCurrentIndex(index);
+        return index >= 0;
+    };
+    QVERIFY(pick(settings->FromBox(), QStringLiteral("5")));
+    QCOMPARE(downloads->Window(), (NightWindow{5, 24}));
+    QVERIFY(pick(settings->TillBox(), QStringLiteral("7")));
+    QCOMPARE(downloads->Window(), (NightWindow{5, 7}));
+    QVERIFY(pick(settings->FromBox(), QStringLiteral("Off")));
+    QVERIFY(downloads->Window().Off());
+    QVERIFY(!downloads->InWindow());
 }
 
 void TestWin::dropPackage() {

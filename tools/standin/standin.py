@@ -20,6 +20,7 @@ See README.md for the faults file and the log format.
 import argparse
 import json
 import os
+import random
 import signal
 import socket
 import socketserver
@@ -42,6 +43,8 @@ class Rules:
         self.rules = [dict(rule) for rule in spec.get("rules", [])]
         self.version = spec.get("version", "33-33")
         self.exam_wait = spec.get("exam_wait", 0)
+        # Rules with a "chance" draw from one generator, seeded for repeatable runs.
+        self.random = random.Random(spec.get("seed", 0))
 
     @staticmethod
     def _matches(rule, key, value):
@@ -65,9 +68,14 @@ class Rules:
                     continue
                 if "min_offset" in rule and request.get("offset", 0) < rule["min_offset"]:
                     continue
+                if "chance" in rule and self.random.random() >= rule["chance"]:
+                    continue
                 if rule.get("times", -1) > 0:
                     rule["times"] -= 1
-                return dict(rule)
+                taken = dict(rule)
+                if isinstance(taken.get("after"), list):  # [low, high]: a byte count drawn between them
+                    taken["after"] = self.random.randint(taken["after"][0], taken["after"][1])
+                return taken
         return None
 
 
