@@ -1,7 +1,7 @@
 #include "player/MExam.h"
 
+#include "app/MetaStore.h"
 #include "player/BLoad.h"
-#include "player/ExamStore.h"
 #include "player/WQuestion.h"
 
 #include <QDateTime>
@@ -106,7 +106,7 @@ void MExam::Show(ExamItem* exam) {
         refusal->show();
         return;
     }
-    const qint64 remaining = RemainingWait(data.wait, ExamStore::LastFailed(data.id), Now());
+    const qint64 remaining = RemainingWait(data.wait, MetaStore::Number(data.id), Now());
     if (remaining < 1)
         start->show();
     else
@@ -232,7 +232,7 @@ void MExam::Answered(int error, int wait) {
         Begin();
         break;
     case StartAnswer::Wait:
-        ExamStore::SetLastFailed(item->Data().id, DelayedAttemptTime(item->Data().wait, wait, Now()));
+        MetaStore::SetNumber(item->Data().id, DelayedAttemptTime(item->Data().wait, wait, Now()));
         RetryCountdown(wait);
         break;
     }
@@ -296,7 +296,7 @@ void MExam::End() {
         questionsBox->setStyleSheet(QStringLiteral("#answer {color: #098}"));
         questionsBox->show();
     } else if (outcome.storeFailed) {
-        ExamStore::SetLastFailed(data.id, Now());
+        MetaStore::SetNumber(data.id, Now());
         RetryCountdown(qint64(data.wait) * 60);
     } else {
         start->show();

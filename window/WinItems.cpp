@@ -3,6 +3,7 @@
 // item's files, exam results, and the error page's buttons.
 #include "window/Win.h"
 
+#include "app/MetaStore.h"
 #include "downloads/SDownloads.h"
 #include "engine/media/MediaFile.h"
 #include "engine/playback/Decoder.h"
@@ -14,7 +15,6 @@
 #include "platform/MediaSession.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
-#include "window/ResumeStore.h"
 #include "window/ServiceClient.h"
 
 #include <QFile>
@@ -80,7 +80,7 @@ void Win::CloseMedia(bool keepPage, bool wait) {
         id = openItem->id;
     if (!id.isEmpty()) {
         // A run that never reported a second leaves the stored position alone.
-        if (secondReported) ResumeStore::Save(id, position);
+        if (secondReported) MetaStore::SetNumber(id, position);
         if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
             segments << *stretch;
         segmentStart = 0;

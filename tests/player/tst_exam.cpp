@@ -8,7 +8,6 @@
 #include "player/BLoad.h"
 #include "player/ExamItem.h"
 #include "player/ExamRules.h"
-#include "player/ExamStore.h"
 #include "player/MExam.h"
 #include "player/WQuestion.h"
 #include "resources/Resources.h"
