@@ -28,6 +28,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
+#include "tests/playback/SinkLevel.h"
 #include "tests/window/WinFixture.h"
 #include "window/Win.h"
 #include "window/WinRules.h"
@@ -66,31 +67,6 @@ using winfixture::Pass;
 using winfixture::V2;
 using winfixture::V40;
 using winfixture::VisibleDialog;
-
-// Records the null sink's monitor for `ms` and returns the RMS level of what the
-// sound device plays (16-bit samples), or -1 when the recorder cannot run.
-double SinkLevel(int ms) {
-    QProcess rec;
-    rec.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=2", "--latency-msec=20", "-d",
-                        "@DEFAULT_MONITOR@"});
-    if (!rec.waitForStarted(3000)) return -1;
-    QByteArray pcm;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        rec.waitForReadyRead(50);
-        pcm += rec.readAllStandardOutput();
-    }
-    rec.kill();
-    rec.waitForFinished(3000);
-    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
-    const int n = pcm.size() / 2;
-    if (n < 48000 * ms / 1000) return -1; // less than half of the time was recorded
-    double sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += double(s[i]) * s[i];
-    return std::sqrt(sum / n);
-}
 
 QImage Drawn(const QIcon& icon) {
     return icon.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
