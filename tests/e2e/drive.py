@@ -204,20 +204,21 @@ def name(node):
         return ""
 
 
-def showing(node):
-    import pyatspi
+def has_state(node, state):
     try:
-        return node.getState().contains(pyatspi.STATE_SHOWING)
+        return node.getState().contains(state)
     except Exception:
         return False
+
+
+def showing(node):
+    import pyatspi
+    return has_state(node, pyatspi.STATE_SHOWING)
 
 
 def checked(node):
     import pyatspi
-    try:
-        return node.getState().contains(pyatspi.STATE_CHECKED)
-    except Exception:
-        return False
+    return has_state(node, pyatspi.STATE_CHECKED)
 
 
 def actions(node):
@@ -257,22 +258,6 @@ def find_app(pyatspi, pid):
         except Exception:
             continue
     return None
-
-
-def showing(node):
-    try:
-        import pyatspi
-        return node.getState().contains(pyatspi.STATE_SHOWING)
-    except Exception:
-        return False
-
-
-def checked(node):
-    try:
-        import pyatspi
-        return node.getState().contains(pyatspi.STATE_CHECKED)
-    except Exception:
-        return False
 
 
 def change_setting(app):
