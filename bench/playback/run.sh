@@ -18,18 +18,7 @@ id=$("$here/make-clip.sh" "$work" "$pack")
 size=$(( $(stat -c %s "$work/$id.mova") - 184 ))
 seconds=30
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-if ! pactl info >/dev/null 2>&1; then
-  export XDG_RUNTIME_DIR=$work/run; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-native-protocol-unix" \
-    --load="module-null-sink sink_name=nullsink rate=48000 channels=2" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pacat --playback --raw --format=s16le --rate=48000 --channels=2 --latency-msec=20 /dev/zero >/dev/null 2>&1 &
-  pids+=($!)
-fi
+. "$(dirname "$0")/../null-sink.sh"
 # A private X server, so that its CPU time is ours alone.
 for n in $(seq 141 199); do [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }; done
 Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
