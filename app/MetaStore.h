@@ -6,11 +6,17 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class QSqlError;
+
 namespace MetaStore {
 
-// The stored number, 0 when there is none.
+// The stored number, 0 when there is none (or it could not be read).
 qint64 Number(const QByteArray& id);
-// Stores the number; true when the statement succeeded.
-bool SetNumber(const QByteArray& id, qint64 num);
+// The stored number into `num` (0 when there is none); false when the statement
+// failed, with its error in `error` when given.
+bool Read(const QByteArray& id, qint64& num, QSqlError* error = nullptr);
+// Stores the number; true when the statement succeeded, else its error goes to
+// `error` when given.
+bool SetNumber(const QByteArray& id, qint64 num, QSqlError* error = nullptr);
 
 } // namespace MetaStore

@@ -87,7 +87,9 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
             break;
         default: {
             auto* exam = new WExam(planned.number, entry, segment, gate, planned.passed, parent);
-            gates.insert(planned.index, exam);
+            // An exam the program cannot hold locks nothing: the rows after it keep
+            // the gate the exam had itself.
+            gates.insert(planned.index, ExamGates(exam->Item()->Data()) ? exam : gate);
             row = exam;
             break;
         }

@@ -23,8 +23,6 @@ const QString kFailedResult =
 const QString kNoQuestions = QStringLiteral("\u203A این آزمون سوالی ندارد.");
 const QString kBadExamId = QStringLiteral("\u203A شناسه این آزمون معتبر نیست و آزمون برگزار نمی\u200Cشود.");
 const QString kBadQuestionId = QStringLiteral("\u203A شناسه سوال %1 معتبر نیست و آزمون برگزار نمی\u200Cشود.");
-const QString kTooManyOptions =
-    QStringLiteral("\u203A سوال %1 بیش از چهار گزینه دارد و آزمون برگزار نمی\u200Cشود.");
 const QString kTooManyQuestions =
     QStringLiteral("\u203A این آزمون بیش از 255 سوال دارد و برگزار نمی\u200Cشود.");
 
@@ -61,6 +59,14 @@ QVector<ExamQuestion> ReadQuestions(const QJsonArray& items) {
     return questions;
 }
 
+int ShownOptions(int options) {
+    return std::clamp(options, 0, kExamCells);
+}
+
+bool ExamGates(const ExamData& exam) {
+    return exam.prerequisite && ExamRefusal(exam).isEmpty();
+}
+
 int ExamMinutes(int minutes) {
     return std::max(0, minutes);
 }
@@ -71,15 +77,16 @@ QString ExamRefusal(const ExamData& exam) {
     if (exam.questions.size() > kMaxExamQuestions) return kTooManyQuestions;
     for (int i = 0; i < exam.questions.size(); ++i) {
         const ExamQuestion& q = exam.questions.at(i);
+        // Options past the fourth are left out (ShownOptions): the exam is held.
         if (q.id.size() != 12) return kBadQuestionId.arg(i + 1);
-        if (q.options.size() > kExamCells) return kTooManyOptions.arg(i + 1);
     }
     return {};
 }
 
 QString ExamTitleHtml(const QString& name) {
-    return QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") + name +
-           QStringLiteral("</div>");
+    // The name is plain text: it shows as written, never as markup.
+    return QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
+           name.toHtmlEscaped() + QStringLiteral("</div>");
 }
 
 QString WaitText(int minutes) {

@@ -51,14 +51,22 @@ QVector<ExamQuestion> ReadQuestions(const QJsonArray& items);
 int ExamMinutes(int minutes);
 
 // Why an exam cannot be held, as the page shows it; "" when it can. An exam
-// without questions, one whose identifier or a question's is not 24 hexadecimal
-// digits, one with more than 255 questions or a question with more than four
-// options would give a record the service cannot read.
+// without questions has nothing to take; one whose identifier or a question's is
+// not 24 hexadecimal digits, or with more than 255 questions, would give a record
+// the service cannot read. A question with more than four options is held with
+// its first four (ShownOptions).
 QString ExamRefusal(const ExamData& exam);
+// How many of a question's options the page shows: the first four at most, so
+// the right one (the first) is always among them.
+int ShownOptions(int options);
+// Whether the exam keeps the rows after it closed until it is passed: a
+// prerequisite that can be held. An exam the program refuses never locks the
+// learner out of the lessons behind it.
+bool ExamGates(const ExamData& exam);
 
 // --- Texts of the page ---
 
-// The title label: the exam's name in a centred bold block.
+// The title label: the exam's name (plain text, escaped) in a centred bold block.
 QString ExamTitleHtml(const QString& name);
 // The waiting time of w minutes: "%1 دقیقه" below 61, whole hours below 1441,
 // else whole days (rounded half up).

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
+#include <QSqlError>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,7 +107,16 @@ void MExam::Show(ExamItem* exam) {
         refusal->show();
         return;
     }
-    const qint64 remaining = RemainingWait(data.wait, MetaStore::Number(data.id), Now());
+    qint64 last = 0;
+    QSqlError error;
+    const bool read = MetaStore::Read(data.id, last, &error);
+    if (!read) emit DbFailed(error);
+    const auto kept = attemptTimes.constFind(data.id);
+    if (kept != attemptTimes.constEnd())
+        last = std::max(last, *kept);
+    else if (!read)
+        return; // no wait is known: nothing starts (a failed read is no "never failed")
+    const qint64 remaining = RemainingWait(data.wait, last, Now());
     if (remaining < 1)
         start->show();
     else
@@ -131,7 +141,7 @@ void MExam::Build() {
     headLayout->addWidget(title);
     conditions = nullptr;
     const QString features =
-        ExamConditionsHtml(item->Passed(), data.prerequisite, data.mark, data.time, data.wait);
+        ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time, data.wait);
     if (!features.isEmpty()) {
         conditions = MakeLabel(QStringLiteral("feature"), features, head);
         headLayout->addWidget(conditions);
@@ -232,7 +242,7 @@ void MExam::Answered(int error, int wait) {
         Begin();
         break;
     case StartAnswer::Wait:
-        MetaStore::SetNumber(item->Data().id, DelayedAttemptTime(item->Data().wait, wait, Now()));
+        KeepAttemptTime(item->Data().id, DelayedAttemptTime(item->Data().wait, wait, Now()));
         RetryCountdown(wait);
         break;
     }
@@ -296,15 +306,23 @@ void MExam::End() {
         questionsBox->setStyleSheet(QStringLiteral("#answer {color: #098}"));
         questionsBox->show();
     } else if (outcome.storeFailed) {
-        MetaStore::SetNumber(data.id, Now());
+        KeepAttemptTime(data.id, Now());
         RetryCountdown(qint64(data.wait) * 60);
     } else {
         start->show();
     }
+    ExamItem* exam = item;
     if (outcome.report) {
         item->SetPassed(outcome.passed);
-        emit Result(item, ExamRecord(data.id, answers));
+        emit Result(exam, ExamRecord(data.id, answers));
     }
+    emit Ended(exam);
+}
+
+void MExam::KeepAttemptTime(const QByteArray& id, qint64 time) {
+    attemptTimes.insert(id, time);
+    QSqlError error;
+    if (!MetaStore::SetNumber(id, time, &error)) emit DbFailed(error);
 }
 
 void MExam::RetryCountdown(qint64 seconds) {

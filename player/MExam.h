@@ -14,9 +14,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSqlError>
 #include <functional>
 
 class BLoad;
@@ -66,6 +68,14 @@ signals:
     // An attempt ended that the service is to know of: the exam (its passed flag
     // already set) and the result record (ExamRecord).
     void Result(ExamItem* exam, const QByteArray& record);
+    // Reading or storing an attempt's time failed (the window shows the database
+    // error). A time that could not be stored still holds for the rest of the run;
+    // when none could be read, Start stays hidden (the wait is not known) unless
+    // this run knows the time.
+    void DbFailed(const QSqlError& error);
+    // A running attempt ended (after Result, when there was one): what waited for
+    // the exam may go on.
+    void Ended(ExamItem* exam);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +92,8 @@ private:
     // One tick of the retake countdown; true when it was the last.
     bool RetryTickNow();
     qint64 Now() const;
+    // The time the retake wait of the exam counts from: stored, and kept for the run.
+    void KeepAttemptTime(const QByteArray& id, qint64 time);
 
     QPointer<ExamItem> item;
     QDir folder;
@@ -91,6 +103,9 @@ private:
     StartCheck startCheck;
     std::function<qint64()> now;
     std::function<int(int)> random;
+    // The attempt times this run set, per exam id: they hold even when the
+    // database did not keep them.
+    QHash<QByteArray, qint64> attemptTimes;
     int tickMs = 1000;
     // Counts the times the learner left the page or another exam took it: a start
     // check answered after that starts nothing.

@@ -8,10 +8,13 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScroller>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QUrl>
 #include <algorithm>
@@ -34,7 +37,107 @@ QPixmap NoPicture() {
     return QPixmap::fromImage(image);
 }
 
+// A document that reads nothing: what the HTML would load is only noted.
+class InertDocument final : public QTextDocument {
+public:
+    bool asked = false;
+
+protected:
+    QVariant loadResource(int type, const QUrl&) override {
+        asked = true;
+        if (type == QTextDocument::ImageResource) return NoPicture();
+        return QVariant(QString(QLatin1String("")));
+    }
+};
+
+// Every picture format a parsed document holds.
+QVector<QTextImageFormat> Pictures(const QTextDocument& doc) {
+    QVector<QTextImageFormat> pictures;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures << it.fragment().charFormat().toImageFormat();
+    return pictures;
+}
+
+// The end of the tag that starts at `from` (just past its '>'), quoted values
+// skipped; the text's end when it is not closed.
+int TagEnd(const QString& html, int from) {
+    QChar quote;
+    for (int i = from; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i + 1;
+        }
+    }
+    return int(html.size());
+}
+
+// One <img> tag as the toolkit reads it, made again with its checked file; ""
+// when the picture may not be read.
+QString ConfinedTag(const QString& tag, const QString& folder, QSet<QString>& allowed) {
+    InertDocument doc;
+    doc.setHtml(tag);
+    const QVector<QTextImageFormat> pictures = Pictures(doc);
+    if (pictures.size() != 1) return {};
+    const QTextImageFormat& format = pictures.front();
+    const QString path = ConfinedPicture(folder, QUrl(format.name()));
+    if (path.isEmpty()) return {};
+    allowed.insert(path);
+    QString confined = QStringLiteral("<img src=\"") + path.toHtmlEscaped() + QLatin1Char('"');
+    if (format.hasProperty(QTextFormat::ImageWidth))
+        confined += QStringLiteral(" width=\"%1\"").arg(qRound(format.width()));
+    if (format.hasProperty(QTextFormat::ImageHeight))
+        confined += QStringLiteral(" height=\"%1\"").arg(qRound(format.height()));
+    return confined + QLatin1Char('>');
+}
+
+// Whether a label would read nothing but the allowed files for this text.
+bool ReadsOnly(const QString& html, const QSet<QString>& allowed) {
+    InertDocument doc;
+    doc.setHtml(html);
+    if (doc.asked) return false; // a style sheet it would fetch
+    for (const QTextFormat& format : doc.allFormats()) {
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl)) return false;
+        if (format.isImageFormat() && !allowed.contains(format.toImageFormat().name())) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString ConfinedPicture(const QString& folder, const QUrl& url) {
+    const QString path = PicturePath(folder, url);
+    if (path.isEmpty()) return path;
+    const QFileInfo info(path);
+    if (!info.exists()) return path; // missing: shown as such
+    if (!info.isFile()) return QString();
+    if (QFileInfo(info.canonicalFilePath()).absolutePath() != QDir(folder).canonicalPath()) return QString();
+    return path;
+}
+
+QString ConfineRichText(const QString& html, const QString& folder) {
+    static const QRegularExpression img(QStringLiteral("<img\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString confined;
+    QSet<QString> allowed;
+    int done = 0;
+    for (QRegularExpressionMatchIterator it = img.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const int start = int(match.capturedStart());
+        if (start < done) continue; // inside a tag already made again
+        const int end = TagEnd(html, int(match.capturedEnd()));
+        confined += html.mid(done, start - done);
+        confined += ConfinedTag(html.mid(start, end - start), folder, allowed);
+        done = end;
+    }
+    confined += html.mid(done);
+    if (ReadsOnly(confined, allowed)) return confined;
+    return Qt::convertFromPlainText(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
+}
 
 QString RewriteBreaks(const QString& html) {
     return QString(html).replace(RxBreakBeforeBlock, QStringLiteral("<\\1"));
@@ -198,15 +301,7 @@ void MText::OpenLink(const QUrl& url) {
 }
 
 QString MText::LocalPicture(const QUrl& url) const {
-    const QString path = PicturePath(folder, url);
-    if (path.isEmpty()) return path;
-    const QFileInfo info(path);
-    if (!info.exists()) return path; // missing: shown as such
-    // Only a regular file whose real place is the data folder itself: a link may
-    // not lead elsewhere, and a device or pipe would block the reader.
-    if (!info.isFile()) return QString();
-    if (QFileInfo(info.canonicalFilePath()).absolutePath() != QDir(folder).canonicalPath()) return QString();
-    return path;
+    return ConfinedPicture(folder, url);
 }
 
 QImage MText::MissingPicture() {

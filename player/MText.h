@@ -48,6 +48,20 @@ bool OpensInBrowser(const QUrl& url);
 // "..". An empty folder allows nothing.
 QString PicturePath(const QString& folder, const QUrl& url);
 
+// The file of a picture address that may be read (see PicturePath), or "" when it
+// may not: a missing file is given (it shows as missing), an existing one only
+// when it is a regular file whose real place is the data folder itself (a link
+// may not lead elsewhere, and a device or pipe would block the reader).
+QString ConfinedPicture(const QString& folder, const QUrl& url);
+
+// Rich text for a label (which reads every picture it names straight from the
+// file system) with its pictures confined the same way: each <img> points at its
+// checked file in the data folder `folder` (absolute, cleaned), keeping its width
+// and height, or is left out when it may not be read. Text that would still make
+// the label read anything else (a style sheet link, a background picture) is shown
+// as plain text instead. Text without pictures comes back unchanged.
+QString ConfineRichText(const QString& html, const QString& folder);
+
 class MText final : public QTextBrowser {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MText)

@@ -1,5 +1,7 @@
 #include "player/WQuestion.h"
 
+#include "player/MText.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -10,17 +12,18 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTextDocumentFragment>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 // A picture of the exam data: a plain file name in the data folder, never a path
-// that leads elsewhere.
-QString PicturePath(const QDir& folder, const QString& name) {
+// that leads elsewhere, and read only as the text page reads its pictures.
+QString QuestionPicture(const QString& folder, const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
         name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
         return {};
-    return folder.filePath(name);
+    return ConfinedPicture(folder, QUrl::fromLocalFile(QDir(folder).filePath(name)));
 }
 
 } // namespace
@@ -47,11 +50,16 @@ WQuestion::WQuestion(int number, const ExamQuestion& question, const QDir& folde
     : QWidget(parent), id(question.id), group(new QButtonGroup(this)), box(new QGroupBox(this)),
       text(new QLabel(this)), cells(ShuffleCells(random)) {
     setObjectName(QStringLiteral("question"));
+    // The page's style sheet draws the dotted line above each question after the
+    // first: a plain widget paints no styled background or border without this.
+    setAttribute(Qt::WA_StyledBackground);
+    const QString base = QDir::cleanPath(folder.absolutePath());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
 
-    const QString html = QuestionHtml(number, question.text);
+    // Pictures in the texts come from the data folder only, as on the text page.
+    const QString html = ConfineRichText(QuestionHtml(number, question.text), base);
     const QString plain = ExamPlainText(html);
     text->setWordWrap(true);
     text->setText(html);
@@ -59,7 +67,7 @@ WQuestion::WQuestion(int number, const ExamQuestion& question, const QDir& folde
     setAccessibleName(plain);
     layout->addWidget(text);
 
-    const QString path = PicturePath(folder, question.picture);
+    const QString path = QuestionPicture(base, question.picture);
     if (!question.picture.isEmpty()) {
         picture = new LImage(path.isEmpty() ? QPixmap() : QPixmap(path), this);
         layout->addWidget(picture, 0, Qt::AlignCenter);
@@ -72,9 +80,10 @@ WQuestion::WQuestion(int number, const ExamQuestion& question, const QDir& folde
     grid->setSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    const int shown = std::min<int>(question.options.size(), kExamCells);
+    // The first four options: the right one (the first) is always among them.
+    const int shown = ShownOptions(question.options.size());
     for (int k = 0; k < shown; ++k) {
-        const QString option = OptionHtml(question.options.at(k));
+        const QString option = ConfineRichText(OptionHtml(question.options.at(k)), base);
         auto* cell = new QWidget(box);
         auto* row = new QHBoxLayout(cell);
         row->setContentsMargins(0, 0, 0, 0);

@@ -43,9 +43,10 @@ class WQuestion final : public QWidget {
     Q_DISABLE_COPY_MOVE(WQuestion)
 public:
     // number: shown before the text; folder: the course's data folder, where the
-    // question's picture is (a plain file name only); random: the shuffle's
-    // generator, a uniformly random number from 0 to its argument. Options past
-    // the fourth are not shown (the exam view refuses such an exam).
+    // question's picture is (a plain file name only) and the only place the
+    // pictures of its texts are read from; random: the shuffle's generator, a
+    // uniformly random number from 0 to its argument. Options past the fourth are
+    // not shown (ShownOptions): the right one, the first, always is.
     WQuestion(int number, const ExamQuestion& question, const QDir& folder,
               const std::function<int(int highest)>& random, QWidget* parent = nullptr);
 

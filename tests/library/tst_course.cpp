@@ -676,7 +676,7 @@ void TestCourse::rowValues() {
 
     auto* final = qobject_cast<WExam*>(w.Row("Final Exam"));
     QVERIFY(final && !final->Passed() && final->Online() && final->Prerequisite());
-    QCOMPARE(final->QuestionCount(), 0);
+    QCOMPARE(final->QuestionCount(), 1);
     QVERIFY(!qobject_cast<WExam*>(w.Row("Practice Quiz"))->Prerequisite());
 }
 
@@ -827,6 +827,22 @@ void TestCourse::gates() {
     QCOMPARE(allowed(),
              (QStringList{"Welcome", "Narration", "Reading", "Checkpoint", "Convolution", "Final Exam"}));
     w.page->PassExam(nullptr); // ignored
+
+    // A final exam the program cannot hold (no questions) locks nothing: the rows
+    // after it keep the gate the exam had itself, the checkpoint.
+    QJsonArray content = record.content;
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject entry = content.at(i).toObject();
+        if (entry.value("name").toString() != QLatin1String("Final Exam")) continue;
+        entry.insert("items", QJsonArray{});
+        content.replace(i, entry);
+    }
+    w.page->Fill(QDir("/c"), record.info, content, user);
+    QCOMPARE(w.Row("Slides")->Gate(), qobject_cast<WExam*>(w.Row("Checkpoint")));
+    QCOMPARE(w.Row("Wrap-up")->Gate(), qobject_cast<WExam*>(w.Row("Checkpoint")));
+    QCOMPARE(allowed(), (QStringList{"Welcome", "Narration", "Reading", "Checkpoint"}));
+    w.page->PassExam(qobject_cast<WExam*>(w.Row("Checkpoint")));
+    QCOMPARE(allowed().size(), w.page->Rows().size());
 }
 
 void TestCourse::search_data() {

@@ -9,6 +9,7 @@
 #include "player/ExamItem.h"
 #include "player/ExamRules.h"
 #include "player/MExam.h"
+#include "player/MText.h"
 #include "player/WQuestion.h"
 #include "resources/Resources.h"
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,7 @@
 Q_DECLARE_METATYPE(QVector<ExamAnswer>)
 Q_DECLARE_METATYPE(StartAnswer)
 Q_DECLARE_METATYPE(ExamData)
+Q_DECLARE_METATYPE(QSqlError)
 
 namespace {
 
@@ -101,6 +104,26 @@ qint64 Stored(const QByteArray& id) {
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
+bool Exec(const QString& sql) {
+    QSqlQuery q;
+    return q.exec(sql);
+}
+
+// Pixels of an image within `tolerance` of `colour` in each channel.
+int CountColour(const QImage& image, QColor colour, int tolerance = 0) {
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
 // The random numbers the shuffle draws, handed out in turn (then 0).
 struct Script {
     QVector<int> numbers;
@@ -139,8 +162,12 @@ private slots:
     void attemptTimes();
     void refusal_data();
     void refusal();
+    void gates_data();
+    void gates();
     void examIds_data();
     void examIds();
+    void confinedText_data();
+    void confinedText();
 
     // The page.
     void page();
@@ -155,6 +182,11 @@ private slots:
     void lateAnswer();
     void passedRetake();
     void refusedExam();
+    void moreThanFourOptions();
+    void markup();
+    void dottedLine();
+    void failedStoreKeepsWait();
+    void failedReadReported();
 
 private:
     // A page in a shown host with the test's clock, the shuffle and a fresh item.
@@ -489,7 +521,7 @@ void TestExam::refusal_data() {
     QTest::newRow("question 2 without an id") << badQuestion << true << QStringLiteral(" 2 ");
     ExamData five = Exam(3);
     five.questions[2].options << QStringLiteral("four") << QStringLiteral("five");
-    QTest::newRow("question 3 with five options") << five << true << QStringLiteral(" 3 ");
+    QTest::newRow("question 3 with five options: held with four") << five << false << QString();
     QTest::newRow("255 questions") << Exam(255) << false << QString();
     QTest::newRow("256 questions") << Exam(256) << true << QStringLiteral("255");
 }
@@ -502,6 +534,40 @@ void TestExam::refusal() {
     QCOMPARE(!why.isEmpty(), refused);
     if (refused) QVERIFY(why.startsWith(QChar(0x203A)));
     if (!contains.isEmpty()) QVERIFY2(why.contains(contains), qPrintable(why));
+}
+
+void TestExam::gates_data() {
+    QTest::addColumn<ExamData>("exam");
+    QTest::addColumn<bool>("gates");
+    const auto prerequisite = [](ExamData e) {
+        e.prerequisite = true;
+        return e;
+    };
+    QTest::newRow("prerequisite") << prerequisite(Exam(3)) << true;
+    QTest::newRow("not a prerequisite") << Exam(3) << false;
+    QTest::newRow("prerequisite without questions") << prerequisite(Exam(0)) << false;
+    ExamData badId = prerequisite(Exam(2));
+    badId.id.clear();
+    QTest::newRow("prerequisite whose id is not valid") << badId << false;
+    ExamData badQuestion = prerequisite(Exam(2));
+    badQuestion.questions[0].id.chop(1);
+    QTest::newRow("prerequisite with a question id of 11 bytes") << badQuestion << false;
+    QTest::newRow("prerequisite of 256 questions") << prerequisite(Exam(256)) << false;
+    ExamData six = prerequisite(Exam(2));
+    six.questions[1].options << QStringLiteral("d") << QStringLiteral("e") << QStringLiteral("f");
+    QTest::newRow("prerequisite with six options") << six << true;
+}
+
+// Only an exam that can be held keeps the rows after it closed; a question shows
+// its first four options at most.
+void TestExam::gates() {
+    QFETCH(ExamData, exam);
+    QFETCH(bool, gates);
+    QCOMPARE(ExamGates(exam), gates);
+    QCOMPARE(ShownOptions(0), 0);
+    QCOMPARE(ShownOptions(2), 2);
+    QCOMPARE(ShownOptions(4), 4);
+    QCOMPARE(ShownOptions(7), 4);
 }
 
 void TestExam::examIds_data() {
@@ -519,6 +585,50 @@ void TestExam::examIds() {
     QFETCH(QString, hex);
     QFETCH(QByteArray, bytes);
     QCOMPARE(ExamIdBytes(hex), bytes);
+}
+
+void TestExam::confinedText_data() {
+    // The data folder is the test's folder; q.png is in it.
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("confined"); // %1: the data folder
+    QTest::newRow("no picture: unchanged") << "<div>\u200F1. What is <i>this</i>?</div>"
+                                           << "<div>\u200F1. What is <i>this</i>?</div>";
+    QTest::newRow("plain name") << "<div>a <img src='q.png'> b</div>"
+                                << "<div>a <img src=\"%1/q.png\"> b</div>";
+    QTest::newRow("in the data folder, with its size")
+        << "<p><IMG width=20 SRC=\"%1/q.png\" height='10'/></p>"
+        << "<p><img src=\"%1/q.png\" width=\"20\" height=\"10\"></p>";
+    QTest::newRow("absolute path elsewhere: left out") << "<div>x<img src=\"/etc/hostname\">y</div>"
+                                                       << "<div>xy</div>";
+    QTest::newRow("parent folder: left out") << "<div><img src=\"%1/../q.png\"></div>"
+                                             << "<div></div>";
+    QTest::newRow("sub-folder: left out") << "<div><img src=\"sub/q.png\"></div>"
+                                          << "<div></div>";
+    QTest::newRow("file address elsewhere: left out") << "<img src=\"file:///etc/hostname\">"
+                                                      << "";
+    QTest::newRow("resource: left out") << "<img src=\":/img/vid.svg\">"
+                                        << "";
+    QTest::newRow("remote: left out") << "<img src=\"http://127.0.0.1/x.png\">"
+                                      << "";
+    QTest::newRow("entities in the address") << "<img src=\"&#47;etc&#47;hostname\">"
+                                             << "";
+    QTest::newRow("style sheet link: plain text")
+        << "<b>A</b><link rel='stylesheet' type='text/css' href='/etc/hostname'>"
+        << "<p>A</p>";
+    QTest::newRow("background picture: plain text")
+        << "<table background='/etc/hostname'><tr><td>A&lt;B</td></tr></table>"
+        << "<p>A&lt;B</p>";
+}
+
+// What a label may read of a question's or option's rich text: pictures of the
+// data folder only (as the text page), nothing else.
+void TestExam::confinedText() {
+    QFETCH(QString, html);
+    QFETCH(QString, confined);
+    const QString folder = QDir::cleanPath(tmp->path());
+    const QString at = QStringLiteral("%1");
+    QCOMPARE(ConfineRichText(QString(html).replace(at, folder), folder),
+             QString(confined).replace(at, folder));
 }
 
 // ---- The page ----
@@ -864,11 +974,7 @@ void TestExam::passedRetake() {
 
 // An exam that cannot be held says why and offers no Start button.
 void TestExam::refusedExam() {
-    for (const ExamData& data : {Exam(0), [] {
-                                     ExamData e = Exam(2);
-                                     e.questions[0].options << QStringLiteral("x") << QStringLiteral("y");
-                                     return e;
-                                 }()}) {
+    for (const ExamData& data : {Exam(0), Exam(256)}) {
         MExam* page = Page(data);
         QVERIFY(page->StartButton()->isHidden());
         QVERIFY(page->RefusalLabel()->isVisible());
@@ -877,6 +983,134 @@ void TestExam::refusedExam() {
         page->StartButton()->Click(); // not even a press through a screen reader starts it
         QVERIFY(!item->Active());
     }
+}
+
+// A question with more than four options is held with its first four, the right
+// one among them; answering it right passes.
+void TestExam::moreThanFourOptions() {
+    ExamData data = Exam(2, 100);
+    data.questions[1].options = QStringList{"right", "b", "c", "d", "e", "f"};
+    MExam* page = Page(data);
+    QVERIFY(page->RefusalLabel()->isHidden());
+    QVERIFY(!page->StartButton()->isHidden());
+    WQuestion* q = page->Questions().at(1);
+    QCOMPARE(q->OptionCount(), 4);
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(q->OptionLabel(k)->text(), OptionHtml(data.questions[1].options.at(k)));
+    QSignalSpy results(page, &MExam::Result);
+    page->StartButton()->Click();
+    QVERIFY(item->Active());
+    page->Questions().at(0)->Option(0)->click();
+    q->Option(0)->click();
+    page->EndButton()->Click();
+    QVERIFY(item->Passed());
+    QCOMPARE(results.count(), 1);
+}
+
+// The title is plain text; the pictures of question and option texts come only
+// from the data folder: one elsewhere is not drawn, one in the folder is.
+void TestExam::markup() {
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString outside = elsewhere.filePath(QStringLiteral("g.png"));
+    QVERIFY(green.save(outside, "PNG"));
+
+    ExamData data = Exam(1);
+    data.name = QStringLiteral("<b>A & B</b><img src=\"%1\">").arg(outside);
+    data.questions[0].text = QStringLiteral("Look: <img src=\"%1\">").arg(outside);
+    data.questions[0].options[1] = QStringLiteral("<img src=\"q.png\">");
+    MExam* page = Page(data);
+    QCOMPARE(ExamPlainText(page->TitleLabel()->text()), data.name);
+    QVERIFY(page->TitleLabel()->text().contains(QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt;")));
+    page->StartButton()->Click();
+    QApplication::processEvents();
+
+    WQuestion* q = page->Questions().at(0);
+    const QImage title = page->TitleLabel()->grab().toImage();
+    const QImage text = q->TextLabel()->grab().toImage();
+    QCOMPARE(CountColour(title, Qt::green), 0);
+    QCOMPARE(CountColour(text, Qt::green), 0);
+    QVERIFY(!q->TextLabel()->text().contains(outside));
+    // The picture in the data folder (red, 40 x 20) is drawn.
+    const QImage option = q->OptionLabel(1)->grab().toImage();
+    QVERIFY2(CountColour(option, Qt::red) >= 40 * 20, qPrintable(q->OptionLabel(1)->text()));
+}
+
+// Every question after the first has a dotted line above it, drawn from the
+// page's style sheet; the first has none.
+void TestExam::dottedLine() {
+    MExam* page = Page(Exam(2));
+    page->StartButton()->Click();
+    QApplication::processEvents();
+    const auto lineDots = [](QWidget* question) {
+        const QImage image = question->grab().toImage();
+        // Grey dots (#666, drawn half covering the pixel row) on the light background.
+        return CountColour(image.copy(0, 0, image.width(), 1), QColor(0x99, 0x99, 0x99), 0x33);
+    };
+    QWidget* second = page->Questions().at(1);
+    QVERIFY(second->width() > 100);
+    QVERIFY2(lineDots(second) >= second->width() / 6, qPrintable(QString::number(lineDots(second))));
+    QCOMPARE(lineDots(page->Questions().at(0)), 0);
+}
+
+// A failed attempt whose time the database does not take is reported, and the
+// retake still waits for the rest of the run: the exam shown again counts down
+// from that attempt.
+void TestExam::failedStoreKeepsWait() {
+    qRegisterMetaType<QSqlError>();
+    QVERIFY(Exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON metas "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    struct Drop {
+        ~Drop() { Exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); }
+    } drop;
+    ExamData data = Exam(2, 100, 0, 30);
+    MExam* page = Page(data, false, 100000); // the countdown holds
+    QSignalSpy failed(page, SIGNAL(DbFailed(QSqlError)));
+    page->StartButton()->Click();
+    page->Questions().at(0)->Option(1)->click();
+    page->EndButton()->Click();
+    QCOMPARE(Stored(kExamId), qint64(-1)); // not stored
+    QVERIFY(page->StartButton()->isHidden());
+
+    // Another exam takes the page; ten minutes later the first comes back.
+    other = std::make_unique<ExamItem>(Exam(1), false);
+    page->Show(other.get());
+    clock += 600;
+    ExamItem* first = item.release();
+    std::unique_ptr<ExamItem> keep(first);
+    page->Show(first);
+    QVERIFY(page->StartButton()->isHidden());
+    QVERIFY(page->CountdownLabel()->isVisible());
+    QCOMPARE(page->CountdownLabel()->text(), kRetry.arg(QStringLiteral("20:0")));
+    item = std::move(keep);
+    // Reported once, when it was not stored.
+    QVERIFY(failed.isValid());
+    QCOMPARE(failed.count(), 1);
+}
+
+// A stored attempt time that cannot be read is reported, and no Start is offered
+// for an exam whose wait is not known.
+void TestExam::failedReadReported() {
+    qRegisterMetaType<QSqlError>();
+    QVERIFY(Exec(QStringLiteral("ALTER TABLE metas RENAME TO metas_away")));
+    struct Back {
+        ~Back() { Exec(QStringLiteral("ALTER TABLE metas_away RENAME TO metas")); }
+    } back;
+    host = std::make_unique<QWidget>();
+    auto* page = new MExam(host.get());
+    QSignalSpy failed(page, SIGNAL(DbFailed(QSqlError)));
+    page->SetFolder(QDir(tmp->path()));
+    page->SetClock([this] { return clock; });
+    host->show();
+    item = std::make_unique<ExamItem>(Exam(2, 100, 0, 30), false);
+    page->Show(item.get());
+    QVERIFY(page->StartButton()->isHidden());
+    page->StartButton()->Click();
+    QVERIFY(!item->Active());
+    QVERIFY(failed.isValid());
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_MAIN(TestExam)
