@@ -110,12 +110,17 @@ QNetworkReply* ServiceClient::Post(const QByteArray& body) {
 }
 
 qint64 ServiceClient::QueueUpload(qint64 type, const QByteArray& payload, bool storeOnly) {
+    return QueueUpload(Course(), type, payload, storeOnly);
+}
+
+qint64 ServiceClient::QueueUpload(const RecordCourse& course, qint64 type, const QByteArray& payload,
+                                  bool storeOnly) {
     if (type >= 0) {
         Send(type, payload);
         return type;
     }
-    if (lid.isEmpty() || cid.isEmpty()) return -1; // no course: nothing to address the record to
-    const QByteArray body = RecordBody(static_cast<int>(type), tag, lid, cid, payload);
+    if (!course.IsSet()) return -1; // no course: nothing to address the record to
+    const QByteArray body = RecordBody(static_cast<int>(type), course.tag, course.lid, course.cid, payload);
     const qint64 id = UploadStore::Add(body);
     // A record whose insert failed is still sent once; with no valid id nothing
     // is deleted afterwards.

@@ -59,6 +59,15 @@ QUrl PictureUrl(const QString& serviceUrl, const QString& name);
 
 // ---- The client -------------------------------------------------------------
 
+// The course a record is addressed to: its group tag, group id and course id
+// (bytes as stored). Without both ids there is none.
+struct RecordCourse {
+    QByteArray tag;
+    QByteArray lid;
+    QByteArray cid;
+    bool IsSet() const { return !lid.isEmpty() && !cid.isEmpty(); }
+};
+
 class ServiceClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServiceClient)
@@ -74,6 +83,8 @@ public:
     // no course is set are dropped.
     void SetCourse(const QByteArray& tag, const QByteArray& lid, const QByteArray& cid);
     void ClearCourse() { SetCourse({}, {}, {}); }
+    // The course set now (none when none is set).
+    RecordCourse Course() const { return {tag, lid, cid}; }
 
     // type < 0 (kWatchedRecord, kExamRecord): builds the record body for the open
     // course from the payload, stores it in the upload queue and, unless
@@ -83,6 +94,9 @@ public:
     // Returns the row's id, or -1 when nothing was stored (a record whose insert
     // failed is still sent once; no course set: nothing at all).
     qint64 QueueUpload(qint64 type, const QByteArray& payload, bool storeOnly);
+    // The same for a record of `course`, which need not be the one set now (an
+    // exam's result belongs to the course the exam was taken in).
+    qint64 QueueUpload(const RecordCourse& course, qint64 type, const QByteArray& payload, bool storeOnly);
 
     // Sends every stored row once, all at once, in the order stored. No retry
     // within a run. Returns the number of requests started.

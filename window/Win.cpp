@@ -188,6 +188,8 @@ void Win::ConnectChrome() {
     connect(examPage, &MExam::Result, this, [this](ExamItem* item, const QByteArray& record) {
         ExamResult(qobject_cast<WExam*>(item->parent()), record);
     });
+    connect(examPage, &MExam::Ended, this, &Win::ExamEnded);
+    connect(examPage, &MExam::DbFailed, this, [this](const QSqlError& error) { DbError(error); });
 
     connect(side, &WSide::ShowIdle, this, &Win::ShowIdle);
     connect(side, &WSide::OpenCourse, this,
@@ -205,7 +207,10 @@ void Win::ConnectDesktop() {
     connect(session, &MediaSession::PlayPauseRequested, this, [this] { PlayPause(-1); });
     connect(session, &MediaSession::PlayRequested, this, [this] { PlayPause(1); });
     connect(session, &MediaSession::PauseRequested, this, [this] { PlayPause(0); });
-    connect(session, &MediaSession::StopRequested, this, [this] { CloseMedia(false, false); });
+    // Stop closes the item, but never a running exam (the learner is told why).
+    connect(session, &MediaSession::StopRequested, this, [this] {
+        if (!ExamActive()) CloseMedia(false, false);
+    });
     connect(session, &MediaSession::SeekRequested, this, [this](qint64 offset) {
         Seek({int(position + offset), offset < 0 ? 1 : 16});
     });
@@ -244,8 +249,12 @@ void Win::UpdateLayout() {
     grid->addWidget(side, place.row, place.column);
 }
 
+bool Win::ExamRunning() const {
+    return exam && exam->property("active").toBool();
+}
+
 bool Win::ExamActive() {
-    if (!exam || !exam->property("active").toBool()) return false;
+    if (!ExamRunning()) return false;
     auto* dialog = new WDialog(this);
     dialog->AddButton(WDialog::tr("Close"));
     dialog->SetMessage(tr("Exam Active."), true);
@@ -259,8 +268,14 @@ void Win::ShowIdle() {
 // A version answer that calls for a notice. 550: this build may no longer run
 // courses: the open course is closed and the side panel hidden, so that none can
 // be opened. 1: a newer version exists; nothing is closed for it, and it waits
-// for the next start when an item is open now.
+// for the next start when an item is open now. A notice that comes while an exam
+// runs waits for the exam's end: the exam is neither hidden nor closed under the
+// learner.
 void Win::VersionNotice(int code) {
+    if (ExamRunning()) {
+        waitingNotice = std::max(waitingNotice, code);
+        return;
+    }
     if (code == 550) {
         if (courseOpen)
             CloseCourse(code, 0, QString());
@@ -272,6 +287,12 @@ void Win::VersionNotice(int code) {
     }
     if (current) return;
     player->ShowError(code, 0, QString());
+}
+
+void Win::ExamEnded() {
+    const int code = waitingNotice;
+    waitingNotice = 0;
+    if (code != 0) VersionNotice(code);
 }
 
 void Win::TogglePin() {

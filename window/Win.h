@@ -12,6 +12,7 @@
 #include "app/Branding.h"
 #include "engine/playback/MediaItem.h"
 #include "library/WContent.h"
+#include "window/ServiceClient.h"
 #include "window/WinRules.h"
 
 #include <QByteArray>
@@ -34,7 +35,6 @@ class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
 class QSqlError;
-class ServiceClient;
 class WMain;
 class WSide;
 
@@ -71,6 +71,8 @@ public:
     // True, with the "Exam Active." dialog, while the exam row the window keeps
     // the user on is running; false otherwise.
     bool ExamActive();
+    // Whether the exam row the window keeps the user on is running (no dialog).
+    bool ExamRunning() const;
 
     // The main area's idle page (the logo).
     void ShowIdle();
@@ -176,7 +178,10 @@ private:
     // Lets events run until the decoder has ended every run (false after `ms`).
     bool WaitDecoderIdle(int ms);
     // The service client's notices: a newer version (1) or none that may run (550).
+    // While an exam runs the notice waits for its end.
     void VersionNotice(int code);
+    // An exam attempt ended: a notice that waited for it is shown now.
+    void ExamEnded();
 
     // WinCourse.cpp
     void OpeningFailed();
@@ -235,6 +240,11 @@ private:
     QPointer<WContent> current;
     QPointer<WMedia> media;
     QPointer<QObject> exam;
+    // The exam row shown last and the course it belongs to: its results are
+    // queued for that course, whatever is open when they come.
+    QPointer<WExam> examShown;
+    RecordCourse examCourse;
+    int waitingNotice = 0; // a version notice held back while an exam runs
     QSizeGrip* grip = nullptr;
     QGridLayout* grid = nullptr;
     WMain* player = nullptr;

@@ -47,6 +47,8 @@ void Win::SelectItem(WContent* row) {
         break;
     case WContent::Exam:
         exam = row;
+        examShown = static_cast<WExam*>(row);
+        examCourse = service->Course();
         player->ShowExam(static_cast<WExam*>(row)->Item());
         break;
     case WContent::Media:
@@ -121,14 +123,28 @@ void Win::AddDownload(WMedia* row, bool low) {
 }
 
 void Win::ExamResult(WExam* row, const QByteArray& result) {
-    service->QueueUpload(kExamRecord, result, false);
+    // The record goes to the course the exam was taken in, even when that course
+    // is no longer the one open.
+    const bool shown = row && row == examShown;
+    service->QueueUpload(shown ? examCourse : service->Course(), kExamRecord, result, false);
     if (!row || !row->Passed()) return;
+    // The passed exam joins its group's user record: the one in memory while its
+    // course is open, else the stored one.
+    const bool open = !shown || (courseOpen && examCourse.lid == lid);
+    QJsonObject record = user;
+    if (!open) {
+        CourseStore::CourseRecord stored;
+        bool found = false;
+        if (!CourseStore::Record(examCourse.lid, examCourse.cid, stored, found) || !found) return;
+        record = QJsonDocument::fromJson(stored.user).object();
+    }
     // Identifiers are compared as bytes: one listed in upper case counts already.
-    if (ExamPassed(user, row->Id())) return;
-    QJsonArray exams = user.value(QLatin1String("exams")).toArray();
+    if (ExamPassed(record, row->Id())) return;
+    QJsonArray exams = record.value(QLatin1String("exams")).toArray();
     exams.append(QString::fromLatin1(row->Id().toHex()));
-    user.insert(QStringLiteral("exams"), exams);
-    CourseStore::SetUser(lid, QJsonDocument(user).toJson(QJsonDocument::Compact));
+    record.insert(QStringLiteral("exams"), exams);
+    if (open) user = record;
+    CourseStore::SetUser(open ? lid : examCourse.lid, QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
 void Win::Retry() {

@@ -209,6 +209,7 @@ private slots:
     void versionNotice();
     void versionNoticeWhilePlaying_data();
     void versionNoticeWhilePlaying();
+    void versionNoticeDuringExam();
 
     // Items.
     void watchedWhileStreaming_data();
@@ -225,6 +226,9 @@ private slots:
     void retryAndRedownload();
     void treeRebuilt();
     void onlineExam();
+    void refusedExamLocksNothing_data();
+    void refusedExamLocksNothing();
+    void examTimeNotStored();
     void downloadHandOver();
 
 private:
@@ -239,6 +243,8 @@ private:
     bool Place(const char* hexId, qint64 bytes = -1) const;
     QString Served(const char* hexId) const;
     QJsonArray Content() const;
+    // Content() with the exam's entry changed by `change`.
+    QJsonArray ContentWithExam(const std::function<void(QJsonObject&)>& change) const;
     // content: the course's content array, Content() when empty.
     bool WriteCourse(const QString& path, const QJsonObject& user = {}, const QJsonArray& content = {});
 
@@ -371,6 +377,17 @@ QJsonArray TestItems::Content() const {
                                              {"img", "q1.png"}}}}},
         media("vid", kGated, "After the exam"),
     };
+}
+
+QJsonArray TestItems::ContentWithExam(const std::function<void(QJsonObject&)>& change) const {
+    QJsonArray content = Content();
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject entry = content.at(i).toObject();
+        if (entry.value("_id").toString() != QLatin1String(kExam)) continue;
+        change(entry);
+        content.replace(i, entry);
+    }
+    return content;
 }
 
 bool TestItems::WriteCourse(const QString& path, const QJsonObject& user, const QJsonArray& content) {
@@ -740,6 +757,60 @@ void TestItems::versionNoticeWhilePlaying() {
     QVERIFY(win->Side()->isHidden());
     QVERIFY(Resume(kLong) >= 1); // closed as any lesson is closed
     QTRY_COMPARE(win->MediaDecoder()->Pending(), 0);
+}
+
+// A notice that this build may no longer run (550) comes while an exam runs: the
+// exam goes on, and the notice closes the course when the exam ends. The result
+// reaches the service for the exam's course, and so does one that comes after the
+// course closed.
+void TestItems::versionNoticeDuringExam() {
+    const QJsonObject faults{
+        {"version", "34-34"},
+        {"rules", QJsonArray{QJsonObject{{"service", "version"}, {"body", "33-33"}, {"times", 1}}}}};
+    Standin service(
+        root, faults,
+        QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key", "--hosts", "0,1"});
+    QVERIFY(service.Running());
+    Use(service);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QSignalSpy answered(win->Service(), &ServiceClient::VersionAnswered);
+    QVERIFY(answered.wait(10000));
+    auto* exam = qobject_cast<WExam*>(Row(*win, kExam));
+    QVERIFY(exam);
+    MExam* page = win->Player()->ExamPage();
+    QVERIFY(Press(exam));
+    QVERIFY(Press(page->StartButton()));
+    QVERIFY(exam->Active());
+
+    win->Service()->CheckVersion();
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(answered.at(1).at(0).toInt(), 550);
+    Pass(100);
+    MError* error = win->Player()->ErrorPage();
+    QVERIFY(win->CourseOpen());
+    QCOMPARE(win->Current(), static_cast<WContent*>(exam));
+    QVERIFY(page->isVisible());
+    QVERIFY(exam->Active());
+    QVERIFY(!error->isVisible());
+    QVERIFY(!win->Side()->isHidden());
+
+    page->Questions().at(0)->Option(0)->click();
+    QVERIFY(Press(page->EndButton()));
+    QVERIFY(exam->Passed());
+    // The notice that waited.
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->Message(), ErrorCatalogue(550, 0, QString()).message);
+    QVERIFY(!win->CourseOpen());
+    QVERIFY(win->Side()->isHidden());
+    const QByteArray record = Id(kExam) + char(1) + Id("aabbccddeeff0011223344a1") + char(0);
+    QVERIFY(Until([&] { return UploadBodies(service).contains(RecordHex(kExamRecord, record)); }));
+    QCOMPARE(StoredUser().value("exams").toArray(), QJsonArray{QString::fromLatin1(kExam)});
+
+    // A result of that exam that comes now still goes to its course.
+    const QByteArray late = Id(kExam) + char(0);
+    win->ExamResult(exam, late);
+    QVERIFY(Until([&] { return UploadBodies(service).contains(RecordHex(kExamRecord, late)); }));
 }
 
 // ---- Items ----
@@ -1256,6 +1327,82 @@ void TestItems::onlineExam() {
     QVERIFY(Press(gated));
     QCOMPARE(win->Current(), gated);
     QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing(); }));
+}
+
+void TestItems::refusedExamLocksNothing_data() {
+    QTest::addColumn<QJsonArray>("questions");
+    QTest::newRow("no questions") << QJsonArray{};
+    QTest::newRow("a question without a valid id")
+        << QJsonArray{QJsonObject{{"_id", "aabbcc"}, {"desc", "2 + 2?"}, {"opts", QJsonArray{"4", "3"}}}};
+    QJsonArray many;
+    for (int i = 0; i < 256; ++i)
+        many.append(
+            QJsonObject{{"_id", QStringLiteral("aabbccddeeff00112233%1").arg(i, 4, 16, QLatin1Char('0'))},
+                        {"desc", "?"},
+                        {"opts", QJsonArray{"a", "b"}}});
+    QTest::newRow("256 questions") << many;
+}
+
+// A prerequisite exam the program cannot hold says why on its page, and the
+// lesson behind it is not locked.
+void TestItems::refusedExamLocksNothing() {
+    QFETCH(QJsonArray, questions);
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(WriteCourse(course, {}, ContentWithExam([&](QJsonObject& e) { e.insert("items", questions); })));
+    Use(*hosts);
+    QVERIFY(Place(kGated));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    auto* exam = qobject_cast<WExam*>(Row(*win, kExam));
+    WContent* gated = Row(*win, kGated);
+    QVERIFY(exam && gated);
+    QVERIFY(!gated->Gate());
+    QVERIFY(gated->Allowed());
+
+    QVERIFY(Press(exam));
+    MExam* page = win->Player()->ExamPage();
+    QVERIFY(page->RefusalLabel()->isVisible());
+    QVERIFY(page->StartButton()->isHidden());
+
+    QVERIFY(Press(gated));
+    QCOMPARE(win->Current(), gated);
+    QVERIFY(!win->Player()->ErrorPage()->isVisible());
+    QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing(); }));
+}
+
+// A failed attempt whose time the database does not take: the window shows the
+// database error, and the retake still waits.
+void TestItems::examTimeNotStored() {
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(WriteCourse(
+        course, {}, ContentWithExam([](QJsonObject& e) {
+            e.insert("exam",
+                     QJsonObject{{"mark", 100}, {"time", 0}, {"wait", 30}, {"preq", 1}, {"online", 0}});
+        })));
+    Use(*hosts);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    auto* exam = qobject_cast<WExam*>(Row(*win, kExam));
+    QVERIFY(exam);
+    QVERIFY(
+        Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON metas BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    struct Drop {
+        ~Drop() { Exec("DROP TRIGGER IF EXISTS refuse"); }
+    } drop;
+    MExam* page = win->Player()->ExamPage();
+    QVERIFY(Press(exam));
+    QVERIFY(Press(page->StartButton()));
+    page->Questions().at(0)->Option(1)->click();
+    QVERIFY(Press(page->EndButton()));
+    QCOMPARE(Resume(kExam), -1);
+    WDialog* dialog = VisibleDialog();
+    QVERIFY(dialog);
+    QVERIFY(winfixture::DialogButtons(dialog).contains(Win::tr("Reset APP")));
+    CloseDialogs();
+    QVERIFY(page->StartButton()->isHidden());
+    QVERIFY(page->CountdownLabel()->isVisible());
 }
 
 // The download scheduler hands the file over to playback: the item listed for

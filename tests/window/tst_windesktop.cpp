@@ -2,19 +2,31 @@
 // X server: the desktop's media controls drive playback and read back what plays,
 // the screen saver is held off while a video plays and the system kept from
 // sleeping while audio plays, and the play/pause key toggles playback.
+#include "app/Branding.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/WContent.h"
+#include "library/WCourse.h"
+#include "library/WSide.h"
 #include "platform/MediaSession.h"
+#include "player/BLoad.h"
+#include "player/MExam.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
+#include "player/WQuestion.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
 #include "tests/platform/BusStandins.h"
 #include "tests/platform/PrivateBus.h"
 #include "tests/window/WinFixture.h"
+#include "window/ServiceClient.h"
+#include "window/UploadStore.h"
 #include "window/Win.h"
 
+#include <QAccessible>
 #include <QAudioDeviceInfo>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -22,6 +34,9 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +88,14 @@ public:
     QString service;
 };
 
+// What a screen reader does to a row or button: its press action.
+bool Press(QWidget* widget) {
+    QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!face || !face->actionInterface()) return false;
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
 } // namespace
 
 class TestWinDesktop : public QObject {
@@ -83,6 +106,7 @@ private slots:
     void mediaControls();
     void keepAwake();
     void mediaKey();
+    void stopDuringExam();
 
 private:
     QTemporaryDir tmp;
@@ -215,6 +239,91 @@ void TestWinDesktop::mediaKey() {
              0);
     QTRY_VERIFY(win.Playing());
     QTRY_VERIFY(win.isActiveWindow());
+}
+
+// The desktop's Stop while a timed exam runs: the exam stays on the page and goes
+// on (the learner is told it is not over); when its time runs out the result is
+// queued for the exam's course.
+void TestWinDesktop::stopDuringExam() {
+    const QByteArray lid = QByteArray::fromHex("5eed00000000000000000d01");
+    const QByteArray cid = QByteArray::fromHex("c0de00000000000000000d02");
+    const QByteArray tag = QByteArray::fromHex("0a0b");
+    const char* const examHex = "aabbccddeeff00112233d0d0";
+    const char* const questionHex = "aabbccddeeff0011223344d1";
+    const QJsonArray content{
+        QJsonObject{
+            {"type", "exm"},
+            {"_id", examHex},
+            {"name", "Timed check"},
+            {"stat", 1},
+            {"exam", QJsonObject{{"mark", 100}, {"time", 1}, {"wait", 0}, {"preq", 1}, {"online", 0}}},
+            {"items", QJsonArray{QJsonObject{
+                          {"_id", questionHex}, {"desc", "2 + 2?"}, {"opts", QJsonArray{"4", "3"}}}}}},
+        QJsonObject{{"type", "txt"},
+                    {"_id", "5eed0000000000000000d0d2"},
+                    {"name", "After"},
+                    {"stat", 1},
+                    {"text", "<p>Later</p>"}}};
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM courses")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM licenses")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM uploads")));
+    q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, info) VALUES (?, '{}', ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(QStringLiteral("{\"tag\": \"0a0b\"}"));
+    QVERIFY(q.exec());
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    q.addBindValue(QStringLiteral("{\"name\": \"Exams\"}"));
+    q.addBindValue(tmp.filePath(QStringLiteral("exam-course")));
+    QVERIFY(q.exec());
+
+    // The course service does not answer: queued records stay in the queue.
+    Win win(MakeServiceUrl(QStringLiteral("127.0.0.1:9"), BuildNumber, QLatin1String(Branding.brand)));
+    const QList<WCourse*> courses = win.Side()->CoursesPage()->Rows();
+    QCOMPARE(courses.size(), 1);
+    QVERIFY(Press(courses.front()));
+    QVERIFY(win.CourseOpen());
+    auto* exam = qobject_cast<WExam*>(win.Side()->CoursePage()->FindRow(QByteArray::fromHex(examHex)));
+    QVERIFY(exam);
+    MExam* page = win.Player()->ExamPage();
+    QVERIFY(Press(exam));
+    QVERIFY(page->isVisible());
+    QVERIFY(Press(page->StartButton()));
+    QVERIFY(exam->Active());
+
+    Controls controls(win.Session()->ServiceName());
+    QVERIFY(controls.Player(QStringLiteral("Stop")));
+    winfixture::Pass(200);
+    QCOMPARE(win.Current(), static_cast<WContent*>(exam));
+    QVERIFY(page->isVisible());
+    QVERIFY(exam->Active());
+    QVERIFY(page->Timer()->isVisible());
+    WDialog* dialog = winfixture::VisibleDialog();
+    QVERIFY(dialog);
+    QCOMPARE(winfixture::DialogText(dialog), QStringLiteral("<div>Exam Active.</div>"));
+    winfixture::CloseDialogs();
+    // Other rows stay out of reach while it runs.
+    QVERIFY(Press(win.Side()->CoursePage()->FindRow(QByteArray::fromHex("5eed0000000000000000d0d2"))));
+    QCOMPARE(win.Current(), static_cast<WContent*>(exam));
+    winfixture::CloseDialogs();
+
+    // The answer goes in; the clock then runs out in moments.
+    page->Questions().at(0)->Option(0)->click();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    page->SetClock([now] { return now; }, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(!exam->Active(), 5000);
+    QVERIFY(page->TimeOverLabel()->isVisible());
+    QVERIFY(exam->Passed());
+    const QByteArray record =
+        QByteArray::fromHex(examHex) + char(1) + QByteArray::fromHex(questionHex) + char(0);
+    const QByteArray body = RecordBody(kExamRecord, tag, lid, cid, record);
+    bool queued = false;
+    for (const UploadRow& row : UploadStore::All())
+        queued = queued || row.body == body;
+    QVERIFY(queued);
 }
 
 int main(int argc, char** argv) {
