@@ -55,6 +55,10 @@ ReplyStep AfterReply(const ReplyEnd& end) {
         return {ReplyStep::Restart, 0, -1};
     }
     if (end.status > 400) return {ReplyStep::Finish, 0, end.status};
-    if (end.refused || end.networkError != 0) return {ReplyStep::Retry, 0, -1};
+    // A host that ignores the offset would answer the same way at once: the row ends
+    // without a code, waits its turn and fails after as many tries as any other row
+    // that makes no progress, so that the rows after it are not starved.
+    if (end.refused) return {ReplyStep::Finish, 0, -1};
+    if (end.networkError != 0) return {ReplyStep::Retry, 0, -1};
     return {ReplyStep::Finish, 0, -1};
 }

@@ -84,6 +84,8 @@ struct ReplyStep {
     int error = -1;
     bool operator==(const ReplyStep& o) const { return kind == o.kind && host == o.host && error == o.error; }
 };
-// What follows the end of a reply while the download may run. The status is acted
+// What follows the end of a reply while the download may run. A refused reply (its
+// length did not fit the bytes missing) ends the row without a code, like a reply
+// that brought nothing: the page counts it toward kMaxIdleEnds. The status is acted
 // on whatever the network error says: the toolkit reports a 3xx answer without one.
 ReplyStep AfterReply(const ReplyEnd& end);

@@ -135,6 +135,30 @@ void SDownloads::Remove(WDownload* row) {
     }
 }
 
+void SDownloads::Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid) {
+    QList<WDownload*> gone;
+    for (WDownload* row : rows) {
+        const DownloadEntry& entry = row->Entry();
+        if (entry.lid == lid && entry.cid == cid && (mid.isEmpty() || entry.mid == mid)) gone << row;
+    }
+    if (gone.isEmpty()) return;
+    const bool fetching = current && gone.contains(current.data()) && worker->Busy();
+    // All of them go before anything is started again: none of the files is begun anew.
+    for (WDownload* row : gone) {
+        DownloadStore::Remove(row->Id());
+        rows.removeOne(row);
+        rowsLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    emptyNote->setVisible(rows.isEmpty());
+    if (!fetching) return Next();
+    current = nullptr;
+    // Its last report finds no row and starts the next one.
+    worker->Stop();
+    worker->WaitIdle();
+}
+
 void SDownloads::SetWindow(int from, int till) {
     window = ClampWindow(from, till);
     offNote->setVisible(window.Off());

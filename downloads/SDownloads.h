@@ -65,6 +65,11 @@ public:
              const QString& name);
     // Takes a row off the list, stopping its download when it runs.
     void Remove(WDownload* row);
+    // The files of an item (mid) or of a whole course (mid empty) are about to be
+    // deleted: their rows leave the list, and when one of them is being fetched the
+    // worker stops and this returns once it has closed the file, so that nothing is
+    // written into a deleted file and reported as finished.
+    void Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid = QByteArray());
     // The night window (hours as stored: clamped here); from -1 switches it off.
     void SetWindow(int from, int till);
     // The learner's Pause/Download button.

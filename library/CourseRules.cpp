@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QTime>
 #include <algorithm>
@@ -29,6 +30,11 @@ QString JsonText(const QJsonValue& value) {
 
 QByteArray ItemId(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
+}
+
+bool IsItemId(const QString& text) {
+    static const QRegularExpression rx(QStringLiteral("^[0-9A-Fa-f]{24}$"));
+    return rx.match(text).hasMatch();
 }
 
 bool ShowsHidden(const QJsonObject& user) {
@@ -59,7 +65,7 @@ EntryKind ClassifyEntry(const QJsonObject& entry, bool showHidden) {
     const bool media = type == QLatin1String("vid") || type == QLatin1String("aud");
     if (media && entry.value(QLatin1String("cdn")).toArray().isEmpty()) return EntryKind::Skipped;
     if (type == QLatin1String("seg")) return EntryKind::Segment;
-    if (media) return EntryKind::Media;
+    if (media) return IsItemId(JsonText(entry.value(QLatin1String("_id")))) ? EntryKind::Media : EntryKind::Unknown;
     if (type == QLatin1String("txt") || type == QLatin1String("dls")) return EntryKind::Text;
     if (type == QLatin1String("exm")) return EntryKind::Exam;
     return EntryKind::Unknown;

@@ -24,6 +24,9 @@ QString JsonText(const QJsonValue& value);
 // are not hexadecimal digits are skipped, as the course data has always been
 // read).
 QByteArray ItemId(const QString& hex);
+// Whether a text is an item identifier as media items carry one: exactly 24
+// hexadecimal digits (either case). Only such an identifier names a media file.
+bool IsItemId(const QString& text);
 
 // Bit 0 of the user record's "confs": entries with "stat" 0 are shown too.
 bool ShowsHidden(const QJsonObject& user);
@@ -45,6 +48,9 @@ enum class EntryKind {
 };
 // What an entry becomes, before numbering: the "stat" rule (0 hides unless
 // showHidden) and the host rule (a "vid" or "aud" whose "cdn" array is empty).
+// A "vid" or "aud" whose "_id" is not an item identifier (IsItemId) names no file
+// that could be fetched or kept: it is left out like an entry of unknown type
+// (it keeps its number, so the other rows keep theirs).
 EntryKind ClassifyEntry(const QJsonObject& entry, bool showHidden);
 
 // One entry of the content array as the page lays it out.

@@ -74,6 +74,7 @@ QList<WCourse*> SCourses::AddRows(QWidget* parent, QBoxLayout* box, size_t count
         auto* course = new WCourse(window, pending[next], parent);
         connect(course, &WCourse::OpenCourse, this, &SCourses::OpenCourse);
         connect(course, &WCourse::Deleted, this, &SCourses::CourseDeleted);
+        connect(course, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);
         box->insertWidget(box->count() - 1, course, 0); // above the stretch
         made << course;
     }

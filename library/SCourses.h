@@ -77,6 +77,8 @@ signals:
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
     // A course was deleted from the library; the panel rebuilds the list.
     void CourseDeleted();
+    // A row's "Delete Files" is about to remove the course's files (WCourse::DeletingFiles).
+    void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // A course package was added to the library.
     void CourseAdded(const QByteArray& lid, const QByteArray& cid);
 

@@ -177,7 +177,8 @@ WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* g
 void WMedia::RunMenu(const QPoint& globalPos) {
     const MediaFileChoice file = ChooseMediaFile(folder, item.id, item.size, Config::Get().vlow);
     QPointer<QMenu> menu = new QMenu(this);
-    if (file.shorter) {
+    // An expected size of 0 means there is no file to fetch.
+    if (file.shorter && file.expected > 0) {
         auto* entry = new WAction(tr("Add to Download List"), menu);
         const bool low = file.low;
         connect(entry, &QAction::triggered, this, [this, low] { emit AddDownloadRequested(this, low); });

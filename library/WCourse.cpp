@@ -186,6 +186,8 @@ void WCourse::AskDeleteFiles() {
 }
 
 void WCourse::DeleteFiles() {
+    if (CheckCourseFolder(path, QDir::homePath()) != FolderRefusal::None) return;
+    emit DeletingFiles(lid, cid);
     DeleteCourseFiles(path, QDir::homePath());
 }
 

@@ -40,6 +40,9 @@ signals:
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
     // The course was deleted from the library; the list is to be rebuilt.
     void Deleted();
+    // "Delete Files" is about to remove the course's files: whoever writes them
+    // lets go of them first (emitted directly, before anything is removed).
+    void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
 
 protected:
     // A press asks to open the course.

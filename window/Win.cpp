@@ -10,6 +10,7 @@
 #include "engine/playback/Decoder.h"
 #include "library/ReferenceMetrics.h"
 #include "library/SCourse.h"
+#include "library/SCourses.h"
 #include "library/SSettings.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
@@ -89,6 +90,9 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
     connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
+    // A course's files are deleted from the library list: the scheduler lets go of them first.
+    connect(side->CoursesPage(), &SCourses::DeletingFiles, downloads,
+            [this](const QByteArray& l, const QByteArray& c) { downloads->Forget(l, c); });
 
     decoder = std::make_unique<Decoder>();
     session = new MediaSession(this);

@@ -2,9 +2,11 @@
 // contents on the side panel, the pictures, and the way back to the library.
 #include "window/Win.h"
 
+#include "app/WDialog.h"
 #include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
+#include "library/CourseFiles.h"
 #include "library/CourseRules.h"
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
@@ -59,17 +61,27 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     user = JsonObject(record.user);
     const GroupSettings settings = ReadGroupSettings(record.settings);
 
-    // The course's files go nowhere but its own folder.
-    if (!UsableCourseFolder(record.path)) return OpeningFailed();
+    // The course's files go nowhere but its own folder: never where the program was
+    // started, the root or the home folder (the rule "Delete Files" keeps too).
+    if (!UsableCourseFolder(record.path) ||
+        CheckCourseFolder(record.path, QDir::homePath()) != FolderRefusal::None) {
+        auto* dialog = new WDialog(this);
+        dialog->AddButton(WDialog::tr("Close"));
+        dialog->SetMessage(tr("Course Folder Refused %1.").arg(record.path.toHtmlEscaped()), true);
+        return OpeningFailed();
+    }
     folder = QDir(record.path);
     if (!folder.mkpath(QStringLiteral("data"))) return OpeningFailed();
 
     // The decoder takes a course only while no item is open: the run of the course
     // before may still be ending.
     if (!WaitDecoderIdle(kDecoderIdleMs) || superseded()) return OpeningFailed();
-    decoder->Source().SetStem(settings.stem.isEmpty() ? Downloader::DefaultStem() : settings.stem);
-    if (decoder->SetCourse(folder.path(), CourseMediaPrefix(settings, lid, cid), settings.overlay) < 0)
-        return OpeningFailed();
+    const QString stem = settings.stem.isEmpty() ? Downloader::DefaultStem() : settings.stem;
+    decoder->Source().SetStem(stem);
+    // Settings that name no download host leave the prefix empty: a lesson that has
+    // to be fetched then ends in the "no usable host" error at once.
+    const QString prefix = UsableDownloadHost(stem, settings) ? CourseMediaPrefix(settings, lid, cid) : QString();
+    if (decoder->SetCourse(folder.path(), prefix, settings.overlay) < 0) return OpeningFailed();
     service->SetCourse(settings.tag, lid, cid);
 
     QCoreApplication::processEvents();
@@ -87,7 +99,9 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     // The video surface is there before the first item can play, whether or not
     // the course picture has arrived; the picture shows when it comes, if its
     // course is still open and no item is shown over it.
-    const QString picture = JsonText(info.value(QLatin1String("img")));
+    // Only a plain file name may become a path in the data folder, as for fetching it.
+    QString picture = JsonText(info.value(QLatin1String("img")));
+    if (!IsPlainPictureName(picture)) picture.clear();
     const QDir data(folder.filePath(QStringLiteral("data")));
     player->Prepare(picture, data);
     FetchImage(picture, [this, serial, picture, data] {
@@ -102,7 +116,9 @@ std::optional<DownloadSite> Win::DownloadSiteOf(const QByteArray& groupId, const
     bool found = false;
     if (!CourseStore::Record(groupId, courseId, record, found) || !found) return std::nullopt;
     // The files go nowhere but the course's own folder.
-    if (!UsableCourseFolder(record.path)) return std::nullopt;
+    if (!UsableCourseFolder(record.path) ||
+        CheckCourseFolder(record.path, QDir::homePath()) != FolderRefusal::None)
+        return std::nullopt;
     const GroupSettings settings = ReadGroupSettings(record.settings);
     return DownloadSite{record.path, settings.stem.isEmpty() ? Downloader::DefaultStem() : settings.stem,
                         CourseMediaPrefix(settings, groupId, courseId)};

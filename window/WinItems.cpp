@@ -111,14 +111,18 @@ void Win::DeleteItemFiles(WMedia* row) {
     if (!row) return;
     // Only the item that plays is closed: not a text page or an exam shown since.
     if (row == media && row == current) CloseMedia(false, false);
-    // The files go once no run holds them open.
+    // The files go once no run holds them open, and off the download list: the
+    // scheduler lets go of them first.
     if (row == media) WaitDecoderIdle(kReleaseMs);
+    if (downloads) downloads->Forget(lid, cid, row->Id());
     for (const bool low : {false, true})
         QFile::remove(folder.filePath(MediaFileName(row->Id(), low)));
 }
 
 void Win::AddDownload(WMedia* row, bool low) {
     if (!row || !downloads || !courseOpen) return;
+    // An expected size of 0: there is no file to fetch.
+    if (row->Item().size[low ? 1 : 0] <= 0) return;
     downloads->Add(lid, cid, row->Id(), low, row->Item().size[low ? 1 : 0], row->Name());
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -116,6 +117,22 @@ GroupSettings ReadGroupSettings(const QByteArray& json) {
 QString CourseMediaPrefix(const GroupSettings& settings, const QByteArray& lid, const QByteArray& cid) {
     return settings.domain + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + settings.access +
            QLatin1Char('/') + QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+}
+
+bool UsableDownloadHost(const QString& stem, const GroupSettings& settings) {
+    const int slash = settings.domain.indexOf(QLatin1Char('/'));
+    if (slash < 0) return false;
+    const QString authority = stem + QLatin1Char('0') + settings.domain.left(slash);
+    const QUrl url(QStringLiteral("http://") + authority + QLatin1Char('/'), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() ||
+        url.authority().compare(authority, Qt::CaseInsensitive) != 0)
+        return false;
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    if (!numeric.match(url.host()).hasMatch()) return true;
+    static const QRegularExpression ipv4(
+        QStringLiteral("^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+                       "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    return ipv4.match(url.host()).hasMatch();
 }
 
 bool UsableCourseFolder(const QString& path) {

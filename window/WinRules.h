@@ -104,6 +104,13 @@ GroupSettings ReadGroupSettings(const QByteArray& json);
 // + "/" + the course id in lower-case hexadecimal + "/".
 QString CourseMediaPrefix(const GroupSettings& settings, const QByteArray& lid, const QByteArray& cid);
 
+// Whether the group's settings name download hosts at all: the host name is the
+// stem, a host number and the domain part up to its first "/", so a domain part
+// without "/" runs the course ids into the host name ("127.0.12509b8f..."). The
+// host (with its port) must be one a URL takes, and a host of digits and dots only
+// must be a whole IPv4 address. Host number 0 stands for every number.
+bool UsableDownloadHost(const QString& stem, const GroupSettings& settings);
+
 // Whether a stored storage folder may take the course's files: an absolute path.
 // An empty or relative one would put them wherever the program was started.
 bool UsableCourseFolder(const QString& path);

@@ -205,6 +205,9 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
         return true;
     }
 
+    // No host to ask: nothing is requested, and no name is looked up.
+    if (prefix.isEmpty()) throw EX(580, 0);
+
     QString volume;
     const int64_t free = freeSpace(QFileInfo(file).absoluteFilePath(), &volume);
     const int64_t needed = mediaSize + length - size;

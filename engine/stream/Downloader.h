@@ -87,7 +87,8 @@ public:
 
     // ---- settings (decoder thread, while idle) ----
     // The course media prefix: the rest of the host name after the host number and the
-    // course's path on the host, ending with "/".
+    // course's path on the host, ending with "/". Empty: the course names no usable
+    // download host, and a file that has to be fetched ends in error 580 at once.
     void SetPrefix(const QString& prefix) { this->prefix = prefix; }
     // The download-host stem written before the host number ("127.0." by default).
     void SetStem(const QString& stem) { this->stem = stem; }

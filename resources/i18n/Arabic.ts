@@ -517,5 +517,9 @@
         <source>Rate Computation.</source>
         <translation>زيادة سرعة التشغيل تزيد حمل المعالجة بالنسبة نفسها، وقد تسبب تقطّع التشغيل في الأجهزة ذات المعالج الضعيف.</translation>
     </message>
+    <message>
+        <source>Course Folder Refused %1.</source>
+        <translation>تعذّر فتح هذه الدورة: موقع تخزينها «%1» ليس مجلدًا خاصًا بها (المسار فارغ أو نسبي، أو هو جذر القرص أو مجلد المنزل الخاص بك). اختر مجلدًا آخر عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
+    </message>
 </context>
 </TS>

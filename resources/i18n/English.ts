@@ -517,5 +517,9 @@
         <source>Rate Computation.</source>
         <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
     </message>
+    <message>
+        <source>Course Folder Refused %1.</source>
+        <translation>This course cannot be opened: its storage location “%1” is not a folder of its own (the path is empty or relative, or it is the root of the disk or your home folder). Choose another folder with Change Storage Location in the course&apos;s menu.</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("Win", "Reset APP"),
     QT_TRANSLATE_NOOP("Win", "DB %1 Error."),
     QT_TRANSLATE_NOOP("Win", "Exam Active."),
+    QT_TRANSLATE_NOOP("Win", "Course Folder Refused %1."),
     QT_TRANSLATE_NOOP("Win", "Understand"),
     QT_TRANSLATE_NOOP("Win", "Rate Computation."),
     QT_TRANSLATE_NOOP("WDialog", "Close"),

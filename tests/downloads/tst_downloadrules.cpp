@@ -177,7 +177,10 @@ void TestDownloadRules::afterReply_data() {
     QTest::newRow("network failure") << 2 << 0 << false << false << false << 0 << 0 << retry << 0 << -1;
     QTest::newRow("time-out mid-body") << 4 << 200 << false << false << false << 0 << 0 << retry << 0 << -1;
     QTest::newRow("TLS failure") << 6 << 0 << false << false << false << 0 << 0 << retry << 0 << -1;
-    QTest::newRow("refused length") << 5 << 200 << false << true << false << 0 << 0 << retry << 0 << -1;
+    QTest::newRow("refused length: ends without a code, counted as no progress")
+        << 5 << 200 << false << true << false << 0 << 0 << finish << 0 << -1;
+    QTest::newRow("refused, cut off by the abort") << 5 << 0 << false << true << false << 0 << 0 << finish
+                                                   << 0 << -1;
     QTest::newRow("write failed: type 3, not a retry")
         << 5 << 200 << true << false << false << 0 << 0 << finish << 0 << 3;
     QTest::newRow("complete, cut off after the total")

@@ -101,6 +101,7 @@ private slots:
     void requestSequence();
     void rowFailures_data();
     void rowFailures();
+    void noProgressWaitsThenFails_data();
     void noProgressWaitsThenFails();
     void retryEveryFifteenSeconds();
     void pauseDuringRetryWaitEndsTheRow();
@@ -295,7 +296,7 @@ void TestScheduler::requestSequence_data() {
     QTest::newRow("a resume answered from byte 0 is refused")
         << QByteArray(R"([{"attempt": 0, "action": "drop", "after": 50000, "times": 1},
                          {"attempt": 1, "action": "from_start", "times": 1}])")
-        << QStringList{"0 http r0 f3 @0", "0 https r1 f3 @50000", "0 http r2 f3 @50000"};
+        << QStringList{"0 http r0 f3 @0", "0 https r1 f3 @50000", "0 http r0 f3 @50000"};
     QTest::newRow("a short clean reply is asked again from its end")
         << QByteArray(R"([{"attempt": 0, "action": "short", "after": 40000, "times": 1}])")
         << QStringList{"0 http r0 f3 @0", "0 http r0 f3 @40000"};
@@ -401,11 +402,27 @@ void TestScheduler::rowFailures() {
     QVERIFY(page->ResetButton()->isHidden());
 }
 
+void TestScheduler::noProgressWaitsThenFails_data() {
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<int>("onDisk"); // bytes of the first file already in the course folder
+    QTest::newRow("every reply ends cleanly without a byte") << QByteArray(R"("action": "short", "after": 0)")
+                                                             << 0;
+    // Its replies are refused (they would corrupt the file): they count the same.
+    QTest::newRow("the host ignores the resume offset") << QByteArray(R"("action": "from_start")") << 50000;
+}
+
 void TestScheduler::noProgressWaitsThenFails() {
-    Serve(Mid(5), 200000, 5);
+    QFETCH(QByteArray, rule);
+    QFETCH(int, onDisk);
+    const QByteArray first = Serve(Mid(5), 200000, 5);
     const QByteArray later = Serve(Mid(6), 100000, 6);
-    // The hosts end every reply for the first file cleanly without a byte.
-    auto hosts = Hosts(Faults(R"([{"path": "a0a1a2a3a4a5a6a7a8a9aa05", "action": "short", "after": 0}])"));
+    if (onDisk > 0) {
+        QFile local(Local(Mid(5)));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        QCOMPARE(local.write(first.left(onDisk)), qint64(onDisk));
+    }
+    // The hosts never bring the first file any further.
+    auto hosts = Hosts(Faults(("[{\"path\": \"a0a1a2a3a4a5a6a7a8a9aa05\", " + rule + "}]").constData()));
     SDownloads::Options options = Quick();
     options.idleWaitMs = 1000;
     auto page = Page(*hosts, options);
@@ -434,6 +451,9 @@ void TestScheduler::noProgressWaitsThenFails() {
             asked[i].value("arrived").toDouble() - asked[i - 1].value("arrived").toDouble() >= 0.8,
             qPrintable(QString::number(i) + " " + Sequence(hosts->MediaRequests()).join(", ") + " " +
                        QJsonDocument(QJsonArray{asked[i - 1], asked[i]}).toJson(QJsonDocument::Compact)));
+    // What was on disk is kept as it was.
+    QCOMPARE(FileDigest(Local(Mid(5))),
+             QCryptographicHash::hash(first.left(onDisk), QCryptographicHash::Sha256).toHex());
 }
 
 void TestScheduler::retryEveryFifteenSeconds() {

@@ -224,8 +224,22 @@ void TestCourse::classifyEntry_data() {
         QTest::newRow(name) << QByteArray(entry) << showHidden << int(kind);
     };
     row("segment", R"({"type":"seg","stat":1})", false, EntryKind::Segment);
-    row("video", R"({"type":"vid","stat":1,"cdn":[1,0]})", false, EntryKind::Media);
-    row("audio", R"({"type":"aud","stat":2,"cdn":[1]})", false, EntryKind::Media);
+    row("video", R"({"type":"vid","stat":1,"cdn":[1,0],"_id":"0123456789abcdef01234567"})", false,
+        EntryKind::Media);
+    row("audio", R"({"type":"aud","stat":2,"cdn":[1],"_id":"0123456789ABCDEF01234567"})", false, EntryKind::Media);
+    // A media entry whose id names no file is left out, keeping its number.
+    row("video with an empty id", R"({"type":"vid","stat":1,"cdn":[1],"_id":""})", false, EntryKind::Unknown);
+    row("video without an id", R"({"type":"vid","stat":1,"cdn":[1]})", false, EntryKind::Unknown);
+    row("audio with a path for an id", R"({"type":"aud","stat":1,"cdn":[1],"_id":"../../../escape-media"})",
+        false, EntryKind::Unknown);
+    row("video with 26 digits", R"({"type":"vid","stat":1,"cdn":[1],"_id":"0123456789abcdef0123456789"})",
+        false, EntryKind::Unknown);
+    row("video with 23 digits", R"({"type":"vid","stat":1,"cdn":[1],"_id":"0123456789abcdef0123456"})", false,
+        EntryKind::Unknown);
+    row("video with a number for an id", R"({"type":"vid","stat":1,"cdn":[1],"_id":12})", false,
+        EntryKind::Unknown);
+    row("hidden video with a bad id stays hidden", R"({"type":"vid","stat":0,"cdn":[1],"_id":"x"})", false,
+        EntryKind::Skipped);
     row("text", R"({"type":"txt","stat":1})", false, EntryKind::Text);
     row("download page", R"({"type":"dls","stat":-1})", false, EntryKind::Text);
     row("exam", R"({"type":"exm","stat":1})", false, EntryKind::Exam);
@@ -259,7 +273,8 @@ void TestCourse::planNumbersSegmentsAndGates_data() {
         << QByteArray("{}") << QStringList{"t:1:-1:-1", "g:0:-1:-1", "t:2:1:-1"};
     QTest::newRow("unknown type takes a number, hidden entries do not")
         << QByteArray(R"([{"type":"txt","stat":1},{"type":"quiz","stat":1},{"type":"txt","stat":0},)"
-                      R"({"type":"vid","stat":1,"cdn":[]},{"type":"aud","stat":1,"cdn":[1]}])")
+                      R"({"type":"vid","stat":1,"cdn":[]},{"type":"aud","stat":1,"cdn":[1],)"
+                      R"("_id":"0123456789abcdef01234567"}])")
         << QByteArray("{}") << QStringList{"t:1:-1:-1", "u:2:-1:-1", "s:0:-1:-1", "s:0:-1:-1", "m:3:-1:-1"};
     QTest::newRow("hidden segment: its items join the one before")
         << QByteArray(R"([{"type":"seg","stat":1},{"type":"txt","stat":1},{"type":"seg","stat":0},)"
@@ -277,7 +292,8 @@ void TestCourse::planNumbersSegmentsAndGates_data() {
     QTest::newRow("a prerequisite gates every later entry across segments")
         << QByteArray(
                R"([{"type":"txt","stat":1},{"type":"exm","stat":1,"exam":{"preq":1}},)"
-               R"({"type":"seg","stat":1},{"type":"vid","stat":1,"cdn":[1]},{"type":"quiz","stat":1}])")
+               R"({"type":"seg","stat":1},{"type":"vid","stat":1,"cdn":[1],"_id":"0123456789abcdef01234567"},)"
+               R"({"type":"quiz","stat":1}])")
         << QByteArray("{}") << QStringList{"t:1:-1:-1", "e:2:-1:-1", "g:0:-1:-1", "m:3:2:1", "u:4:2:1"};
     QTest::newRow("an exam without preq is gated and keeps the gate")
         << QByteArray(
@@ -911,21 +927,29 @@ void TestCourse::menuOffersDeleteOnlyForAFile_data() {
     QTest::addColumn<QString>("file"); // made in the course folder; "" for none
     QTest::addColumn<int>("bytes");    // its length: a version-3 header (184 bytes) and media
     QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QByteArray>("sizes"); // the item's "size" array
     const QString add = QStringLiteral("Add to Download List");
     const QString remove = QStringLiteral("Delete File");
-    QTest::newRow("no file") << false << "" << 0 << QStringList{add};
+    QTest::newRow("no file") << false << "" << 0 << QStringList{add} << QByteArray();
+    // An expected size of 0: there is no file to fetch.
+    QTest::newRow("size 0, no file") << false << "" << 0 << QStringList{} << QByteArray("[0, 500]");
+    QTest::newRow("size 0, an empty file")
+        << false << "0123456789abcdef01234567.mova" << 0 << QStringList{remove} << QByteArray("[0, 0]");
+    QTest::newRow("low size 0, low meant: the regular one")
+        << true << "" << 0 << QStringList{add} << QByteArray("[1000, 0]");
+    QTest::newRow("sizes missing") << false << "" << 0 << QStringList{} << QByteArray("null");
     QTest::newRow("regular file, partial")
-        << false << "0123456789abcdef01234567.mova" << 3 << QStringList{add, remove};
+        << false << "0123456789abcdef01234567.mova" << 3 << QStringList{add, remove} << QByteArray();
     QTest::newRow("regular file, media size without the header")
-        << false << "0123456789abcdef01234567.mova" << 1000 << QStringList{add, remove};
+        << false << "0123456789abcdef01234567.mova" << 1000 << QStringList{add, remove} << QByteArray();
     QTest::newRow("regular file, whole")
-        << false << "0123456789abcdef01234567.mova" << 1184 << QStringList{remove};
+        << false << "0123456789abcdef01234567.mova" << 1184 << QStringList{remove} << QByteArray();
     QTest::newRow("only the low file, regular meant")
-        << false << "0123456789abcdef01234567L.mova" << 684 << QStringList{add};
+        << false << "0123456789abcdef01234567L.mova" << 684 << QStringList{add} << QByteArray();
     QTest::newRow("low file whole, low meant")
-        << true << "0123456789abcdef01234567L.mova" << 684 << QStringList{remove};
+        << true << "0123456789abcdef01234567L.mova" << 684 << QStringList{remove} << QByteArray();
     QTest::newRow("only the regular file, low meant")
-        << true << "0123456789abcdef01234567.mova" << 1184 << QStringList{add};
+        << true << "0123456789abcdef01234567.mova" << 1184 << QStringList{add} << QByteArray();
 }
 
 void TestCourse::menuOffersDeleteOnlyForAFile() {
@@ -933,18 +957,25 @@ void TestCourse::menuOffersDeleteOnlyForAFile() {
     QFETCH(QString, file);
     QFETCH(int, bytes);
     QFETCH(QStringList, entries);
+    QFETCH(QByteArray, sizes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (!file.isEmpty()) {
         QFile f(dir.filePath(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
         QByteArray content(bytes, 'x');
-        content[0] = 3;
+        if (bytes > 0) content[0] = 3;
         f.write(content);
+    }
+    QJsonArray content = record.content;
+    if (!sizes.isEmpty()) {
+        QJsonObject welcome = content.at(0).toObject();
+        welcome.insert("size", QJsonDocument::fromJson("{\"s\": " + sizes + "}").object().value("s"));
+        content.replace(0, welcome);
     }
     Config::Get().vlow = vlow;
     PageWindow w;
-    w.page->Fill(QDir(dir.path()), record.info, record.content, record.user);
+    w.page->Fill(QDir(dir.path()), record.info, content, record.user);
     QStringList shown;
     bool ran = false;
     const WhenShown<QMenu> watch(

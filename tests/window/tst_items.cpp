@@ -230,6 +230,13 @@ private slots:
     void refusedExamLocksNothing();
     void examTimeNotStored();
     void downloadHandOver();
+    void deleteLetsTheSchedulerGo_data();
+    void deleteLetsTheSchedulerGo();
+    void usableDownloadHost_data();
+    void usableDownloadHost();
+    void noUsableHostEndsAtOnce();
+    void itemIdsThatNameNoFile();
+    void coursePictureOnlyByPlainName();
 
 private:
     // Points the library's group at a stand-in (its hosts and service) and makes it
@@ -620,8 +627,11 @@ void TestItems::failedOpening_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("dialog");
     QTest::newRow("no such course") << "row" << false;
-    QTest::newRow("no storage folder") << "empty path" << false;
-    QTest::newRow("a relative storage folder") << "relative path" << false;
+    QTest::newRow("no storage folder") << "empty path" << true;
+    QTest::newRow("a relative storage folder") << "relative path" << true;
+    QTest::newRow("the home folder") << "home" << true;
+    QTest::newRow("the home folder by way of ..") << "home dots" << true;
+    QTest::newRow("the root") << "root" << true;
     QTest::newRow("an overlay that does not decode") << "overlay" << false;
     QTest::newRow("a database error") << "database" << true;
 }
@@ -635,6 +645,17 @@ void TestItems::failedOpening() {
     if (fault == "row") cid = Id("c0de00000000000000000bad");
     if (fault == "empty path") QVERIFY(Exec("UPDATE courses SET path=''"));
     if (fault == "relative path") QVERIFY(Exec("UPDATE courses SET path='course'"));
+    const QString home = QDir::homePath();
+    const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QString stored = fault == "relative path" ? QStringLiteral("course") : QString();
+    if (fault.startsWith("home") || fault == "root") {
+        const QString path = fault == "home" ? home : fault == "root" ? QStringLiteral("/") : home + "/sub/..";
+        stored = path;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE courses SET path=?"));
+        q.addBindValue(path);
+        QVERIFY(q.exec());
+    }
     if (fault == "overlay") {
         // The block's one image is one byte that is no picture.
         QByteArray block(535, '\0');
@@ -659,11 +680,19 @@ void TestItems::failedOpening() {
     QVERIFY(win.Side()->CoursesPage()->isVisible());
     QVERIFY(!win.Side()->CoursePage()->isVisible());
     QCOMPARE(VisibleDialog() != nullptr, dialog);
+    // The learner is told why: the folder is not one of the course's own.
+    if (dialog && fault != "database") {
+        const QString told =
+            QCoreApplication::translate("Win", "Course Folder Refused %1.").arg(stored.toHtmlEscaped());
+        QVERIFY2(DialogText(VisibleDialog()).contains(told), qPrintable(DialogText(VisibleDialog())));
+    }
     QCOMPARE(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // Nothing was made in the home folder either.
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homeBefore);
     CloseDialogs();
 
     // With the fault gone the same window opens it.
-    if (fault == "empty path" || fault == "relative path") {
+    if (fault.endsWith("path") || fault.startsWith("home") || fault == "root") {
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE courses SET path=?"));
         q.addBindValue(course);
@@ -1459,6 +1488,185 @@ void TestItems::downloadHandOver() {
     QVERIFY(QueryField(after.last(), "bytes").toLongLong() > QueryField(after.first(), "bytes").toLongLong());
     QCOMPARE(QueryField(after.last(), "r"), QStringLiteral("0"));
     Use(*hosts);
+}
+
+// "Delete File" of an item, or "Delete Files" of its course, while the download list
+// fetches that file: the scheduler lets go of it first and the row leaves the list,
+// so nothing is written into the deleted file and no finished download is shown.
+void TestItems::deleteLetsTheSchedulerGo_data() {
+    QTest::addColumn<bool>("wholeCourse");
+    QTest::newRow("Delete File of the item") << false;
+    QTest::newRow("Delete Files of the course") << true;
+}
+
+void TestItems::deleteLetsTheSchedulerGo() {
+    QFETCH(bool, wholeCourse);
+    Config::Get().dlfrom = 0; // the window is open the whole day
+    Config::Get().dltill = 24;
+    const auto slow =
+        std::make_unique<Standin>(root, QJsonObject{},
+                                  QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key",
+                                              "--hosts", "0,1", "--rate", "150000"});
+    QVERIFY(slow->Running());
+    Use(*slow);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    SDownloads* downloads = win->Downloads();
+    QVERIFY(downloads);
+    auto* row = qobject_cast<WMedia*>(Row(*win, kLong));
+    QVERIFY(row);
+    const QString local = course + "/" + MediaFileName(Id(kLong), false);
+    win->AddDownload(row, false);
+    QCOMPARE(downloads->Rows().size(), 1);
+    QVERIFY(Until([&] { return QFileInfo(local).size() > 50000; }));
+    QVERIFY(downloads->Worker().Busy());
+
+    const auto click = [](const QString& text) {
+        WDialog* dialog = VisibleDialog();
+        if (!dialog) return false;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    };
+    if (wholeCourse) {
+        // Back on the library list the download goes on; the course row's Delete Files.
+        win->Side()->CoursePage()->BackButton()->click();
+        QVERIFY(!win->CourseOpen());
+        QVERIFY(downloads->Worker().Busy());
+        WCourse* courseRow = win->Side()->CoursesPage()->Rows().value(0);
+        QVERIFY(courseRow);
+        courseRow->AskDeleteFiles();
+        QVERIFY(click(QStringLiteral("Delete Files")));
+    } else {
+        row->AskDeleteFile();
+        QVERIFY(click(QStringLiteral("Delete File")));
+    }
+    // The worker closed the file before it went, and the row is off the list.
+    QVERIFY(!downloads->Worker().Busy());
+    QVERIFY(downloads->Rows().isEmpty());
+    QVERIFY(!QFile::exists(local));
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM downloads"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    // Nothing brings the file back or asks for it again.
+    const auto scheduled = [&] {
+        int n = 0;
+        for (const QJsonObject& r : slow->Requests())
+            if (r.value("style").toString() == QLatin1String("schedule")) ++n;
+        return n;
+    };
+    Pass(500);
+    const int asked = scheduled();
+    Pass(1000);
+    QCOMPARE(scheduled(), asked);
+    QVERIFY(!QFile::exists(local));
+    QVERIFY(downloads->Rows().isEmpty());
+    Use(*hosts);
+}
+
+void TestItems::usableDownloadHost_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("loopback hosts") << "127.0." << ".1:48481/" << true;
+    QTest::newRow("loopback without a port") << "127.0." << ".1/" << true;
+    QTest::newRow("host names") << "cdn" << ".example.org/" << true;
+    QTest::newRow("host names, upper case") << "CDN" << ".Example.org:8443/files/" << true;
+    QTest::newRow("no domain part: the ids run into the host") << "127.0." << "" << false;
+    QTest::newRow("a domain part without a slash") << "127.0." << ".1:48481" << false;
+    QTest::newRow("digits that are no address") << "127.0." << "/" << false;
+    QTest::newRow("an octet above 255") << "127.0." << ".300/" << false;
+    QTest::newRow("five octets") << "127.0." << ".1.1/" << false;
+    QTest::newRow("a space in the host") << "127.0." << ".1 x/" << false;
+    QTest::newRow("a port that is no number") << "127.0." << ".1:port/" << false;
+    QTest::newRow("a user part") << "127.0." << ".1@example.org/" << false;
+    QTest::newRow("no stem and no domain") << "" << "" << false;
+}
+
+void TestItems::usableDownloadHost() {
+    QFETCH(QString, stem);
+    QFETCH(QString, domain);
+    QFETCH(bool, usable);
+    GroupSettings settings;
+    settings.domain = domain;
+    QCOMPARE(UsableDownloadHost(stem, settings), usable);
+}
+
+// Group settings that do not parse name no download host: a lesson that has to be
+// fetched ends in the "no usable host" error at once, without a request; a lesson
+// whose file is whole in the course folder still plays.
+void TestItems::noUsableHostEndsAtOnce() {
+    QVERIFY(Place(kTone));
+    QVERIFY(Exec("UPDATE licenses SET info='{stem'"));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    const int asked = hosts->MediaRequests().size();
+    MError* error = win->Player()->ErrorPage();
+    QVERIFY(Press(Row(*win, kShort)));
+    QVERIFY(Until([&] { return error->isVisible(); }, 3000));
+    QCOMPARE(error->Message(), ErrorCatalogue(580, 0, QString()).message);
+    QVERIFY(!win->Player()->LoadingPage()->isVisible());
+    QVERIFY(!QFile::exists(course + "/" + MediaFileName(Id(kShort), false)) ||
+            QFileInfo(course + "/" + MediaFileName(Id(kShort), false)).size() == 0);
+    QVERIFY(Press(Row(*win, kTone)));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+    QCOMPARE(hosts->MediaRequests().size(), asked);
+}
+
+// Media entries whose id is not 24 hexadecimal digits name no file: they are left
+// out of the tree, no file is made for them and nothing is asked for them.
+void TestItems::itemIdsThatNameNoFile() {
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QJsonArray content = Content();
+    int n = 0;
+    for (const char* id : {"", "../../../escape-media", "0123456789abcdef0123456789", "0ecaeeda"}) {
+        content.append(QJsonObject{{"type", ++n % 2 ? "vid" : "aud"},
+                                   {"_id", id},
+                                   {"name", QStringLiteral("Bad %1").arg(n)},
+                                   {"stat", 1},
+                                   {"time", 3000},
+                                   {"cdn", QJsonArray{1, 0}},
+                                   {"size", QJsonArray{100000, 0}}});
+    }
+    QVERIFY(WriteCourse(course, {}, content));
+    Use(*hosts);
+    const int asked = hosts->MediaRequests().size();
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    SCourse* page = win->Side()->CoursePage();
+    QCOMPARE(page->Rows().size(), 7);
+    for (WContent* row : page->Rows())
+        QVERIFY2(!row->Name().startsWith("Bad"), qPrintable(row->Name()));
+    // The rows that are shown play as before.
+    QVERIFY(Press(Row(*win, kShort)));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }, 20000));
+    QVERIFY(Press(Row(*win, kText)));
+    Pass(300);
+    QStringList files = QDir(course).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList{MediaFileName(Id(kShort), false)});
+    for (const QJsonObject& r : hosts->MediaRequests().mid(asked))
+        QVERIFY2(r.value("path").toString().endsWith(QStringLiteral("%1.mova").arg(kShort)),
+                 qPrintable(r.value("path").toString()));
+}
+
+// The course picture is taken from the data folder only by a plain file name, as
+// it is fetched: a name with ".." never reaches a file outside.
+void TestItems::coursePictureOnlyByPlainName() {
+    QVERIFY(WritePicture(course + "/secret.png", Qt::white));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET info=?"));
+    q.addBindValue(QStringLiteral(R"({"name": "Signals", "img": "../secret.png"})"));
+    QVERIFY(q.exec());
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    Pass(500);
+    QVERIFY(!win->Player()->ImagePage()->isVisible());
+    QVERIFY(win->Player()->ImagePage()->Picture().isNull());
+    QVERIFY(!PictureNames(*hosts).contains(QStringLiteral("../secret.png")));
 }
 
 QTEST_MAIN(TestItems)
