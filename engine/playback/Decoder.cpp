@@ -70,6 +70,7 @@ void Decoder::run() {
             // A run begins with the stop flag clear; clearing it under the task lock
             // keeps a Stop that comes in between from being undone.
             stop.store(false, std::memory_order_release);
+            stopAsked.store(false, std::memory_order_release);
         }
         Run(task.item, task.position);
         pending.fetch_sub(1, std::memory_order_acq_rel);
@@ -171,6 +172,7 @@ void Decoder::Stop(bool wait) {
         std::lock_guard<std::mutex> lock(taskLock);
         pending.fetch_sub(static_cast<int>(tasks.size()), std::memory_order_acq_rel);
         tasks.clear();
+        stopAsked.store(true, std::memory_order_release);
         stop.store(true, std::memory_order_release);
     }
     taskReady.notify_all(); // a run held at the start of its item ends
