@@ -66,6 +66,10 @@ public:
     void SetRate(double factor);
     void SetGain(double factor);
     void Resize(int width, int height);
+    // mode: 0 the nearest seek point (slider), 1 step back, 16 step forward (the
+    // container's rule picks the seek point), or kSeekExact: lands on the second
+    // itself, decoding from the seek point before it and dropping what comes before.
+    static constexpr int kSeekExact = 8; // the container's "at or before" mode
     void Seek(int second, int mode);
     // Ends the current run and closes the items opened before it that have not begun;
     // with wait, also ends the decoder thread.
@@ -182,6 +186,9 @@ private:
     int lastDecodeError = 0;                                   // the decoders' last error, for code 604
     bool soundSinceRewind = false, pictureSinceRewind = false; // since the last rewind
     bool seeked = false;
+    // After an exact seek: decoded audio and pictures before this time (microseconds)
+    // are dropped; AV_NOPTS_VALUE when nothing is.
+    int64_t audioFrom = AV_NOPTS_VALUE, videoFrom = AV_NOPTS_VALUE;
     int lastSecond = -1;
     double frameCounter = 0;
     int headerLength = 0;
