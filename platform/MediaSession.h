@@ -10,10 +10,10 @@
 // and the feeding calls are still accepted; what they set is what the bus reads
 // once the service is up.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QElapsedTimer>
 #include <memory>
 
 class MprisPlayer;
@@ -101,9 +101,9 @@ private:
     QByteArray itemId;
     QString title;
     qint64 length = 0;   // seconds
-    qint64 position = 0;  // seconds, as last reported
-    QElapsedTimer since;  // since that report or the last change of status or rate
-    qint64 sinceMs = 0;   // milliseconds already run on from `position` before `since`
+    qint64 position = 0; // seconds, as last reported
+    QElapsedTimer since; // since that report or the last change of status or rate
+    qint64 sinceMs = 0;  // milliseconds already run on from `position` before `since`
     Status status = Status::Stopped;
     int volume = 100;
     double rate = 1.0;
@@ -112,4 +112,3 @@ private:
     // Shared with the worker that reaches the bus; it outlives whichever ends last.
     std::shared_ptr<BusLink> link;
 };
-

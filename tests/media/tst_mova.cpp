@@ -439,8 +439,8 @@ private slots:
             << p1 << 7 << true << qint64(4000000) << 16 << qint64(1) << qint64(12);
         QTest::newRow("forward from the start")
             << p1 << 7 << true << qint64(0) << 16 << qint64(0) << qint64(6);
-        QTest::newRow("at or before picks b") << p1 << 7 << true << qint64(5000000) << kSeekAtOrBefore
-                                              << qint64(0) << qint64(6);
+        QTest::newRow("at or before picks b")
+            << p1 << 7 << true << qint64(5000000) << kSeekAtOrBefore << qint64(0) << qint64(6);
         QTest::newRow("at or before picks b, whatever the cursor")
             << p1 << 7 << true << qint64(1000000) << kSeekAtOrBefore << qint64(13) << qint64(0);
         // No seek point at or before the target.

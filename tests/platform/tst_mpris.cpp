@@ -459,7 +459,8 @@ void TestMpris::positionToTheMillisecond() {
     // A jump is announced where it landed.
     session.Seeked(3);
     QTRY_COMPARE(client.seeks.size(), 1);
-    QVERIFY2(client.seeks[0] >= 3000000 && client.seeks[0] < 3100000, qPrintable(QString::number(client.seeks[0])));
+    QVERIFY2(client.seeks[0] >= 3000000 && client.seeks[0] < 3100000,
+             qPrintable(QString::number(client.seeks[0])));
 }
 
 void TestMpris::volumeAndRate() {
@@ -528,7 +529,7 @@ void TestMpris::nameTaken() {
     {
         MediaSession session;
         QVERIFY(OnBus(session));
-    QVERIFY(OnBus(session));
+        QVERIFY(OnBus(session));
         const QString own =
             kService + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
         QCOMPARE(session.ServiceName(), own);
@@ -558,7 +559,8 @@ int main(int argc, char** argv) {
         session.Seeked(3);
         session.SetVolume(20);
         session.ClearItem();
-        return session.BusSettled() && session.ServiceName().isEmpty() && session.PlaybackStatus() == MediaSession::Status::Stopped
+        return session.BusSettled() && session.ServiceName().isEmpty() &&
+                       session.PlaybackStatus() == MediaSession::Status::Stopped
                    ? 0
                    : 1;
     }

@@ -959,10 +959,11 @@ static int RunProbe(const QString& probe, const QMap<QString, QString>& env, int
 // loading page spinning on.
 void TestWin::noSoundServer() {
     QString out;
-    const int status = RunProbe(QStringLiteral("nosound"),
-                                {{QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + tmp.filePath("no-server")},
-                                 {QStringLiteral("QUORVEL_PROBE_MEDIA"), media}},
-                                60000, &out);
+    const int status =
+        RunProbe(QStringLiteral("nosound"),
+                 {{QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + tmp.filePath("no-server")},
+                  {QStringLiteral("QUORVEL_PROBE_MEDIA"), media}},
+                 60000, &out);
     QVERIFY2(status == 0, qPrintable(out));
 }
 
@@ -983,9 +984,9 @@ void TestWin::busThatNeverAnswers() {
     QString out;
     // The bus library waits 25 s for an answer before it gives up; the window is up
     // in well under a second without one.
-    const int status = RunProbe(QStringLiteral("silentbus"),
-                                {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path}},
-                                15000, &out);
+    const int status = RunProbe(
+        QStringLiteral("silentbus"),
+        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path}}, 15000, &out);
     ::close(silent);
     QVERIFY2(status == 0, qPrintable(QStringLiteral("status %1: %2").arg(status).arg(out)));
 }
