@@ -184,6 +184,10 @@ void TestWinDesktop::seekLandsWhereAsked() {
     QFETCH(int, by);
     QFETCH(int, expected);
     Config::Get().ppause = false; // the offscreen window's focus changes leave playback alone
+    // From the start, not from where the last row left it: the position reaches `to`
+    // only through the seek, which is done then (a seek asked while one is pending
+    // is ignored).
+    Config::Get().pcont = false;
     Win win;
     QTRY_VERIFY(!win.Session()->ServiceName().isEmpty());
     Controls controls(win.Session()->ServiceName());
