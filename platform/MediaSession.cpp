@@ -12,6 +12,8 @@
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -139,25 +141,82 @@ private:
     MediaSession* session;
 };
 
-MediaSession::MediaSession(QObject* parent) : QObject(parent) {
+// What the main thread and the worker that reaches the bus share. `session` is
+// cleared by the session's destructor; the worker touches the session only under
+// the lock and only through calls that do not wait (registering the object,
+// posting an event to it). No lock is held while the bus is waited for.
+struct BusLink {
+    std::mutex lock;
+    MediaSession* session = nullptr;
+};
+
+namespace {
+
+// Hands the outcome to the session on its thread (the caller holds the link's lock).
+void Report(MediaSession* session, bool object, const QString& name) {
+    if (session)
+        QMetaObject::invokeMethod(session, "Took", Qt::QueuedConnection, Q_ARG(bool, object),
+                                  Q_ARG(QString, name));
+}
+
+} // namespace
+
+MediaSession::MediaSession(QObject* parent) : QObject(parent), link(std::make_shared<BusLink>()) {
     new MprisRoot(this);
     player = new MprisPlayer(this);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) return;
-    registered = true;
-    // Another instance holds the common name: a name of this instance's own,
-    // as media players do when several run at once.
-    for (const QString& name : {kServiceName, kServiceName + QStringLiteral(".instance") +
-                                                  QString::number(QCoreApplication::applicationPid())}) {
-        if (bus.registerService(name)) {
-            service = name;
-            break;
+    link->session = this;
+    Register();
+}
+
+void MediaSession::Register() {
+    // Connecting may wait on the bus (or on its start through X11 autolaunch) for
+    // as long as the bus takes, and taking a name is a call that waits for the
+    // bus's answer: both happen on a thread of their own, which ends by itself.
+    std::thread([link = link] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            std::lock_guard<std::mutex> guard(link->lock);
+            return Report(link->session, false, QString());
         }
-    }
+        {
+            // The object first, so that whoever sees the name appear can call it.
+            std::lock_guard<std::mutex> guard(link->lock);
+            if (!link->session) return;
+            if (!bus.registerObject(kObjectPath, link->session, QDBusConnection::ExportAdaptors))
+                return Report(link->session, false, QString());
+        }
+        // Another instance holds the common name: a name of this instance's own,
+        // as media players do when several run at once.
+        QString taken;
+        for (const QString& name : {kServiceName, kServiceName + QStringLiteral(".instance") +
+                                                      QString::number(QCoreApplication::applicationPid())}) {
+            if (bus.registerService(name)) {
+                taken = name;
+                break;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(link->lock);
+            if (link->session) return Report(link->session, true, taken);
+        }
+        // The session went while the bus answered: give back the name it took (its
+        // object left the bus with it).
+        if (!taken.isEmpty()) bus.unregisterService(taken);
+    }).detach();
+}
+
+void MediaSession::Took(bool object, const QString& name) {
+    settled = true;
+    registered = object;
+    service = name;
+    if (!name.isEmpty()) emit Registered(name);
 }
 
 MediaSession::~MediaSession() {
+    {
+        std::lock_guard<std::mutex> guard(link->lock);
+        link->session = nullptr;
+    }
     if (!registered) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kObjectPath);
@@ -196,8 +255,9 @@ void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 len
     length = newLength;
     QVariantMap changed{{QStringLiteral("Metadata"), Metadata()}};
     if (wasOpen != HasItem()) changed.insert(PlayerCapabilities());
-    if (other) position = 0;
+    if (other) SetPosition(0);
     if (id.isEmpty() && status != Status::Stopped) {
+        RunOn();
         status = Status::Stopped;
         changed.insert(QStringLiteral("PlaybackStatus"), StatusName(status));
     }
@@ -206,12 +266,31 @@ void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 len
 
 void MediaSession::SetStatus(Status value) {
     if (value == status) return;
+    RunOn();
     status = value;
     Changed({{QStringLiteral("PlaybackStatus"), StatusName(status)}});
 }
 
+qint64 MediaSession::PositionMicroseconds() const {
+    // From the second last reported on at the playback rate, never into the next
+    // second before it is reported.
+    qint64 ranMs = sinceMs;
+    if (status == Status::Playing && since.isValid()) ranMs += qint64(double(since.elapsed()) * rate);
+    qint64 microseconds = position * 1000000 + qBound<qint64>(0, ranMs, 999) * 1000;
+    if (length > 0) microseconds = qMin(microseconds, length * 1000000);
+    return microseconds;
+}
+
+void MediaSession::RunOn() {
+    // What ran on so far is kept; the clock starts again (at a new status or rate).
+    if (status == Status::Playing && since.isValid()) sinceMs += qint64(double(since.elapsed()) * rate);
+    since.start();
+}
+
 void MediaSession::SetPosition(qint64 seconds) {
     position = qMax<qint64>(0, seconds);
+    sinceMs = 0;
+    since.start();
 }
 
 void MediaSession::Seeked(qint64 seconds) {
@@ -228,6 +307,7 @@ void MediaSession::SetVolume(int percent) {
 
 void MediaSession::SetRate(double value) {
     if (!std::isfinite(value) || value <= 0 || value == rate) return;
+    RunOn();
     rate = value;
     Changed({{QStringLiteral("Rate"), rate}});
 }

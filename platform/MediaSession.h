@@ -3,14 +3,21 @@
 // on the session bus ("org.mpris.MediaPlayer2.quorvel", object
 // /org/mpris/MediaPlayer2). The window feeds it what plays; the requests of
 // the desktop (its media controls, playerctl, users' scripts) come back as
-// signals for the window to carry out. Main thread only. Without a session
-// bus it does nothing and the feeding calls are still accepted.
+// signals for the window to carry out. Main thread only, except the bus
+// connection: the service is registered from a worker thread, so that a session
+// bus that is slow or never answers holds neither the window's start nor its
+// event loop. Until the bus answers (and without one) it does nothing on the bus
+// and the feeding calls are still accepted; what they set is what the bus reads
+// once the service is up.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
 class MprisPlayer;
+struct BusLink;
 
 class MediaSession final : public QObject {
     Q_OBJECT
@@ -18,13 +25,16 @@ class MediaSession final : public QObject {
 public:
     enum class Status { Stopped, Paused, Playing };
 
-    // Takes the bus name; when another instance holds it, a name of its own
-    // ("org.mpris.MediaPlayer2.quorvel.instance<pid>").
+    // Starts taking the bus name in the background; when another instance holds
+    // it, a name of its own ("org.mpris.MediaPlayer2.quorvel.instance<pid>").
+    // Registered is emitted when the name is taken.
     explicit MediaSession(QObject* parent = nullptr);
     ~MediaSession() override;
 
-    // The bus name taken, or empty when there is no session bus.
+    // The bus name taken, or empty while the bus has not answered (or there is none).
     QString ServiceName() const { return service; }
+    // The attempt to reach the bus has ended, with or without a bus.
+    bool BusSettled() const { return settled; }
 
     // The open item: its raw id, its name and its length in seconds (0 when
     // not known yet; call again when it is). An empty id means nothing is open:
@@ -33,7 +43,9 @@ public:
     void ClearItem() { SetItem({}, {}, 0); }
     void SetStatus(Status status);
     // The playback position as it advances (clients read it when they need it;
-    // no signal is sent for it).
+    // no signal is sent for it). Reported in whole seconds as the second begins;
+    // while playing, the position read runs on from there at the playback rate,
+    // to the millisecond, up to the end of that second.
     void SetPosition(qint64 seconds);
     // The position jumped (a seek was carried out): the position is taken and
     // the Seeked signal is sent.
@@ -46,7 +58,7 @@ public:
     Status PlaybackStatus() const { return status; }
     bool HasItem() const { return !itemId.isEmpty(); }
     QVariantMap Metadata() const;
-    qint64 PositionMicroseconds() const { return position * 1000000; }
+    qint64 PositionMicroseconds() const;
     double Volume() const { return volume / 100.0; }
     double Rate() const { return rate; }
 
@@ -69,6 +81,8 @@ signals:
     void VolumeRequested(int percent);
     // Bring the window to the front (Platform::Activate).
     void RaiseRequested();
+    // The service is on the bus under this name.
+    void Registered(const QString& name);
 
 private:
     friend class MprisRoot;
@@ -76,15 +90,25 @@ private:
     // PropertiesChanged of the player interface.
     void Changed(const QVariantMap& properties);
     QVariantMap PlayerCapabilities() const;
+    void Register();
+    void RunOn();
+    // On this thread, from the worker: whether the object is on the bus and the
+    // name taken (empty when none was).
+    Q_INVOKABLE void Took(bool object, const QString& name);
 
     MprisPlayer* player = nullptr; // the player interface's adaptor, a child
     QString service;
     QByteArray itemId;
     QString title;
     qint64 length = 0;   // seconds
-    qint64 position = 0; // seconds
+    qint64 position = 0; // seconds, as last reported
+    QElapsedTimer since; // since that report or the last change of status or rate
+    qint64 sinceMs = 0;  // milliseconds already run on from `position` before `since`
     Status status = Status::Stopped;
     int volume = 100;
     double rate = 1.0;
     bool registered = false;
+    bool settled = false;
+    // Shared with the worker that reaches the bus; it outlives whichever ends last.
+    std::shared_ptr<BusLink> link;
 };

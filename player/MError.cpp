@@ -64,7 +64,9 @@ ErrorRow ErrorCatalogue(int code, int detail, const QString& text) {
         row = Row("App Net %1.", {d}, help, "Net Help", QStringLiteral("errors#net%1").arg(detail));
         break;
     case 4:
-        row = Row("App Aduio %1.", {d}, help, "Err Help", QStringLiteral("settings#aud-err"));
+        // The sound server may come back (or another device be chosen): Retry opens
+        // the item again.
+        row = Row("App Aduio %1.", {d}, ErrorRetry | help, "Err Help", QStringLiteral("settings#aud-err"));
         break;
     case 5:
         row = Row("App Exam.", {}, ErrorExam);

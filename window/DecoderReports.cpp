@@ -73,6 +73,8 @@ bool DecoderReports::Stamp(quint64& stamp) const {
     // The count first, then the stop flag: a report that sees a stop's count also
     // sees its flag (the window counts after it stopped), unless a later run has
     // begun, which only the window starts, after the stop.
+    // The stop asked for, not the decoder's stop flag: the audio output sets that
+    // flag itself when the device fails, and its error must still reach the window.
     stamp = stops.load(std::memory_order_acquire);
-    return !decoder->StopRequested();
+    return !decoder->StopAsked();
 }

@@ -215,11 +215,12 @@ void Win::ConnectDesktop() {
     connect(session, &MediaSession::StopRequested, this, [this] {
         if (!ExamActive()) CloseMedia(false, false);
     });
+    // The desktop asks for a time, not a step: it lands there, not on a seek point near it.
     connect(session, &MediaSession::SeekRequested, this, [this](qint64 offset) {
-        Seek({int(position + offset), offset < 0 ? 1 : 16});
+        Seek({int(qMax<qint64>(0, position + offset)), Decoder::kSeekExact});
     });
     connect(session, &MediaSession::SetPositionRequested, this, [this](qint64 second) {
-        Seek({int(second), 0});
+        Seek({int(second), Decoder::kSeekExact});
     });
     connect(session, &MediaSession::VolumeRequested, this,
             [this](int percent) { player->Foot()->Gain()->Step(percent, false); });

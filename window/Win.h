@@ -221,6 +221,7 @@ private:
     bool dragging = false;
     bool playing = false;
     bool secondReported = false; // the decoder reported a second since the item was opened
+    bool currentFailed = false;  // the current row is a media item whose run ended in an error
     int position = 0;
     int segmentStart = 0;
     int narrow = -1;

@@ -29,7 +29,8 @@ constexpr int kReleaseMs = 10000;
 
 void Win::SelectItem(WContent* row) {
     if (!row || !courseOpen) return;
-    if (row == current || decoder->Pending() > 1 || ExamActive()) return;
+    // The current row is picked again only after its run failed: it is opened anew.
+    if ((row == current && !currentFailed) || decoder->Pending() > 1 || ExamActive()) return;
     CloseMedia(false, false);
     player->ShowLoading(0, QString());
     WExam* gate = row->Gate();
@@ -73,10 +74,10 @@ void Win::CloseMedia(bool keepPage, bool wait) {
     if (!keepPage) player->ShowImage();
     WContent* row = current;
     if (row) row->SetCurrent(false);
-    // The media item the decoder had: the current media row, or an item opened on
-    // the decoder directly.
+    // The media item the decoder had: the current media row (unless its run failed:
+    // it was closed with the failure), or an item opened on the decoder directly.
     QByteArray id;
-    if (row && row->ContentKind() == WContent::Media)
+    if (row && row->ContentKind() == WContent::Media && !currentFailed)
         id = row->Id();
     else if (openItem)
         id = openItem->id;
@@ -104,6 +105,7 @@ void Win::CloseMedia(bool keepPage, bool wait) {
     if (!id.isEmpty() && downloads && !closing)
         downloads->Release([this] { return !decoder || decoder->Pending() == 0; });
     current = nullptr;
+    currentFailed = false;
     exam = nullptr;
 }
 

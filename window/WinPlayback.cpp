@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
+#include "library/WContent.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
 #include "platform/Platform.h"
@@ -103,7 +104,15 @@ void Win::PlayingAt(int second, bool seeked) {
 }
 
 void Win::DecoderError(int code, int detail, const QString& text) {
+    // The row that failed stays current: the error page is about it, and pressing
+    // it again (or Retry, or Redownload) opens it anew.
+    QPointer<WContent> failed = current;
     CloseMedia(false, false);
+    if (failed && failed->ContentKind() == WContent::Media) {
+        current = failed;
+        failed->SetCurrent(true);
+        currentFailed = true;
+    }
     side->setVisible(true);
     player->SetSideOpen(true);
     player->ShowError(code, detail, text);

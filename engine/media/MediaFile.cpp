@@ -59,7 +59,12 @@ MediaHeader CheckHeader(const QByteArray& first, const QByteArray& id) {
     MediaHeader h;
     h.version = static_cast<uint8_t>(first[0]);
     h.length = HeaderLength(h.version);
-    if (h.length < 0) throw EX(581, 0);
+    // No file of a version above 3 reaches a course folder whole: the download hosts
+    // answer 581 themselves for an item that needs a newer program, and course
+    // packages with such files are refused. A version byte above 3 on disk is a
+    // damaged header, which Redownload mends; "a newer version" would leave the
+    // learner nothing to do.
+    if (h.length < 0) throw EX(15, 0);
     // A version with a 186-byte header whose last bytes are missing is as short
     // as a file with fewer than 184 bytes: its digest cannot be read.
     if (first.size() < h.length) throw EX(12, 99);

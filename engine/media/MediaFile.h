@@ -38,6 +38,6 @@ struct MediaHeader {
 
 // Checks the first bytes of a media file (up to kHeaderReadSize of them) against
 // the item identifier (12 raw bytes). Throws EX(12, 99) when too few bytes were
-// read, EX(581, 0) for a version above 3, EX(15, 0) on an identifier or digest
-// mismatch.
+// read, EX(15, 0) on an identifier or digest mismatch and for a version above 3
+// (damage: no such file is ever written whole, see CheckHeader).
 MediaHeader CheckHeader(const QByteArray& first, const QByteArray& id);

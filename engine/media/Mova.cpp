@@ -416,6 +416,8 @@ int64_t ChooseSeekPacket(const SeekView& v, int64_t T, int mode, int64_t c) {
         choice = c < P || f < c - P ? f : b;
     else if (mode == kSeekForward)
         choice = b >= 0 && b > c + P ? b : f;
+    else if (mode == kSeekAtOrBefore)
+        choice = b;
     else
         choice = g - b < f - g ? b : f;
     if (choice == -1)

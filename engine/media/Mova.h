@@ -52,6 +52,10 @@ int64_t ClipWindowStart(const ClipPacket& c, int sampleRate, int64_t clipSamples
 constexpr int kSeekNearest = 0;
 constexpr int kSeekBack = 1;
 constexpr int kSeekForward = 16;
+// The seek point at or before the target (f only when there is none): where a seek
+// that lands exactly starts decoding, dropping what comes before the target. Not
+// among FFmpeg's seek flags that change the call itself (unlike byte seeking).
+constexpr int kSeekAtOrBefore = 8;
 // Frame kinds of table entries (0 is an audio packet).
 constexpr int kKindAudio = 0;
 constexpr int kKindFrame = 1;

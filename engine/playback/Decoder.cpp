@@ -22,6 +22,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+static_assert(Decoder::kSeekExact == kSeekAtOrBefore, "an exact seek starts at the seek point before");
+
 namespace {
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) {
     return v < lo ? lo : (hi > lo && v > hi ? hi : v);
@@ -70,6 +72,7 @@ void Decoder::run() {
             // A run begins with the stop flag clear; clearing it under the task lock
             // keeps a Stop that comes in between from being undone.
             stop.store(false, std::memory_order_release);
+            stopAsked.store(false, std::memory_order_release);
         }
         Run(task.item, task.position);
         pending.fetch_sub(1, std::memory_order_acq_rel);
@@ -171,6 +174,7 @@ void Decoder::Stop(bool wait) {
         std::lock_guard<std::mutex> lock(taskLock);
         pending.fetch_sub(static_cast<int>(tasks.size()), std::memory_order_acq_rel);
         tasks.clear();
+        stopAsked.store(true, std::memory_order_release);
         stop.store(true, std::memory_order_release);
     }
     taskReady.notify_all(); // a run held at the start of its item ends
@@ -226,6 +230,7 @@ void Decoder::RaiseStored() {
 void Decoder::Run(const MediaItem& item, int position) {
     seekPending.store(false, std::memory_order_release);
     seeked = false;
+    audioFrom = videoFrom = AV_NOPTS_VALUE;
     {
         std::lock_guard<std::mutex> lock(indexLock);
         indexCursor = 0;
@@ -456,6 +461,7 @@ void Decoder::DoSeek() {
 }
 
 void Decoder::SeekTo(int target, int mode) {
+    audioFrom = videoFrom = AV_NOPTS_VALUE;
     if (!videoCtx) {
         const AVRational tb = audioStream->time_base;
         const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, audioStream->duration);
@@ -463,7 +469,13 @@ void Decoder::SeekTo(int target, int mode) {
     } else {
         const AVRational tb = videoStream->time_base;
         const int64_t ts = Clamp(int64_t(target) * tb.den / tb.num, 0, videoStream->duration);
-        av_seek_frame(format.get(), videoStream->index, ts, mode);
+        // Other containers know the seek point before a time as FFmpeg's backward seek.
+        const bool ours = format->iformat == MovaFormat();
+        av_seek_frame(format.get(), videoStream->index, ts,
+                      mode == kSeekExact && !ours ? AVSEEK_FLAG_BACKWARD : mode);
+        // Decoding starts at the seek point before the target; what comes before the
+        // target is decoded (pictures depend on it) but neither played nor shown.
+        if (mode == kSeekExact) audioFrom = videoFrom = int64_t(target) * AV_TIME_BASE;
         avcodec_flush_buffers(videoCtx.get());
         player.Clear();
         player.SetFirstFrame();
@@ -473,6 +485,7 @@ void Decoder::SeekTo(int target, int mode) {
     ResetIO();
     frameCounter = 0;
     seeked = true;
+    lastSecond = -1; // the landing is reported even on the second it left
 }
 
 void Decoder::Rewind() {
@@ -600,8 +613,16 @@ void Decoder::DecodeAudio(AVPacket* pkt) {
             return;
         }
     }
-    anyDecoded = soundSinceRewind = true;
     const AVRational tb = audioStream->time_base;
+    if (audioFrom != AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE) {
+        if (av_rescale_q(pkt->pts, tb, AV_TIME_BASE_Q) < audioFrom) {
+            anyDecoded = true;
+            av_frame_unref(audioFrame.get());
+            return;
+        }
+        audioFrom = AV_NOPTS_VALUE;
+    }
+    anyDecoded = soundSinceRewind = true;
     const int second = pkt->pts == AV_NOPTS_VALUE ? lastSecond : static_cast<int>(pkt->pts * tb.num / tb.den);
     if (second != lastSecond) {
         lastSecond = second;
@@ -627,6 +648,15 @@ void Decoder::DecodeVideo(AVPacket* pkt) {
         return;
     }
     anyDecoded = true;
+    if (videoFrom != AV_NOPTS_VALUE) {
+        const int64_t t =
+            frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+        if (t != AV_NOPTS_VALUE && av_rescale_q(t, videoStream->time_base, AV_TIME_BASE_Q) < videoFrom) {
+            av_frame_unref(frame);
+            return;
+        }
+        videoFrom = AV_NOPTS_VALUE;
+    }
     const double n = frameCounter;
     frameCounter += 1;
     framesDecoded++;

@@ -15,8 +15,10 @@
 // failure hook take taskLock before they notify, so the wake-up cannot be missed.
 //
 // Error codes of a run (Error(code, detail, text); 0 is a stop and never reported):
-//   11, 12, 15, 581        file open, header read and check, version
-//   13, 14, 580, and HTTP statuses above 500: the streaming source (Downloader.h)
+//   11, 12, 15             file open, header read and check (15 also for a version
+//                          byte above 3: damage, no file on disk is of a newer version)
+//   13, 14, 580, and HTTP statuses above 500 (581: the host's item needs a newer
+//                          program): the streaming source (Downloader.h)
 //   4                      audio output device
 //   600                    format context allocation (or memory exhausted)
 //   601                    custom I/O allocation
@@ -64,6 +66,10 @@ public:
     void SetRate(double factor);
     void SetGain(double factor);
     void Resize(int width, int height);
+    // mode: 0 the nearest seek point (slider), 1 step back, 16 step forward (the
+    // container's rule picks the seek point), or kSeekExact: lands on the second
+    // itself, decoding from the seek point before it and dropping what comes before.
+    static constexpr int kSeekExact = 8; // the container's "at or before" mode
     void Seek(int second, int mode);
     // Ends the current run and closes the items opened before it that have not begun;
     // with wait, also ends the decoder thread.
@@ -83,6 +89,10 @@ public:
 
     // StreamReader (decoder thread, inside FFmpeg calls)
     bool StopRequested() const override { return stop.load(std::memory_order_acquire); }
+    // Stop was called since the current run began. Unlike the stop flag, which the
+    // output's failure also sets to end the run, this says that nobody is waiting
+    // for what the run reports any more.
+    bool StopAsked() const { return stopAsked.load(std::memory_order_acquire); }
     bool SeekPending() const override { return seekPending.load(std::memory_order_acquire); }
     bool OutputDrained() const override;
     void ReportLoading(double fraction, const QString& text) override;
@@ -134,6 +144,7 @@ private:
 
     // Flags and the values they guard: GUI thread writes, decoder thread reads.
     std::atomic<bool> stop{true};
+    std::atomic<bool> stopAsked{true}; // written with stop, by Stop and at a run's start only
     std::atomic<bool> resizePending{false}, rateChanged{false}, gainChanged{false}, seekPending{false};
     std::atomic<double> rate{1.0}, gain{1.0};
     std::atomic<int> surfaceWidth{0}, surfaceHeight{0};
@@ -175,6 +186,9 @@ private:
     int lastDecodeError = 0;                                   // the decoders' last error, for code 604
     bool soundSinceRewind = false, pictureSinceRewind = false; // since the last rewind
     bool seeked = false;
+    // After an exact seek: decoded audio and pictures before this time (microseconds)
+    // are dropped; AV_NOPTS_VALUE when nothing is.
+    int64_t audioFrom = AV_NOPTS_VALUE, videoFrom = AV_NOPTS_VALUE;
     int lastSecond = -1;
     double frameCounter = 0;
     int headerLength = 0;

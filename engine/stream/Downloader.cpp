@@ -197,7 +197,9 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
         }
         fileError.store(file.error(), std::memory_order_release);
     }
-    if (version > 3) throw EX(581, 0);
+    // A version byte above 3 on disk is damage (see CheckHeader): the file is
+    // refused as damaged, and Redownload starts it again.
+    if (version > 3) throw EX(15, 0);
     const int length = LengthOf(version);
     onDisk.store(size, std::memory_order_release);
     if (size >= mediaSize + length) {

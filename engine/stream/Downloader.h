@@ -103,8 +103,9 @@ public:
 
     // ---- decoder thread ----
     // Prepares one file (name without ".mova") and starts fetching when it is
-    // incomplete. True when the header may be read at once. Throws EX(581) for a
-    // version above 3 and EX(14, missing MiB, volume + U+200E) when space is short.
+    // incomplete. True when the header may be read at once. Throws EX(15) for a
+    // version byte above 3 on disk (a damaged header) and EX(14, missing MiB,
+    // volume + U+200E) when space is short.
     bool Open(const QString& name, int64_t mediaSize, int32_t hostMask);
     // Stops the sequence and waits until it is idle.
     void Stop();

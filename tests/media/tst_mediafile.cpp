@@ -120,9 +120,10 @@ private slots:
         QTest::newRow("v0 cut short") << Header(0, kId).left(184) << 12 << 99 << 0 << 0;
         QByteArray v4 = v3;
         v4[0] = 4;
-        QTest::newRow("v4") << v4 << 581 << 0 << 0 << 0;
+        // No such version is ever on disk whole: a damaged header, not a newer file.
+        QTest::newRow("v4 is damage") << v4 << 15 << 0 << 0 << 0;
         v4[0] = char(0xFF);
-        QTest::newRow("v255") << v4 << 581 << 0 << 0 << 0;
+        QTest::newRow("v255 is damage") << v4 << 15 << 0 << 0 << 0;
         for (int version = 0; version <= 3; ++version)
             QTest::addRow("packer's v%d", version)
                 << MakeHeader(version, kId) << 0 << 0 << version << HeaderLength(version);

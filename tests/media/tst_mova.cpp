@@ -439,10 +439,16 @@ private slots:
             << p1 << 7 << true << qint64(4000000) << 16 << qint64(1) << qint64(12);
         QTest::newRow("forward from the start")
             << p1 << 7 << true << qint64(0) << 16 << qint64(0) << qint64(6);
+        QTest::newRow("at or before picks b")
+            << p1 << 7 << true << qint64(5000000) << kSeekAtOrBefore << qint64(0) << qint64(6);
+        QTest::newRow("at or before picks b, whatever the cursor")
+            << p1 << 7 << true << qint64(1000000) << kSeekAtOrBefore << qint64(13) << qint64(0);
         // No seek point at or before the target.
         const QString p2 = QStringLiteral("0 1 0 1 0 2 0 1 0");
         QTest::newRow("no b, nearest") << p2 << 5 << true << qint64(0) << 0 << qint64(0) << qint64(5);
         QTest::newRow("no b, back") << p2 << 5 << true << qint64(1000000) << 1 << qint64(9) << qint64(5);
+        QTest::newRow("no b, at or before takes f")
+            << p2 << 5 << true << qint64(0) << kSeekAtOrBefore << qint64(0) << qint64(5);
         QTest::newRow("no f: the end") << QStringLiteral("2 0 1 0 1 0 1 0") << 4 << true << qint64(3000000)
                                        << 0 << qint64(0) << qint64(8);
         // Audio only: T / D whatever the mode, bounded by the end.

@@ -339,7 +339,7 @@ private slots:
         QTest::addColumn<bool>("hasHeader");
         QTest::newRow("other item") << "id" << 15 << 0 << false;
         QTest::newRow("183 bytes") << "cut183" << 12 << 99 << false;
-        QTest::newRow("version 4") << "v4" << 581 << 0 << false;
+        QTest::newRow("version 4 (damage)") << "v4" << 15 << 0 << false;
         QTest::newRow("container cut short") << "cut200" << 602 << AVERROR_EXIT << true;
     }
     void inspectErrors() {

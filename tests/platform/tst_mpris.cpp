@@ -94,6 +94,16 @@ QVariant LastChange(const QList<QVariantMap>& changes, const QString& name) {
     return {};
 }
 
+// The service is registered off the main thread: waits (with the events running,
+// which carry the outcome here) until it has a name.
+bool OnBus(MediaSession& session) {
+    QElapsedTimer timer;
+    timer.start();
+    while (session.ServiceName().isEmpty() && timer.elapsed() < 10000)
+        QTest::qWait(5);
+    return !session.ServiceName().isEmpty();
+}
+
 } // namespace
 
 class TestMpris : public QObject {
@@ -111,6 +121,7 @@ private slots:
     void seek_data();
     void seek();
     void seeked();
+    void positionToTheMillisecond();
     void volumeAndRate();
     void dbusSend();
     void nameTaken();
@@ -123,6 +134,7 @@ void TestMpris::init() {
 
 void TestMpris::identity() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     QCOMPARE(session.ServiceName(), kService);
     Client client;
     QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel")));
@@ -160,6 +172,7 @@ void TestMpris::requests() {
     QFETCH(bool, itemOpen);
     QFETCH(QString, expected);
     MediaSession session;
+    QVERIFY(OnBus(session));
     if (itemOpen) session.SetItem(kItem, QStringLiteral("Lesson"), 60);
     QStringList sent;
     connect(&session, &MediaSession::PlayPauseRequested,
@@ -177,6 +190,7 @@ void TestMpris::requests() {
 // Every property read over the bus tells what the window last fed in.
 void TestMpris::followsTheFeeder() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     Client client;
     QCOMPARE(client.Get(kPlayer, QStringLiteral("PlaybackStatus")), QVariant(QStringLiteral("Stopped")));
     QCOMPARE(client.Get(kPlayer, QStringLiteral("Metadata")), QVariant(QVariantMap()));
@@ -196,7 +210,9 @@ void TestMpris::followsTheFeeder() {
     QCOMPARE(metadata.value(QStringLiteral("xesam:title")), QVariant(QStringLiteral("Lesson 3: Vectors")));
     QCOMPARE(metadata.value(QStringLiteral("mpris:length")), QVariant(qlonglong(125000000)));
     QCOMPARE(metadata.size(), 3);
-    QCOMPARE(client.Get(kPlayer, QStringLiteral("Position")), QVariant(qlonglong(42000000)));
+    // Playing: the position runs on from the second reported, within that second.
+    const qlonglong playing = client.Get(kPlayer, QStringLiteral("Position")).toLongLong();
+    QVERIFY2(playing >= 42000000 && playing < 43000000, qPrintable(QString::number(playing)));
     for (const char* name : {"CanPlay", "CanPause", "CanSeek"})
         QCOMPARE(client.Get(kPlayer, QLatin1String(name)), QVariant(true));
 
@@ -224,6 +240,7 @@ void TestMpris::followsTheFeeder() {
 // Changes are announced as they happen, once each; the position is not.
 void TestMpris::propertiesChanged() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     Client client;
     QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
     session.SetItem(kItem, QStringLiteral("Lesson"), 90);
@@ -284,6 +301,7 @@ void TestMpris::onlyChangesAnnounced() {
     QFETCH(QStringList, steps);
     QFETCH(int, announced);
     MediaSession session;
+    QVERIFY(OnBus(session));
     Client client;
     QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
     const QMap<QString, MediaSession::Status> statuses{
@@ -318,6 +336,7 @@ void TestMpris::onlyChangesAnnounced() {
 // does with the request: the status read back follows each press.
 void TestMpris::playPauseToggles() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     session.SetItem(kItem, QStringLiteral("Lesson"), 90);
     session.SetStatus(MediaSession::Status::Paused);
     bool playing = false;
@@ -369,6 +388,7 @@ void TestMpris::seek() {
     QFETCH(qlonglong, microseconds);
     QFETCH(QString, expected);
     MediaSession session;
+    QVERIFY(OnBus(session));
     session.SetItem(kItem, QStringLiteral("Lesson"), 90);
     session.SetPosition(40);
     QStringList sent;
@@ -394,6 +414,7 @@ void TestMpris::seek() {
 
 void TestMpris::seeked() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     session.SetItem(kItem, QStringLiteral("Lesson"), 90);
     Client client;
     QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
@@ -405,8 +426,46 @@ void TestMpris::seeked() {
     QTRY_COMPARE(client.seeks, (QList<qlonglong>{77000000, 5000000}));
 }
 
+// The position read while playing is the second last reported and the time played
+// since, at the playback rate, to the millisecond; it never runs into a second that
+// has not been reported; paused, it stands.
+void TestMpris::positionToTheMillisecond() {
+    MediaSession session;
+    QVERIFY(OnBus(session));
+    Client client;
+    auto position = [&] { return client.Get(kPlayer, QStringLiteral("Position")).toLongLong(); };
+    session.SetItem(kItem, QStringLiteral("Lesson"), 90);
+    session.SetStatus(MediaSession::Status::Playing);
+    session.SetPosition(7);
+    QTest::qWait(300);
+    const qlonglong on = position();
+    QVERIFY2(on >= 7300000 && on < 8000000, qPrintable(QString::number(on)));
+    QCOMPARE(on % 1000, 0); // whole milliseconds
+    QTest::qWait(1000);
+    QCOMPARE(position(), qlonglong(7999000)); // the next second is not reported yet
+    session.SetPosition(8);
+    session.SetStatus(MediaSession::Status::Paused);
+    const qlonglong paused = position();
+    QVERIFY(paused >= 8000000 && paused < 8100000);
+    QTest::qWait(300);
+    QCOMPARE(position(), paused);
+    // Twice the speed: twice the time played.
+    session.SetRate(2.0);
+    session.SetPosition(20);
+    session.SetStatus(MediaSession::Status::Playing);
+    QTest::qWait(200);
+    const qlonglong fast = position();
+    QVERIFY2(fast >= 20400000 && fast < 21000000, qPrintable(QString::number(fast)));
+    // A jump is announced where it landed.
+    session.Seeked(3);
+    QTRY_COMPARE(client.seeks.size(), 1);
+    QVERIFY2(client.seeks[0] >= 3000000 && client.seeks[0] < 3100000,
+             qPrintable(QString::number(client.seeks[0])));
+}
+
 void TestMpris::volumeAndRate() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     Client client;
     session.SetVolume(50);
     QCOMPARE(client.Get(kPlayer, QStringLiteral("Volume")), QVariant(0.5));
@@ -431,6 +490,7 @@ void TestMpris::volumeAndRate() {
 // What a user's script sees, through the bus's own command-line client.
 void TestMpris::dbusSend() {
     MediaSession session;
+    QVERIFY(OnBus(session));
     session.SetItem(kItem, QStringLiteral("Lesson"), 90);
     session.SetStatus(MediaSession::Status::Playing);
     int toggles = 0;
@@ -468,6 +528,8 @@ void TestMpris::nameTaken() {
     QVERIFY(other.registerService(kService));
     {
         MediaSession session;
+        QVERIFY(OnBus(session));
+        QVERIFY(OnBus(session));
         const QString own =
             kService + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
         QCOMPARE(session.ServiceName(), own);
@@ -487,12 +549,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_MPRIS_PROBE")) {
         QCoreApplication app(argc, argv);
         MediaSession session;
+        // The attempt to reach the bus ends (here at once: there is none).
+        QElapsedTimer timer;
+        timer.start();
+        while (!session.BusSettled() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         session.SetItem(kItem, QStringLiteral("Lesson"), 90);
         session.SetStatus(MediaSession::Status::Playing);
         session.Seeked(3);
         session.SetVolume(20);
         session.ClearItem();
-        return session.ServiceName().isEmpty() && session.PlaybackStatus() == MediaSession::Status::Stopped
+        return session.BusSettled() && session.ServiceName().isEmpty() &&
+                       session.PlaybackStatus() == MediaSession::Status::Stopped
                    ? 0
                    : 1;
     }

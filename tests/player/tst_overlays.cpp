@@ -108,7 +108,7 @@ void TestOverlays::catalogue_data() {
     QTest::newRow("3 network") << 3 << 99 << none << "App Net %1." << L{"99"} << "App Net 99." << 1
                                << "Net Help"
                                << "errors#net99" << false;
-    QTest::newRow("4 audio") << 4 << 7 << none << "App Aduio %1." << L{"7"} << "App Aduio 7." << 1
+    QTest::newRow("4 audio") << 4 << 7 << none << "App Aduio %1." << L{"7"} << "App Aduio 7." << 4 + 1
                              << "Err Help"
                              << "settings#aud-err" << false;
     QTest::newRow("5 exam first") << 5 << 0 << none << "App Exam." << L{} << "App Exam." << 16 << none << none
@@ -223,7 +223,7 @@ void TestOverlays::errorPage_data() {
         << 550 << 0 << none << "App UpReq." << L{"App DL"} << true << false << "../#p1";
     QTest::newRow("3 with 99") << 3 << 99 << none << "App Net 99." << L{"Net Help"} << true << false
                                << "errors#net99";
-    QTest::newRow("4") << 4 << 1 << none << "App Aduio 1." << L{"Err Help"} << true << false
+    QTest::newRow("4") << 4 << 1 << none << "App Aduio 1." << L{"Retry", "Err Help"} << true << false
                        << "settings#aud-err";
     QTest::newRow("5: go to the exam")
         << 5 << 0 << none << "App Exam." << L{"Go to Exam"} << true << false << none;

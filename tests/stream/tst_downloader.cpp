@@ -211,6 +211,8 @@ private slots:
         QCOMPARE(FileDigest(file.fileName()), Digest(item.data));
     }
 
+    // A version byte above 3 on disk is a damaged header (the hosts answer 581
+    // themselves for an item that needs a newer program): refused as damaged.
     void versionAboveThreeIsRefused() {
         const Item item = Serve(1000);
         QByteArray bytes = item.data.left(500);
@@ -222,7 +224,7 @@ private slots:
             source.Open(item.name, item.mediaSize, 1);
             QFAIL("no error");
         } catch (const EX& error) {
-            QCOMPARE(error.code, 581);
+            QCOMPARE(error.code, 15);
             QCOMPARE(error.detail, 0);
         }
         QVERIFY(!source.Busy());

@@ -224,6 +224,8 @@ private slots:
     void resumeOnlyAfterASecond();
     void deleteItemFiles();
     void retryAndRedownload();
+    void damagedFile_data();
+    void damagedFile();
     void treeRebuilt();
     void onlineExam();
     void refusedExamLocksNothing_data();
@@ -1232,7 +1234,8 @@ void TestItems::retryAndRedownload() {
     QVERIFY(!error->RetryButton()->isHidden());
     QVERIFY(!error->RedownloadButton()->isHidden());
     QCOMPARE(win->Media(), row);
-    QVERIFY(!win->Current());
+    QCOMPARE(win->Current(), row); // the failed row stays current
+    QVERIFY(row->Current());
 
     error->RetryButton()->click();
     QCOMPARE(win->Current(), row);
@@ -1247,6 +1250,62 @@ void TestItems::retryAndRedownload() {
     QVERIFY(Until([&] { return win->Player()->MediaActive() && win->Playing() && win->Position() >= 1; }));
     QVERIFY(!error->isVisible());
     QTRY_COMPARE(FileDigest(file), FileDigest(Served(kShort)));
+}
+
+void TestItems::damagedFile_data() {
+    QTest::addColumn<int>("at"); // the header byte changed
+    QTest::addColumn<int>("value");
+    QTest::newRow("digest no longer matches") << 40 << -1;
+    QTest::newRow("a digest byte") << 170 << -1;
+    QTest::newRow("the identifier") << 15 << -1;
+    QTest::newRow("version byte 4") << 0 << 4;
+    QTest::newRow("version byte 255") << 0 << 255;
+}
+
+// A local file made by the pack tool whose header was damaged afterwards: not a
+// file of a newer version, but a damaged one. The learner sees the damaged-file
+// message with Redownload at once, the row stays current, and pressing the row
+// again tries it anew.
+void TestItems::damagedFile() {
+    QFETCH(int, at);
+    QFETCH(int, value);
+    const QString file = course + "/" + kShort + ".mova";
+    QFile::remove(file);
+    QVERIFY(QFile::copy(Served(kShort), file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(at));
+        char byte = 0;
+        QVERIFY(f.getChar(&byte));
+        QVERIFY(f.seek(at));
+        QVERIFY(f.putChar(value < 0 ? char(byte ^ 0x5a) : char(value)));
+    }
+    const QByteArray damaged = FileDigest(file);
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    MError* error = win->Player()->ErrorPage();
+    WContent* row = Row(*win, kShort);
+    QVERIFY(Press(row));
+    QVERIFY(Until([&] { return error->isVisible(); }, 1000));
+    QCOMPARE(error->Message(), QCoreApplication::translate("MError", "File Parse."));
+    QVERIFY(!error->RedownloadButton()->isHidden());
+    QVERIFY(!win->Player()->MediaActive());
+    QCOMPARE(win->Current(), row);
+    QVERIFY(row->Current());
+    QCOMPARE(FileDigest(file), damaged); // nothing is written over it unasked
+
+    // Pressed again: opened anew, and refused again.
+    QVERIFY(Press(row));
+    QVERIFY(!error->isVisible());
+    QVERIFY(Until([&] { return error->isVisible(); }, 1000));
+    QCOMPARE(error->Message(), QCoreApplication::translate("MError", "File Parse."));
+    QCOMPARE(win->Current(), row);
+
+    // Another row takes the highlight.
+    QVERIFY(Press(Row(*win, kText)));
+    QCOMPARE(win->Current(), Row(*win, kText));
+    QVERIFY(!row->Current());
 }
 
 // The window lets go of the rows when the tree is rebuilt, before they are deleted.

@@ -52,6 +52,12 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(WinAction)
 Q_DECLARE_METATYPE(ShowAs)
@@ -218,6 +224,8 @@ private slots:
     void pauseOnDeactivate();
     void savedVolumeReachesDecoder();
     void endOfMediaAndError();
+    void noSoundServer();
+    void busThatNeverAnswers();
     void closeStopsDecoderAndSaves_data();
     void closeStopsDecoderAndSaves();
     void closeWhileBuilding();
@@ -925,6 +933,64 @@ void TestWin::endOfMediaAndError() {
     QCOMPARE(win.Position(), 0);
 }
 
+// This test program run again as a child with `probe` set (its main() then runs
+// that probe instead of the tests) and the environment changed by `env`. Its exit
+// status and what it printed; -1 when it did not end by itself within `ms`.
+static int RunProbe(const QString& probe, const QMap<QString, QString>& env, int ms, QString* out) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_WIN_PROBE"), probe);
+    for (auto it = env.begin(); it != env.end(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    const bool ended = process.waitForFinished(ms);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    *out = QString::fromLocal8Bit(process.readAll());
+    return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The sound server cannot be reached: the item's run ends with the audio output's
+// error, which the window shows (with Retry) within a few seconds instead of the
+// loading page spinning on.
+void TestWin::noSoundServer() {
+    QString out;
+    const int status =
+        RunProbe(QStringLiteral("nosound"),
+                 {{QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + tmp.filePath("no-server")},
+                  {QStringLiteral("QUORVEL_PROBE_MEDIA"), media}},
+                 60000, &out);
+    QVERIFY2(status == 0, qPrintable(out));
+}
+
+// A session bus that takes connections and never answers: the window comes up and
+// its events run all the same (the media controls wait for the bus on a thread of
+// their own).
+void TestWin::busThatNeverAnswers() {
+    const QString path = tmp.filePath(QStringLiteral("silent-bus"));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(silent, 16) == 0); // connections wait in the backlog, unanswered
+    QString out;
+    // The bus library waits 25 s for an answer before it gives up; the window is up
+    // in well under a second without one.
+    const int status = RunProbe(
+        QStringLiteral("silentbus"),
+        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path}}, 15000, &out);
+    ::close(silent);
+    QVERIFY2(status == 0, qPrintable(QStringLiteral("status %1: %2").arg(status).arg(out)));
+}
+
 void TestWin::closeStopsDecoderAndSaves_data() {
     QTest::addColumn<bool>("playing");
     QTest::newRow("an item playing") << true;
@@ -1106,5 +1172,54 @@ void TestWin::dropPackage() {
     QVERIFY(list->Rows().isEmpty());
 }
 
-QTEST_MAIN(TestWin)
+// The probes that RunProbe starts. They end with _Exit: the toolkit's bus thread may
+// still be waiting for a bus that never answers, and nothing needs saving.
+static int Probe(const QString& kind, int argc, char** argv) {
+    QApplication app(argc, argv);
+    QuorvelInitResources();
+    QTemporaryDir dir;
+    if (!dir.isValid() || !OpenDatabase(dir.filePath(QStringLiteral("data")))) return 2;
+    qApp->setStyleSheet(AppStyleSheet(Branding));
+    auto win = std::make_unique<Win>();
+    if (kind == QLatin1String("silentbus")) {
+        // Up, and its events run, while the bus has not answered.
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        Pass(300);
+        std::printf("visible %d, events %d, bus name \"%s\"\n", win->isVisible(), ran,
+                    qPrintable(win->Session()->ServiceName()));
+        std::fflush(stdout);
+        std::_Exit(win->isVisible() && ran && win->Session()->ServiceName().isEmpty() ? 0 : 1);
+    }
+    if (kind == QLatin1String("nosound")) {
+        const QString folder = qEnvironmentVariable("QUORVEL_PROBE_MEDIA");
+        win->MediaDecoder()->SetCourse(folder, QString(), {});
+        win->MediaDecoder()->Open(winfixture::Item(folder, V2, 2));
+        MError* error = win->Player()->ErrorPage();
+        QElapsedTimer clock;
+        clock.start();
+        while (!error->isVisible() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::printf("error page %d after %lld ms: \"%s\", retry %d\n", error->isVisible(), clock.elapsed(),
+                    qPrintable(error->Message()), !error->RetryButton()->isHidden());
+        std::fflush(stdout);
+        const QString expected = QCoreApplication::translate("MError", "App Aduio %1.");
+        std::_Exit(error->isVisible() && error->Message().startsWith(expected.left(expected.indexOf('%'))) &&
+                           !error->RetryButton()->isHidden() && !win->Player()->MediaActive()
+                       ? 0
+                       : 1);
+    }
+    return 3;
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("QUORVEL_WIN_PROBE"))
+        std::_Exit(Probe(qEnvironmentVariable("QUORVEL_WIN_PROBE"), argc, argv));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestWin test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_win.moc"

@@ -104,6 +104,8 @@ private slots:
     void initTestCase();
     void init();
     void mediaControls();
+    void seekLandsWhereAsked_data();
+    void seekLandsWhereAsked();
     void keepAwake();
     void mediaKey();
     void stopDuringExam();
@@ -132,7 +134,7 @@ void TestWinDesktop::init() {
 
 void TestWinDesktop::mediaControls() {
     Win win;
-    QVERIFY(!win.Session()->ServiceName().isEmpty());
+    QTRY_VERIFY(!win.Session()->ServiceName().isEmpty()); // registered off the main thread
     Controls controls(win.Session()->ServiceName());
     QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
 
@@ -183,6 +185,62 @@ void TestWinDesktop::mediaControls() {
     QVERIFY(!win.Playing());
     QCOMPARE(controls.Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
     QTRY_COMPARE(win.MediaDecoder()->Pending(), 0);
+}
+
+void TestWinDesktop::seekLandsWhereAsked_data() {
+    QTest::addColumn<int>("to"); // SetPosition to this second
+    QTest::addColumn<int>("by"); // then Seek by this many seconds (0: none)
+    QTest::addColumn<int>("expected");
+    QTest::newRow("to 3 s") << 3 << 0 << 3;
+    QTest::newRow("to 5 s") << 5 << 0 << 5;
+    QTest::newRow("to 11 s") << 11 << 0 << 11;
+    QTest::newRow("to 11 s, then back 6 s") << 11 << -6 << 5;
+    QTest::newRow("to 5 s, then on 7 s") << 5 << 7 << 12;
+    QTest::newRow("to 30 s, then back 27 s") << 30 << -27 << 3;
+}
+
+// The desktop's seeks land on the second asked for, not on a seek point near it
+// (the test video has one every second; the step forward's rule would pick the one
+// before 12 s coming from 5 s), paused so that the position stands still; what the
+// bus then reads is that second. Played on, the position reads to the millisecond.
+void TestWinDesktop::seekLandsWhereAsked() {
+    QFETCH(int, to);
+    QFETCH(int, by);
+    QFETCH(int, expected);
+    Config::Get().ppause = false; // the offscreen window's focus changes leave playback alone
+    // From the start, not from where the last row left it: the position reaches `to`
+    // only through the seek, which is done then (a seek asked while one is pending
+    // is ignored).
+    Config::Get().pcont = false;
+    Win win;
+    QTRY_VERIFY(!win.Session()->ServiceName().isEmpty());
+    Controls controls(win.Session()->ServiceName());
+    QVERIFY(winfixture::Open(win, media, winfixture::Item(media, V40, 40)));
+    const QString track = MediaSession::TrackPath(QByteArray::fromHex(V40));
+    QVERIFY(controls.Player(QStringLiteral("Pause")));
+    QTRY_VERIFY(!win.Playing());
+
+    QVERIFY(controls.Player(QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(track)),
+                                                            QVariant::fromValue(qint64(to) * 1000000)}));
+    QTRY_COMPARE_WITH_TIMEOUT(win.Position(), to, 5000);
+    if (by != 0) {
+        QVERIFY(controls.Player(QStringLiteral("Seek"), {QVariant::fromValue(qint64(by) * 1000000)}));
+        QTRY_COMPARE_WITH_TIMEOUT(win.Position(), expected, 5000);
+    }
+    winfixture::Pass(500); // nothing moves it on while paused
+    QCOMPARE(win.Position(), expected);
+    QCOMPARE(int(win.Session()->PlaybackStatus()), int(MediaSession::Status::Paused));
+    QCOMPARE(controls.Get(QStringLiteral("Position")).toLongLong(), qint64(expected) * 1000000);
+
+    // Played on: read to the millisecond, not in whole seconds.
+    QVERIFY(controls.Player(QStringLiteral("Play")));
+    QTRY_VERIFY(win.Playing());
+    bool between = false;
+    for (int i = 0; i < 20 && !between; ++i) {
+        winfixture::Pass(70);
+        between = controls.Get(QStringLiteral("Position")).toLongLong() % 1000000 != 0;
+    }
+    QVERIFY(between);
 }
 
 // While a video plays the screen saver is held off; while audio plays only the
