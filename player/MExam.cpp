@@ -1,6 +1,8 @@
 #include "player/MExam.h"
 
+#include "app/Config.h"
 #include "app/MetaStore.h"
+#include "app/WDialog.h"
 #include "player/BLoad.h"
 #include "player/WQuestion.h"
 
@@ -53,7 +55,8 @@ MExam::MExam(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    setLayoutDirection(Qt::RightToLeft);
+    // The page reads in the interface language's direction.
+    setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     setStyleSheet(kPageStyle);
 
     timer->setObjectName(QStringLiteral("timer"));
@@ -127,6 +130,7 @@ void MExam::Build() {
     const ExamData& data = item->Data();
     auto* page = new QWidget;
     content = page;
+    page->setLayoutDirection(layoutDirection());
     page->setStyleSheet(kContentStyle);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -141,7 +145,8 @@ void MExam::Build() {
     headLayout->addWidget(title);
     conditions = nullptr;
     const QString features =
-        ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time, data.wait);
+        ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time, data.wait,
+                           layoutDirection() == Qt::LeftToRight);
     if (!features.isEmpty()) {
         conditions = MakeLabel(QStringLiteral("feature"), features, head);
         headLayout->addWidget(conditions);
@@ -200,7 +205,7 @@ void MExam::Build() {
     retryTimer->setTimerType(Qt::VeryCoarseTimer);
     retryTimer->setInterval(tickMs);
     connect(start, &BLoad::Clicked, this, &MExam::Start);
-    connect(end, &BLoad::Clicked, this, &MExam::End);
+    connect(end, &BLoad::Clicked, this, &MExam::AskEnd);
 }
 
 void MExam::Start() {
@@ -278,7 +283,34 @@ void MExam::ExamTickNow() {
     if (!tick.last) return;
     examTimer->stop();
     timeOver->show();
-    end->Click();
+    // The time ends the exam without a question: one still open goes away.
+    if (ask) {
+        ask->close();
+        ask->deleteLater();
+    }
+    End();
+}
+
+void MExam::AskEnd() {
+    if (!item || !item->Active()) return;
+    int unanswered = 0;
+    for (WQuestion* q : questions)
+        if (q->Chosen() < 0) ++unanswered;
+    if (unanswered == 0) {
+        End();
+        return;
+    }
+    // Questions left open: the learner goes back to them or ends the exam as it is.
+    if (ask) ask->deleteLater();
+    auto* dialog = new WDialog(this);
+    dialog->setObjectName(QStringLiteral("unanswered"));
+    ask = dialog;
+    QPointer<MExam> self(this);
+    dialog->AddButton(tr("Back to the Exam"));
+    dialog->AddButton(tr("End Exam"), [self] {
+        if (self) self->End();
+    });
+    dialog->SetMessage(UnansweredText(unanswered), true);
 }
 
 void MExam::End() {
