@@ -30,6 +30,11 @@ const QString kContentStyle = QStringLiteral(
     "14px; font-weight: bold}#error {color: #B05; font-size: 14px; font-weight: bold}#head {background: "
     "#EEE; border-radius: 3px}");
 
+// The strip at the bottom edge that holds the timer badge (and, in the player
+// area, the side toggle beside it): the content scrolls above it, so neither ever
+// covers End or the result.
+constexpr int kBadgeStrip = 48;
+
 // A label of the page: its text as given, what a screen reader reads as plain text.
 void SetLabel(QLabel* label, const QString& html) {
     label->setText(html);
@@ -58,6 +63,7 @@ MExam::MExam(QWidget* parent)
     // The page reads in the interface language's direction.
     setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     setStyleSheet(kPageStyle);
+    SetTopSpace(0);
 
     timer->setObjectName(QStringLiteral("timer"));
     timer->setStyleSheet(QStringLiteral(
@@ -67,6 +73,10 @@ MExam::MExam(QWidget* parent)
     timer->adjustSize();
     timer->hide();
     hide();
+}
+
+void MExam::SetTopSpace(int top) {
+    setViewportMargins(0, top, 0, kBadgeStrip);
 }
 
 void MExam::SetClock(std::function<qint64()> clock, int interval) {
@@ -382,7 +392,7 @@ bool MExam::RetryTickNow() {
 
 void MExam::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    timer->move(18, height() - 48);
+    timer->move(18, height() - kBadgeStrip);
 }
 
 void MExam::hideEvent(QHideEvent* event) {

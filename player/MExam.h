@@ -40,6 +40,10 @@ public:
     // The course's data folder, the base of question pictures.
     void SetFolder(const QDir& directory) { folder = directory; }
     const QDir& Folder() const { return folder; }
+    // The height of the title bar over the top of the page: the page's content
+    // starts below it. The strip along the bottom edge, where the timer badge and
+    // the player's side toggle float, always stays clear of the content too.
+    void SetTopSpace(int top);
     // Without a start check an online exam's Start fails as an unreachable service.
     void SetStartCheck(StartCheck check) { startCheck = std::move(check); }
     // now: seconds since 1970-01-01 UTC; tickMs: the interval of both countdowns.
