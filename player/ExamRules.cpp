@@ -115,12 +115,14 @@ QString ExamConditionsHtml(bool passed, bool prerequisite, int mark, int time, i
     if (mark != 0)
         parts << part(plain, QChar(0xE002), QCoreApplication::translate("MExam", "Pass mark: %1%").arg(mark));
     if (time != 0)
-        parts << part(plain, QChar(0xE000), QCoreApplication::translate("MExam", "Exam time: %n minute(s)", nullptr, time));
+        parts << part(plain, QChar(0xE000),
+                      QCoreApplication::translate("MExam", "Exam time: %n minute(s)", nullptr, time));
     if (wait != 0)
-        parts << part(plain, QChar(0xE003), QCoreApplication::translate("MExam", "Retake after: %1").arg(WaitText(wait)));
+        parts << part(plain, QChar(0xE003),
+                      QCoreApplication::translate("MExam", "Retake after: %1").arg(WaitText(wait)));
     if (parts.isEmpty()) return {};
-    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") + Mark(ltr) +
-           parts.join(QStringLiteral("     ")) + QStringLiteral("</div>");
+    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
+           Mark(ltr) + parts.join(QStringLiteral("     ")) + QStringLiteral("</div>");
 }
 
 QString ClockText(qint64 seconds) {

@@ -154,9 +154,8 @@ void MExam::Build() {
     title = MakeLabel(QString(), ExamTitleHtml(data.name), head);
     headLayout->addWidget(title);
     conditions = nullptr;
-    const QString features =
-        ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time, data.wait,
-                           layoutDirection() == Qt::LeftToRight);
+    const QString features = ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time,
+                                                data.wait, layoutDirection() == Qt::LeftToRight);
     if (!features.isEmpty()) {
         conditions = MakeLabel(QStringLiteral("feature"), features, head);
         headLayout->addWidget(conditions);

@@ -41,20 +41,30 @@ ExamData ControlsExam(bool farsi) {
     };
     if (farsi) {
         exam.name = QStringLiteral("آزمون کنترل‌های پخش");
-        exam.questions << question(1, QStringLiteral("فاصله‌های نوار پیشرفت چه چیزی را نشان می‌دهند؟"),
-                                   {QStringLiteral("مرز فصل‌های درس"), QStringLiteral("دانلود کند"),
-                                    QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ چیز")})
-                       << question(2, QStringLiteral("کدام کلید پخش را متوقف و دوباره آغاز می‌کند؟"),
-                                   {QStringLiteral("فاصله"), QStringLiteral("ورود"), QStringLiteral("تب"),
-                                    QStringLiteral("گریز")})
-                       << question(3, QStringLiteral("فایل‌های آفلاین درس کجا نگه داشته می‌شوند؟"),
-                                   {QStringLiteral("در پوشه دوره"), QStringLiteral("در حافظه موقت"),
-                                    QStringLiteral("روی سرور"), QStringLiteral("هیچ جا")});
+        exam.questions
+            << question(1,
+                        QStringLiteral("فاصله‌های نوار پیشرفت چه چیزی را نشان "
+                                       "می‌دهند؟"),
+                        {QStringLiteral("مرز فصل‌های درس"), QStringLiteral("دانلود کند"),
+                         QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ چیز")})
+            << question(
+                   2,
+                   QStringLiteral(
+                       "کدام کلید پخش را متوقف و دوباره آغاز می‌کند؟"),
+                   {QStringLiteral("فاصله"), QStringLiteral("ورود"), QStringLiteral("تب"),
+                    QStringLiteral("گریز")})
+            << question(
+                   3,
+                   QStringLiteral(
+                       "فایل‌های آفلاین درس کجا نگه داشته می‌شوند؟"),
+                   {QStringLiteral("در پوشه دوره"), QStringLiteral("در حافظه موقت"),
+                    QStringLiteral("روی سرور"), QStringLiteral("هیچ جا")});
     } else {
         exam.name = QStringLiteral("Checkpoint: the player's controls");
         exam.questions << question(1, QStringLiteral("What do the gaps in the seek bar mark?"),
-                                   {QStringLiteral("The chapters of the lesson"), QStringLiteral("A slow download"),
-                                    QStringLiteral("Skipped lessons"), QStringLiteral("Nothing")})
+                                   {QStringLiteral("The chapters of the lesson"),
+                                    QStringLiteral("A slow download"), QStringLiteral("Skipped lessons"),
+                                    QStringLiteral("Nothing")})
                        << question(2, QStringLiteral("Which key pauses and resumes playback?"),
                                    {QStringLiteral("Space"), QStringLiteral("Enter"), QStringLiteral("Tab"),
                                     QStringLiteral("Escape")})
@@ -117,7 +127,8 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     if (!data.isValid() || !OpenDatabase(data.filePath(QStringLiteral("db")))) return 1;
     for (const bool farsi : {false, true}) {
-        const QString exam = folder.filePath(farsi ? QStringLiteral("exam-fa.png") : QStringLiteral("exam.png"));
+        const QString exam =
+            folder.filePath(farsi ? QStringLiteral("exam-fa.png") : QStringLiteral("exam.png"));
         if (!DrawExam(exam, farsi)) return 1;
         std::printf("%s\n", qPrintable(exam));
     }

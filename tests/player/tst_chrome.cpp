@@ -7,6 +7,7 @@
 #include "engine/surfaces/MImage.h"
 #include "engine/surfaces/MVideo.h"
 #include "player/BButton.h"
+#include "player/BLoad.h"
 #include "player/ChromeRules.h"
 #include "player/ExamItem.h"
 #include "player/LTime.h"
@@ -14,35 +15,34 @@
 #include "player/MExam.h"
 #include "player/MLoad.h"
 #include "player/MText.h"
-#include "player/BLoad.h"
-#include "player/WQuestion.h"
 #include "player/SVGIconEngine.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "player/WQuestion.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
 #include "tests/RgbFrame.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
-#include <QAbstractTextDocumentLayout>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSqlDatabase>
-#include <QTextBlock>
 #include <QDesktopServices>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 
@@ -801,9 +801,11 @@ void TestChrome::pagesClearOfChrome() {
     quiz.name = QStringLiteral("Checkpoint");
     quiz.time = 5;
     for (int n = 1; n <= 6; ++n)
-        quiz.questions << ExamQuestion{QByteArray(11, 'q') + char(n), QStringLiteral("Question %1").arg(n),
-                                       QString(),
-                                       {QStringLiteral("right"), QStringLiteral("wrong"), QStringLiteral("no")}};
+        quiz.questions << ExamQuestion{
+            QByteArray(11, 'q') + char(n),
+            QStringLiteral("Question %1").arg(n),
+            QString(),
+            {QStringLiteral("right"), QStringLiteral("wrong"), QStringLiteral("no")}};
     ExamItem exam(quiz, false);
     main.ShowExam(&exam);
     MExam* page = main.ExamPage();
@@ -813,8 +815,10 @@ void TestChrome::pagesClearOfChrome() {
     const QRect view = InArea(page->viewport(), &main);
     // The heading, at the top of the page, in full sight below the bar.
     const QRect title = InArea(page->TitleLabel(), &main);
-    QVERIFY2(view.contains(title) && !title.intersects(head),
-             qPrintable(QStringLiteral("title %1,%2 head bottom %3").arg(title.x()).arg(title.y()).arg(head.bottom())));
+    QVERIFY2(
+        view.contains(title) && !title.intersects(head),
+        qPrintable(
+            QStringLiteral("title %1,%2 head bottom %3").arg(title.x()).arg(title.y()).arg(head.bottom())));
 
     // Clear of the chrome at every scroll position: the part of `widget` in sight.
     const auto clear = [&](QWidget* widget, const char* what) {
@@ -826,8 +830,9 @@ void TestChrome::pagesClearOfChrome() {
             const QRect shown = InArea(widget, &main) & view;
             if (!shown.isEmpty()) {
                 seen = true;
-                for (QWidget* chrome : {static_cast<QWidget*>(page->Timer()), static_cast<QWidget*>(main.SideToggle()),
-                                        static_cast<QWidget*>(main.Head())})
+                for (QWidget* chrome :
+                     {static_cast<QWidget*>(page->Timer()), static_cast<QWidget*>(main.SideToggle()),
+                      static_cast<QWidget*>(main.Head())})
                     if (chrome->isVisible())
                         QVERIFY2(!shown.intersects(InArea(chrome, &main)),
                                  qPrintable(QStringLiteral("%1 at scroll %2 under %3")
@@ -858,11 +863,11 @@ void TestChrome::pagesClearOfChrome() {
     QApplication::processEvents();
     MText* text = main.TextPage();
     QCOMPARE(text->verticalScrollBar()->value(), 0);
-    const QRectF block =
-        text->document()->documentLayout()->blockBoundingRect(text->document()->begin());
+    const QRectF block = text->document()->documentLayout()->blockBoundingRect(text->document()->begin());
     const QRect heading = block.toAlignedRect().translated(InArea(text->viewport(), &main).topLeft());
-    QVERIFY2(!heading.intersects(head),
-             qPrintable(QStringLiteral("heading top %1 head bottom %2").arg(heading.top()).arg(head.bottom())));
+    QVERIFY2(
+        !heading.intersects(head),
+        qPrintable(QStringLiteral("heading top %1 head bottom %2").arg(heading.top()).arg(head.bottom())));
 }
 
 void TestChrome::sideIcons() {

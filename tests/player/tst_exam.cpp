@@ -753,7 +753,8 @@ void TestExam::catalogueTexts() {
             kHours.arg(2),
             kDays.arg(2),
             kConditionsOpen +
-                QStringList{kPassedPart, kPreqPart, kMarkPart.arg(60), kTimePart.arg(1), kWaitPart.arg(kHours.arg(2))}
+                QStringList{kPassedPart, kPreqPart, kMarkPart.arg(60), kTimePart.arg(1),
+                            kWaitPart.arg(kHours.arg(2))}
                     .join(QStringLiteral("     ")) +
                 QStringLiteral("</div>"),
             kConditionsOpen + kTimePart.arg(5) + QStringLiteral("</div>"),
@@ -777,17 +778,20 @@ void TestExam::catalogueTexts() {
         QStringLiteral("2 hours"),
         QStringLiteral("2 days"),
         conditionsOpen +
-            QStringList{QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 Passed</span>"),
-                        QStringLiteral("<span style='white-space: nowrap; color: #B05;'>\uE001 Needed for the "
-                                       "lessons after it</span>"),
-                        QStringLiteral("<span style='white-space: nowrap'>\uE002 Pass mark: 60%</span>"),
-                        QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 1 minute</span>"),
-                        QStringLiteral("<span style='white-space: nowrap'>\uE003 Retake after: 2 hours</span>")}
+            QStringList{
+                QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 Passed</span>"),
+                QStringLiteral("<span style='white-space: nowrap; color: #B05;'>\uE001 Needed for the "
+                               "lessons after it</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE002 Pass mark: 60%</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 1 minute</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE003 Retake after: 2 hours</span>")}
                 .join(QStringLiteral("     ")) +
             QStringLiteral("</div>"),
-        conditionsOpen + QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 5 minutes</span></div>"),
-        QStringLiteral("<div style='color:#098'>\u203A You answered 1 of 1 question correctly and reached the "
-                       "pass mark.</div>"),
+        conditionsOpen +
+            QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 5 minutes</span></div>"),
+        QStringLiteral(
+            "<div style='color:#098'>\u203A You answered 1 of 1 question correctly and reached the "
+            "pass mark.</div>"),
         QStringLiteral("<div style='color:#B05'>\u203A You answered 2 of 3 questions correctly and did not "
                        "reach the pass mark.</div>"),
         QStringLiteral("\u203A This exam has no questions."),
@@ -810,7 +814,8 @@ void TestExam::catalogueTexts() {
                  qPrintable(texts.at(i)));
         // The numbers stay in the text.
         for (const QString& number : {QStringLiteral("255")})
-            if (english.at(i).contains(number)) QVERIFY2(texts.at(i).contains(number), qPrintable(texts.at(i)));
+            if (english.at(i).contains(number))
+                QVERIFY2(texts.at(i).contains(number), qPrintable(texts.at(i)));
     }
 }
 
@@ -860,10 +865,11 @@ void TestExam::readingDirection_data() {
     QTest::addColumn<QStringList>("options");
     const QStringList english{QStringLiteral("The chapters"), QStringLiteral("A slow download"),
                               QStringLiteral("Skipped lessons"), QStringLiteral("Nothing")};
-    const QStringList farsi{QStringLiteral("فصل‌ها"), QStringLiteral("دانلود کند"), QStringLiteral("درس‌های رد شده"),
-                            QStringLiteral("هیچ")};
+    const QStringList farsi{QStringLiteral("فصل‌ها"), QStringLiteral("دانلود کند"),
+                            QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ")};
     const QString englishQuestion = QStringLiteral("What do the gaps in the seek bar mark?");
-    const QString farsiQuestion = QStringLiteral("فاصله‌های نوار پیشرفت چه چیزی را نشان می‌دهند؟");
+    const QString farsiQuestion = QStringLiteral(
+        "فاصله‌های نوار پیشرفت چه چیزی را نشان می‌دهند؟");
     QTest::newRow("English") << "English" << true << englishQuestion << english;
     QTest::newRow("English, answers in Persian") << "English" << true << englishQuestion << farsi;
     QTest::newRow("Farsi") << "Farsi" << false << farsiQuestion << farsi;
@@ -896,7 +902,8 @@ void TestExam::readingDirection() {
     if (ltr)
         QVERIFY2(questionInk.front() <= 4, qPrintable(QString::number(questionInk.front())));
     else
-        QVERIFY2(questionInk.back() >= q->TextLabel()->width() - 5, qPrintable(QString::number(questionInk.back())));
+        QVERIFY2(questionInk.back() >= q->TextLabel()->width() - 5,
+                 qPrintable(QString::number(questionInk.back())));
 
     for (int k = 0; k < 4; ++k) {
         QRadioButton* button = q->Option(k);
@@ -924,7 +931,8 @@ void TestExam::readingDirection() {
         if (ltr)
             QVERIFY2(ink.front() <= 4, qPrintable(where + QStringLiteral(" ink from %1").arg(ink.front())));
         else
-            QVERIFY2(ink.back() >= l.width() - 5, qPrintable(where + QStringLiteral(" ink to %1").arg(ink.back())));
+            QVERIFY2(ink.back() >= l.width() - 5,
+                     qPrintable(where + QStringLiteral(" ink to %1").arg(ink.back())));
         // No other answer's label stands between the button and its own.
         for (int j = 0; j < 4; ++j) {
             if (j == k) continue;
