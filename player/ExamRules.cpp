@@ -1,5 +1,6 @@
 #include "player/ExamRules.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -7,24 +8,10 @@
 
 namespace {
 
-// The texts of the page, as the learner reads them.
-const QString kConnection = QStringLiteral("› ارتباط با سرور برقرار نشد.");
-const QString kTimeOver = QStringLiteral("› زمان آزمون پایان یافت.");
-const QString kRetry = QStringLiteral("› شرکت مجدد در آزمون پس از: %1");
-const QString kMinutes = QStringLiteral("%1 دقیقه");
-const QString kHours = QStringLiteral("%1 ساعت");
-const QString kDays = QStringLiteral("%1 روز");
-const QString kPassedResult =
-    QStringLiteral("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
-const QString kFailedResult =
-    QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
-
-// Why an exam cannot be held.
-const QString kNoQuestions = QStringLiteral("\u203A این آزمون سوالی ندارد.");
-const QString kBadExamId = QStringLiteral("\u203A شناسه این آزمون معتبر نیست و آزمون برگزار نمی\u200Cشود.");
-const QString kBadQuestionId = QStringLiteral("\u203A شناسه سوال %1 معتبر نیست و آزمون برگزار نمی\u200Cشود.");
-const QString kTooManyQuestions =
-    QStringLiteral("\u203A این آزمون بیش از 255 سوال دارد و برگزار نمی\u200Cشود.");
+// The direction mark that opens a paragraph in the interface's reading direction.
+QString Mark(bool ltr) {
+    return ltr ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+}
 
 // Rounds a / b half up, for a >= 0 and b > 0.
 qint64 RoundHalfUp(qint64 a, qint64 b) {
@@ -72,15 +59,28 @@ int ExamMinutes(int minutes) {
 }
 
 QString ExamRefusal(const ExamData& exam) {
-    if (exam.questions.isEmpty()) return kNoQuestions;
-    if (exam.id.size() != 12) return kBadExamId;
-    if (exam.questions.size() > kMaxExamQuestions) return kTooManyQuestions;
+    if (exam.questions.isEmpty())
+        return QCoreApplication::translate("MExam", "› This exam has no questions.");
+    if (exam.id.size() != 12)
+        return QCoreApplication::translate("MExam",
+                                           "› This exam's identifier is not valid: it cannot be held.");
+    if (exam.questions.size() > kMaxExamQuestions)
+        return QCoreApplication::translate("MExam",
+                                           "› This exam has more than 255 questions: it cannot be held.");
     for (int i = 0; i < exam.questions.size(); ++i) {
         const ExamQuestion& q = exam.questions.at(i);
         // Options past the fourth are left out (ShownOptions): the exam is held.
-        if (q.id.size() != 12) return kBadQuestionId.arg(i + 1);
+        if (q.id.size() != 12)
+            return QCoreApplication::translate(
+                       "MExam", "› The identifier of question %1 is not valid: the exam cannot be held.")
+                .arg(i + 1);
     }
     return {};
+}
+
+QString UnansweredText(int unanswered) {
+    return QCoreApplication::translate("MExam", "%n question(s) are not answered. End the exam?", nullptr,
+                                       unanswered);
 }
 
 QString ExamTitleHtml(const QString& name) {
@@ -90,30 +90,39 @@ QString ExamTitleHtml(const QString& name) {
 }
 
 QString WaitText(int minutes) {
-    if (minutes < 61) return kMinutes.arg(minutes);
-    if (minutes < 1441) return kHours.arg(RoundHalfUp(minutes, 60));
-    return kDays.arg(RoundHalfUp(minutes, 1440));
+    if (minutes < 61) return QCoreApplication::translate("MExam", "%n minute(s)", nullptr, minutes);
+    if (minutes < 1441) {
+        const int hours = int(RoundHalfUp(minutes, 60));
+        return QCoreApplication::translate("MExam", "%n hour(s)", nullptr, hours);
+    }
+    const int days = int(RoundHalfUp(minutes, 1440));
+    return QCoreApplication::translate("MExam", "%n day(s)", nullptr, days);
 }
 
-QString ExamConditionsHtml(bool passed, bool prerequisite, int mark, int time, int wait) {
+QString ExamConditionsHtml(bool passed, bool prerequisite, int mark, int time, int wait, bool ltr) {
+    // Each part: its icon of the bold font, a space, its words.
+    const auto part = [](const QString& open, QChar icon, const QString& words) {
+        return open + icon + QLatin1Char(' ') + words + QStringLiteral("</span>");
+    };
+    const QString plain = QStringLiteral("<span style='white-space: nowrap'>");
     QStringList parts;
     if (passed)
-        parts << QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>");
+        parts << part(QStringLiteral("<span style='white-space: nowrap; color: #098;'>"), QChar(0xE004),
+                      QCoreApplication::translate("MExam", "Passed"));
     if (prerequisite)
-        parts << QStringLiteral(
-            "<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>");
+        parts << part(QStringLiteral("<span style='white-space: nowrap; color: #B05;'>"), QChar(0xE001),
+                      QCoreApplication::translate("MExam", "Needed for the lessons after it"));
     if (mark != 0)
-        parts << QStringLiteral("<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: %1</span>")
-                     .arg(mark);
+        parts << part(plain, QChar(0xE002), QCoreApplication::translate("MExam", "Pass mark: %1%").arg(mark));
     if (time != 0)
-        parts << QStringLiteral("<span style='white-space: nowrap'>\uE000 مدت آزمون: %1 دقیقه</span>")
-                     .arg(time);
+        parts << part(plain, QChar(0xE000),
+                      QCoreApplication::translate("MExam", "Exam time: %n minute(s)", nullptr, time));
     if (wait != 0)
-        parts << QStringLiteral("<span style='white-space: nowrap'>\uE003 شرکت مجدد: %1</span>")
-                     .arg(WaitText(wait));
+        parts << part(plain, QChar(0xE003),
+                      QCoreApplication::translate("MExam", "Retake after: %1").arg(WaitText(wait)));
     if (parts.isEmpty()) return {};
-    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>\u200F") +
-           parts.join(QStringLiteral("     ")) + QStringLiteral("</div>");
+    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
+           Mark(ltr) + parts.join(QStringLiteral("     ")) + QStringLiteral("</div>");
 }
 
 QString ClockText(qint64 seconds) {
@@ -133,8 +142,8 @@ QString RetryText(qint64 seconds) {
     return text;
 }
 
-QString QuestionHtml(int number, const QString& text) {
-    return QStringLiteral("<div>\u200F") + QString::number(number) + QStringLiteral(". ") + text +
+QString QuestionHtml(int number, const QString& text, bool ltr) {
+    return QStringLiteral("<div>") + Mark(ltr) + QString::number(number) + QStringLiteral(". ") + text +
            QStringLiteral("</div>");
 }
 
@@ -143,19 +152,32 @@ QString OptionHtml(const QString& text) {
 }
 
 QString ResultHtml(bool passed, int correct, int count) {
-    return (passed ? kPassedResult : kFailedResult).arg(correct).arg(count);
+    // The count of questions is the number the words agree with.
+    if (passed)
+        return QStringLiteral("<div style='color:#098'>") +
+               QCoreApplication::translate(
+                   "MExam", "› You answered %1 of %n question(s) correctly and reached the pass mark.",
+                   nullptr, count)
+                   .arg(correct) +
+               QStringLiteral("</div>");
+    return QStringLiteral("<div style='color:#B05'>") +
+           QCoreApplication::translate(
+               "MExam", "› You answered %1 of %n question(s) correctly and did not reach the pass mark.",
+               nullptr, count)
+               .arg(correct) +
+           QStringLiteral("</div>");
 }
 
 QString ConnectionFailedText() {
-    return kConnection;
+    return QCoreApplication::translate("MExam", "› The course service could not be reached.");
 }
 
 QString TimeOverText() {
-    return kTimeOver;
+    return QCoreApplication::translate("MExam", "› The exam time is over.");
 }
 
 QString RetryCountdownText(qint64 seconds) {
-    return kRetry.arg(RetryText(seconds));
+    return QCoreApplication::translate("MExam", "› You can retake the exam in: %1").arg(RetryText(seconds));
 }
 
 ExamTick ExamClockTick(qint64& seconds) {

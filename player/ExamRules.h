@@ -3,7 +3,8 @@
 // conditions, the waiting times, the clock, the retake countdown, the result),
 // the shuffle of the option cells, the score and the pass mark, the result record
 // sent to the course service, and the times stored for failed attempts. The page
-// (MExam) only applies them. The page's texts are fixed Persian strings.
+// (MExam) only applies them. The page's texts come from the catalogue of the
+// interface language (context MExam); ltr is the interface's reading direction.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
@@ -68,24 +69,28 @@ bool ExamGates(const ExamData& exam);
 
 // The title label: the exam's name (plain text, escaped) in a centred bold block.
 QString ExamTitleHtml(const QString& name);
-// The waiting time of w minutes: "%1 دقیقه" below 61, whole hours below 1441,
-// else whole days (rounded half up).
+// The waiting time of w minutes: minutes below 61, whole hours below 1441, else
+// whole days (rounded half up).
 QString WaitText(int minutes);
 // The conditions label ("" when no condition applies): passed, prerequisite,
 // pass mark, duration and retake wait, each with its icon of the bold font,
-// joined by five spaces.
-QString ExamConditionsHtml(bool passed, bool prerequisite, int mark, int time, int wait);
+// joined by five spaces, opened by the direction mark of the reading direction.
+QString ExamConditionsHtml(bool passed, bool prerequisite, int mark, int time, int wait, bool ltr);
 // The running exam's clock: seconds as "hh:mm:ss" (hours keep counting past 23).
 QString ClockText(qint64 seconds);
 // The retake countdown's text for the seconds left: "1d/1:1:1", "1:0:0", "1:0",
 // "59", no leading zeros.
 QString RetryText(qint64 seconds);
-// A question's text label: "<div>" + U+200F + number + ". " + text + "</div>".
-QString QuestionHtml(int number, const QString& text);
+// A question's text label: "<div>" + direction mark (U+200E left to right,
+// U+200F right to left) + number + ". " + text + "</div>".
+QString QuestionHtml(int number, const QString& text, bool ltr);
 // An option's label.
 QString OptionHtml(const QString& text);
 // The result label after an attempt.
 QString ResultHtml(bool passed, int correct, int count);
+
+// The question End asks when some questions are not answered.
+QString UnansweredText(int unanswered);
 
 // The connection, time-over and countdown texts.
 QString ConnectionFailedText();

@@ -1,6 +1,8 @@
 #include "player/MExam.h"
 
+#include "app/Config.h"
 #include "app/MetaStore.h"
+#include "app/WDialog.h"
 #include "player/BLoad.h"
 #include "player/WQuestion.h"
 
@@ -28,6 +30,11 @@ const QString kContentStyle = QStringLiteral(
     "14px; font-weight: bold}#error {color: #B05; font-size: 14px; font-weight: bold}#head {background: "
     "#EEE; border-radius: 3px}");
 
+// The strip at the bottom edge that holds the timer badge (and, in the player
+// area, the side toggle beside it): the content scrolls above it, so neither ever
+// covers End or the result.
+constexpr int kBadgeStrip = 48;
+
 // A label of the page: its text as given, what a screen reader reads as plain text.
 void SetLabel(QLabel* label, const QString& html) {
     label->setText(html);
@@ -53,8 +60,10 @@ MExam::MExam(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    setLayoutDirection(Qt::RightToLeft);
+    // The page reads in the interface language's direction.
+    setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     setStyleSheet(kPageStyle);
+    SetTopSpace(0);
 
     timer->setObjectName(QStringLiteral("timer"));
     timer->setStyleSheet(QStringLiteral(
@@ -64,6 +73,10 @@ MExam::MExam(QWidget* parent)
     timer->adjustSize();
     timer->hide();
     hide();
+}
+
+void MExam::SetTopSpace(int top) {
+    setViewportMargins(0, top, 0, kBadgeStrip);
 }
 
 void MExam::SetClock(std::function<qint64()> clock, int interval) {
@@ -127,6 +140,7 @@ void MExam::Build() {
     const ExamData& data = item->Data();
     auto* page = new QWidget;
     content = page;
+    page->setLayoutDirection(layoutDirection());
     page->setStyleSheet(kContentStyle);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -140,8 +154,8 @@ void MExam::Build() {
     title = MakeLabel(QString(), ExamTitleHtml(data.name), head);
     headLayout->addWidget(title);
     conditions = nullptr;
-    const QString features =
-        ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time, data.wait);
+    const QString features = ExamConditionsHtml(item->Passed(), ExamGates(data), data.mark, data.time,
+                                                data.wait, layoutDirection() == Qt::LeftToRight);
     if (!features.isEmpty()) {
         conditions = MakeLabel(QStringLiteral("feature"), features, head);
         headLayout->addWidget(conditions);
@@ -200,7 +214,7 @@ void MExam::Build() {
     retryTimer->setTimerType(Qt::VeryCoarseTimer);
     retryTimer->setInterval(tickMs);
     connect(start, &BLoad::Clicked, this, &MExam::Start);
-    connect(end, &BLoad::Clicked, this, &MExam::End);
+    connect(end, &BLoad::Clicked, this, &MExam::AskEnd);
 }
 
 void MExam::Start() {
@@ -278,7 +292,34 @@ void MExam::ExamTickNow() {
     if (!tick.last) return;
     examTimer->stop();
     timeOver->show();
-    end->Click();
+    // The time ends the exam without a question: one still open goes away.
+    if (ask) {
+        ask->close();
+        ask->deleteLater();
+    }
+    End();
+}
+
+void MExam::AskEnd() {
+    if (!item || !item->Active()) return;
+    int unanswered = 0;
+    for (WQuestion* q : questions)
+        if (q->Chosen() < 0) ++unanswered;
+    if (unanswered == 0) {
+        End();
+        return;
+    }
+    // Questions left open: the learner goes back to them or ends the exam as it is.
+    if (ask) ask->deleteLater();
+    auto* dialog = new WDialog(this);
+    dialog->setObjectName(QStringLiteral("unanswered"));
+    ask = dialog;
+    QPointer<MExam> self(this);
+    dialog->AddButton(tr("Back to the Exam"));
+    dialog->AddButton(tr("End Exam"), [self] {
+        if (self) self->End();
+    });
+    dialog->SetMessage(UnansweredText(unanswered), true);
 }
 
 void MExam::End() {
@@ -350,7 +391,7 @@ bool MExam::RetryTickNow() {
 
 void MExam::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    timer->move(18, height() - 48);
+    timer->move(18, height() - kBadgeStrip);
 }
 
 void MExam::hideEvent(QHideEvent* event) {

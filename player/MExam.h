@@ -5,8 +5,8 @@
 // learner ends the exam or the time runs out, the retake countdown after a failed
 // attempt, and the result record handed on through Result. The page keeps its
 // content while another page is shown: showing the same exam again only clears the
-// chosen options, another exam rebuilds it. Its texts are fixed Persian strings
-// (ExamRules.h) but for the two buttons. GUI thread only.
+// chosen options, another exam rebuilds it. Its texts come from the catalogue of
+// the interface language, whose direction the page reads in. GUI thread only.
 //
 // The clock (now, and the ticks of both countdowns) and the shuffle's generator
 // can be replaced, so that every step can be checked exactly.
@@ -40,6 +40,10 @@ public:
     // The course's data folder, the base of question pictures.
     void SetFolder(const QDir& directory) { folder = directory; }
     const QDir& Folder() const { return folder; }
+    // The height of the title bar over the top of the page: the page's content
+    // starts below it. The strip along the bottom edge, where the timer badge and
+    // the player's side toggle float, always stays clear of the content too.
+    void SetTopSpace(int top);
     // Without a start check an online exam's Start fails as an unreachable service.
     void SetStartCheck(StartCheck check) { startCheck = std::move(check); }
     // now: seconds since 1970-01-01 UTC; tickMs: the interval of both countdowns.
@@ -63,6 +67,9 @@ public:
     QLabel* TimeOverLabel() const { return timeOver; }
     QLabel* ResultLabel() const { return result; }
     QLabel* CountdownLabel() const { return countdown; }
+    // The question asked when End is pressed with questions not answered (null
+    // when none is open).
+    QWidget* EndQuestion() const { return ask; }
 
 signals:
     // An attempt ended that the service is to know of: the exam (its passed flag
@@ -86,6 +93,8 @@ private:
     void Start();
     void Answered(int error, int wait);
     void Begin();
+    // End pressed: asks first when questions are not answered.
+    void AskEnd();
     void End();
     void ExamTickNow();
     void RetryCountdown(qint64 seconds);
@@ -126,4 +135,5 @@ private:
     QLabel* countdown = nullptr;
     QTimer* examTimer = nullptr;
     QTimer* retryTimer = nullptr;
+    QPointer<QWidget> ask; // the question End asks, while it is open
 };

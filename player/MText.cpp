@@ -209,6 +209,10 @@ void MText::SetFolder(const QDir& dir) {
     folder = QDir::cleanPath(dir.absolutePath());
 }
 
+void MText::SetTopSpace(int top) {
+    setViewportMargins(0, top, 0, 0);
+}
+
 void MText::Show(const TextItem& item) {
     images.clear();
     setAccessibleName(item.name);

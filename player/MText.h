@@ -75,6 +75,10 @@ public:
     // The course's data folder, the only place pictures are loaded from.
     void SetFolder(const QDir& folder);
 
+    // The height of the title bar over the top of the page: the article (its
+    // heading first) starts below it.
+    void SetTopSpace(int top);
+
     // Shows the item: the heading, the article, and the pictures sized to the page.
     void Show(const TextItem& item);
 

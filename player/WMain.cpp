@@ -217,6 +217,10 @@ void WMain::Layout() {
          {static_cast<QWidget*>(loading), static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
           static_cast<QWidget*>(image), static_cast<QWidget*>(error)})
         page->setFixedSize(W, H);
+    // The exam and text pages start below the title bar, so that it never covers
+    // their headings.
+    exam->SetTopSpace(head->height());
+    text->SetTopSpace(head->height());
     sideToggle->move(W - 48, H - 48);
     foot->move(0, H - foot->height());
     foot->setFixedWidth(W);

@@ -58,10 +58,15 @@ WQuestion::WQuestion(int number, const ExamQuestion& question, const QDir& folde
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
 
+    // The question reads in its page's direction (inherited from the parent), and
+    // its texts keep to the reading side whatever language they are written in.
+    const bool ltr = layoutDirection() == Qt::LeftToRight;
+    const Qt::Alignment side = Qt::AlignAbsolute | (ltr ? Qt::AlignLeft : Qt::AlignRight);
     // Pictures in the texts come from the data folder only, as on the text page.
-    const QString html = ConfineRichText(QuestionHtml(number, question.text), base);
+    const QString html = ConfineRichText(QuestionHtml(number, question.text, ltr), base);
     const QString plain = ExamPlainText(html);
     text->setWordWrap(true);
+    text->setAlignment(side | Qt::AlignTop);
     text->setText(html);
     text->setAccessibleName(plain);
     setAccessibleName(plain);
@@ -93,6 +98,9 @@ WQuestion::WQuestion(int number, const ExamQuestion& question, const QDir& folde
         button->setAccessibleDescription(plain);
         auto* label = new QLabel(option, cell);
         label->setWordWrap(true);
+        // The answer's words start right beside its own button, never at the far
+        // side of the cell, next to the neighbouring cell's button.
+        label->setAlignment(side | Qt::AlignVCenter);
         label->setAccessibleName(ExamPlainText(option));
         if (k == 0) label->setObjectName(QStringLiteral("answer"));
         // A click on the label chooses the option, as on its button.

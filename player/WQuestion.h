@@ -1,6 +1,7 @@
 #pragma once
 // One question of the exam view: its numbered text, its picture and its options
-// in four cells shuffled once, each a radio button (its id in the question's group
+// in four cells shuffled once, laid out in the direction of its page (its
+// parent's at construction), each a radio button (its id in the question's group
 // is the option's index in "opts", 0 being the right one) beside its label. A
 // screen reader finds the question by its text and each option by the option's
 // text; the options are chosen with the keyboard (Tab, arrows, Space) as well as

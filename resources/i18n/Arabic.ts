@@ -98,6 +98,131 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>› This exam has no questions.</source>
+        <translation>› لا يحتوي هذا الاختبار على أسئلة.</translation>
+    </message>
+    <message>
+        <source>› This exam&apos;s identifier is not valid: it cannot be held.</source>
+        <translation>› معرّف هذا الاختبار غير صالح، لذا لا يمكن إجراؤه.</translation>
+    </message>
+    <message>
+        <source>› This exam has more than 255 questions: it cannot be held.</source>
+        <translation>› يحتوي هذا الاختبار على أكثر من 255 سؤالًا، لذا لا يمكن إجراؤه.</translation>
+    </message>
+    <message>
+        <source>› The identifier of question %1 is not valid: the exam cannot be held.</source>
+        <translation>› معرّف السؤال %1 غير صالح، لذا لا يمكن إجراء الاختبار.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n question(s) are not answered. End the exam?</source>
+        <translation>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+            <numerusform>عدد الأسئلة التي لم تُجب عنها: %n. هل تريد إنهاء الاختبار؟</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقتان</numerusform>
+            <numerusform>%n دقائق</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعتان</numerusform>
+            <numerusform>%n ساعات</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يومان</numerusform>
+            <numerusform>%n أيام</numerusform>
+            <numerusform>%n يومًا</numerusform>
+            <numerusform>%n يوم</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Needed for the lessons after it</source>
+        <translation>شرط للدروس التالية</translation>
+    </message>
+    <message>
+        <source>Pass mark: %1%</source>
+        <translation>الحد الأدنى للإجابات الصحيحة: %1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exam time: %n minute(s)</source>
+        <translation>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقتان</numerusform>
+            <numerusform>مدة الاختبار: %n دقائق</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Retake after: %1</source>
+        <translation>إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and reached the pass mark.</source>
+        <translation>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، وبلغت الحد الأدنى للنجاح.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and did not reach the pass mark.</source>
+        <translation>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+            <numerusform>› أجبت إجابة صحيحة عن %1 من أصل %n من الأسئلة، ولم تبلغ الحد الأدنى للنجاح.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>› The course service could not be reached.</source>
+        <translation>› تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>› The exam time is over.</source>
+        <translation>› انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>› You can retake the exam in: %1</source>
+        <translation>› يمكنك إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Back to the Exam</source>
+        <translation>العودة إلى الاختبار</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

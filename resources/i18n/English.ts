@@ -98,6 +98,103 @@
         <source>End Exam</source>
         <translation>End Exam</translation>
     </message>
+    <message>
+        <source>› This exam has no questions.</source>
+        <translation>› This exam has no questions.</translation>
+    </message>
+    <message>
+        <source>› This exam&apos;s identifier is not valid: it cannot be held.</source>
+        <translation>› This exam&apos;s identifier is not valid: it cannot be held.</translation>
+    </message>
+    <message>
+        <source>› This exam has more than 255 questions: it cannot be held.</source>
+        <translation>› This exam has more than 255 questions: it cannot be held.</translation>
+    </message>
+    <message>
+        <source>› The identifier of question %1 is not valid: the exam cannot be held.</source>
+        <translation>› The identifier of question %1 is not valid: the exam cannot be held.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n question(s) are not answered. End the exam?</source>
+        <translation>
+            <numerusform>%n question is not answered. End the exam?</numerusform>
+            <numerusform>%n questions are not answered. End the exam?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Needed for the lessons after it</source>
+        <translation>Needed for the lessons after it</translation>
+    </message>
+    <message>
+        <source>Pass mark: %1%</source>
+        <translation>Pass mark: %1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exam time: %n minute(s)</source>
+        <translation>
+            <numerusform>Exam time: %n minute</numerusform>
+            <numerusform>Exam time: %n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Retake after: %1</source>
+        <translation>Retake after: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and reached the pass mark.</source>
+        <translation>
+            <numerusform>› You answered %1 of %n question correctly and reached the pass mark.</numerusform>
+            <numerusform>› You answered %1 of %n questions correctly and reached the pass mark.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and did not reach the pass mark.</source>
+        <translation>
+            <numerusform>› You answered %1 of %n question correctly and did not reach the pass mark.</numerusform>
+            <numerusform>› You answered %1 of %n questions correctly and did not reach the pass mark.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>› The course service could not be reached.</source>
+        <translation>› The course service could not be reached.</translation>
+    </message>
+    <message>
+        <source>› The exam time is over.</source>
+        <translation>› The exam time is over.</translation>
+    </message>
+    <message>
+        <source>› You can retake the exam in: %1</source>
+        <translation>› You can retake the exam in: %1</translation>
+    </message>
+    <message>
+        <source>Back to the Exam</source>
+        <translation>Back to the Exam</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -98,6 +98,96 @@
         <source>End Exam</source>
         <translation>پایان آزمون</translation>
     </message>
+    <message>
+        <source>› This exam has no questions.</source>
+        <translation>› این آزمون سوالی ندارد.</translation>
+    </message>
+    <message>
+        <source>› This exam&apos;s identifier is not valid: it cannot be held.</source>
+        <translation>› شناسه این آزمون معتبر نیست و آزمون برگزار نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>› This exam has more than 255 questions: it cannot be held.</source>
+        <translation>› این آزمون بیش از 255 سوال دارد و برگزار نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>› The identifier of question %1 is not valid: the exam cannot be held.</source>
+        <translation>› شناسه سوال %1 معتبر نیست و آزمون برگزار نمی‌شود.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n question(s) are not answered. End the exam?</source>
+        <translation>
+            <numerusform>%n سوال بی‌پاسخ مانده است. آزمون پایان یابد؟</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Needed for the lessons after it</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Pass mark: %1%</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exam time: %n minute(s)</source>
+        <translation>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Retake after: %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and reached the pass mark.</source>
+        <translation>
+            <numerusform>› پاسخ صحیح به %1 از %n سوال، حداقل نمره کسب شد.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and did not reach the pass mark.</source>
+        <translation>
+            <numerusform>› پاسخ صحیح به %1 از %n سوال، حداقل نمره کسب نشد.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>› The course service could not be reached.</source>
+        <translation>› ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>› The exam time is over.</source>
+        <translation>› زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>› You can retake the exam in: %1</source>
+        <translation>› شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
+    <message>
+        <source>Back to the Exam</source>
+        <translation>بازگشت به آزمون</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -98,6 +98,103 @@
         <source>End Exam</source>
         <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>› This exam has no questions.</source>
+        <translation>› ئەم تاقیکردنەوەیە هیچ پرسیارێکی تێدا نییە.</translation>
+    </message>
+    <message>
+        <source>› This exam&apos;s identifier is not valid: it cannot be held.</source>
+        <translation>› ناسنامەی ئەم تاقیکردنەوەیە دروست نییە، بۆیە ناتوانرێت ئەنجام بدرێت.</translation>
+    </message>
+    <message>
+        <source>› This exam has more than 255 questions: it cannot be held.</source>
+        <translation>› ئەم تاقیکردنەوەیە زیاتر لە 255 پرسیاری تێدایە، بۆیە ناتوانرێت ئەنجام بدرێت.</translation>
+    </message>
+    <message>
+        <source>› The identifier of question %1 is not valid: the exam cannot be held.</source>
+        <translation>› ناسنامەی پرسیاری %1 دروست نییە، بۆیە تاقیکردنەوەکە ناتوانرێت ئەنجام بدرێت.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n question(s) are not answered. End the exam?</source>
+        <translation>
+            <numerusform>%n پرسیار وەڵام نەدراوەتەوە. تاقیکردنەوەکە تەواو بکرێت؟</numerusform>
+            <numerusform>%n پرسیار وەڵام نەدراوەتەوە. تاقیکردنەوەکە تەواو بکرێت؟</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n خولەک</numerusform>
+            <numerusform>%n خولەک</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n کاتژمێر</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n ڕۆژ</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>تێپەڕێنراوە</translation>
+    </message>
+    <message>
+        <source>Needed for the lessons after it</source>
+        <translation>پێویستە بۆ وانەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Pass mark: %1%</source>
+        <translation>کەمترین ڕێژەی وەڵامی دروست: %1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exam time: %n minute(s)</source>
+        <translation>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Retake after: %1</source>
+        <translation>دووبارەکردنەوە دوای: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and reached the pass mark.</source>
+        <translation>
+            <numerusform>› وەڵامی دروستت دایەوە بۆ %1 لە %n پرسیار و گەیشتیتە کەمترین نمرە.</numerusform>
+            <numerusform>› وەڵامی دروستت دایەوە بۆ %1 لە %n پرسیار و گەیشتیتە کەمترین نمرە.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>› You answered %1 of %n question(s) correctly and did not reach the pass mark.</source>
+        <translation>
+            <numerusform>› وەڵامی دروستت دایەوە بۆ %1 لە %n پرسیار و نەگەیشتیتە کەمترین نمرە.</numerusform>
+            <numerusform>› وەڵامی دروستت دایەوە بۆ %1 لە %n پرسیار و نەگەیشتیتە کەمترین نمرە.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>› The course service could not be reached.</source>
+        <translation>› پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>› The exam time is over.</source>
+        <translation>› کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>› You can retake the exam in: %1</source>
+        <translation>› دەتوانیت دووبارە تاقیکردنەوەکە بکەیتەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Back to the Exam</source>
+        <translation>گەڕانەوە بۆ تاقیکردنەوە</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -154,10 +154,10 @@ def exam_and_gated(package):
     fail("the package has no prerequisite exam with a media item after it")
 
 
-# The exam view's result after a pass (its texts are fixed Persian strings).
-PASSED_RESULT = ("\u203a \u067e\u0627\u0633\u062e \u0635\u062d\u06cc\u062d \u0628\u0647 %d \u0627\u0632 %d "
-                 "\u0633\u0648\u0627\u0644\u060c \u062d\u062f\u0627\u0642\u0644 \u0646\u0645\u0631\u0647 "
-                 "\u06a9\u0633\u0628 \u0634\u062f.")
+# The exam view's result after a pass, as the English catalogue words it.
+def passed_result(correct, count):
+    return "\u203a You answered %d of %d %s correctly and reached the pass mark." % (
+        correct, count, "question" if count == 1 else "questions")
 
 
 def wait_for(what, seconds, probe, step=0.2):
@@ -449,7 +449,7 @@ def pass_exam(app, args, get):
     act(end, "Press")
     count = len(exam["items"])
     wait_for("the result of %d right answers of %d" % (count, count), 10, lambda: find(
-        app, lambda n: name(n) == PASSED_RESULT % (count, count) and showing(n)))
+        app, lambda n: name(n) == passed_result(count, count) and showing(n)))
     say("the exam %r is passed with %d of %d" % (exam["name"], count, count))
     # The exam page with its result and the right options in green.
     window = find(app, lambda n: role(n) == "frame")

@@ -3,9 +3,11 @@
 // reader finds in the area.
 #include "app/Branding.h"
 #include "app/Config.h"
+#include "app/Database.h"
 #include "engine/surfaces/MImage.h"
 #include "engine/surfaces/MVideo.h"
 #include "player/BButton.h"
+#include "player/BLoad.h"
 #include "player/ChromeRules.h"
 #include "player/ExamItem.h"
 #include "player/LTime.h"
@@ -19,11 +21,13 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "player/WQuestion.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
 #include "tests/RgbFrame.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -32,9 +36,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 
@@ -146,6 +154,8 @@ private slots:
     void fullScreenCursor();
     void loadingKeepsPage();
     void floatingSideToggle();
+    void pagesClearOfChrome_data();
+    void pagesClearOfChrome();
     void sideIcons();
     void audioWithoutSurfaceSize();
     void errorOverLogo();
@@ -756,6 +766,108 @@ void TestChrome::floatingSideToggle() {
     main.ShowText(TextItem{QStringLiteral("Reading"), QString()});
     QTest::mouseClick(main.SideToggle(), Qt::LeftButton);
     QCOMPARE(toggled.count(), 1);
+}
+
+// A widget's rectangle in the player area's coordinates.
+QRect InArea(QWidget* widget, QWidget* area) {
+    return QRect(widget->mapTo(area, QPoint()), widget->size());
+}
+
+// The title bar never covers the heading of an exam or a text page, and the exam
+// timer badge and the side toggle never cover End or the result, wherever the
+// page is scrolled, in a wide and a narrow player area.
+void TestChrome::pagesClearOfChrome_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(360, 300);
+}
+
+void TestChrome::pagesClearOfChrome() {
+    QFETCH(QSize, size);
+    // The exam page reads its retake wait from the database before it offers Start.
+    QTemporaryDir data;
+    QVERIFY(OpenDatabase(data.filePath(QStringLiteral("db"))));
+    struct Close {
+        ~Close() {
+            QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+            QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        }
+    } close;
+    Area area;
+    WMain& main = area.main;
+    main.resize(size);
+    ExamData quiz;
+    quiz.id = QByteArray(12, 'e');
+    quiz.name = QStringLiteral("Checkpoint");
+    quiz.time = 5;
+    for (int n = 1; n <= 6; ++n)
+        quiz.questions << ExamQuestion{
+            QByteArray(11, 'q') + char(n),
+            QStringLiteral("Question %1").arg(n),
+            QString(),
+            {QStringLiteral("right"), QStringLiteral("wrong"), QStringLiteral("no")}};
+    ExamItem exam(quiz, false);
+    main.ShowExam(&exam);
+    MExam* page = main.ExamPage();
+    QApplication::processEvents();
+    const QRect head = InArea(main.Head(), &main);
+    QVERIFY(main.Head()->isVisible());
+    const QRect view = InArea(page->viewport(), &main);
+    // The heading, at the top of the page, in full sight below the bar.
+    const QRect title = InArea(page->TitleLabel(), &main);
+    QVERIFY2(
+        view.contains(title) && !title.intersects(head),
+        qPrintable(
+            QStringLiteral("title %1,%2 head bottom %3").arg(title.x()).arg(title.y()).arg(head.bottom())));
+
+    // Clear of the chrome at every scroll position: the part of `widget` in sight.
+    const auto clear = [&](QWidget* widget, const char* what) {
+        QScrollBar* bar = page->verticalScrollBar();
+        bool seen = false;
+        for (int v = 0;; v = std::min(v + 10, bar->maximum())) {
+            bar->setValue(v);
+            QApplication::processEvents();
+            const QRect shown = InArea(widget, &main) & view;
+            if (!shown.isEmpty()) {
+                seen = true;
+                for (QWidget* chrome :
+                     {static_cast<QWidget*>(page->Timer()), static_cast<QWidget*>(main.SideToggle()),
+                      static_cast<QWidget*>(main.Head())})
+                    if (chrome->isVisible())
+                        QVERIFY2(!shown.intersects(InArea(chrome, &main)),
+                                 qPrintable(QStringLiteral("%1 at scroll %2 under %3")
+                                                .arg(QLatin1String(what))
+                                                .arg(v)
+                                                .arg(chrome->metaObject()->className())));
+            }
+            if (v == bar->maximum()) break;
+        }
+        QVERIFY2(seen, what);
+    };
+    page->StartButton()->Click();
+    QVERIFY(page->Timer()->isVisible());
+    QVERIFY(main.SideToggle()->isVisible());
+    for (WQuestion* q : page->Questions())
+        q->Option(0)->click();
+    clear(page->EndButton(), "End");
+    page->EndButton()->Click();
+    QVERIFY(!exam.Active());
+    QVERIFY(page->ResultLabel()->isVisible());
+    clear(page->ResultLabel(), "result");
+
+    // The text page: its heading, the first block, starts below the bar.
+    QString article;
+    for (int n = 0; n < 40; ++n)
+        article += QStringLiteral("<p>Paragraph %1 of the reading.</p>").arg(n);
+    main.ShowText(TextItem{QStringLiteral("Reading"), article});
+    QApplication::processEvents();
+    MText* text = main.TextPage();
+    QCOMPARE(text->verticalScrollBar()->value(), 0);
+    const QRectF block = text->document()->documentLayout()->blockBoundingRect(text->document()->begin());
+    const QRect heading = block.toAlignedRect().translated(InArea(text->viewport(), &main).topLeft());
+    QVERIFY2(
+        !heading.intersects(head),
+        qPrintable(QStringLiteral("heading top %1 head bottom %2").arg(heading.top()).arg(head.bottom())));
 }
 
 void TestChrome::sideIcons() {

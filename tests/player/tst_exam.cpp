@@ -4,7 +4,9 @@
 // the offscreen platform with a real database file, a scripted shuffle and a clock
 // of the test's own: what it shows, what a screen reader and the keyboard reach,
 // the run of an attempt, the time limit, the retake wait and the start check.
+#include "app/Config.h"
 #include "app/Database.h"
+#include "app/WDialog.h"
 #include "player/BLoad.h"
 #include "player/ExamItem.h"
 #include "player/ExamRules.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 Q_DECLARE_METATYPE(QVector<ExamAnswer>)
@@ -124,6 +128,54 @@ int CountColour(const QImage& image, QColor colour, int tolerance = 0) {
     return n;
 }
 
+// The interface language for a while: its catalogue installed above the Farsi
+// one the test starts with, and its direction.
+class Language {
+public:
+    Language(const QString& name, bool ltr) {
+        QVERIFY(translator.load(QStringLiteral(":/qm/") + name));
+        QCoreApplication::installTranslator(&translator);
+        Config::Get().ltr = ltr;
+    }
+    ~Language() {
+        QCoreApplication::removeTranslator(&translator);
+        Config::Get().ltr = false;
+    }
+
+private:
+    QTranslator translator;
+};
+
+// Presses End and, when it asks about questions left open, ends the exam anyway.
+void EndAnyway(MExam* page) {
+    page->EndButton()->Click();
+    if (QWidget* ask = page->EndQuestion())
+        for (QPushButton* b : ask->findChildren<QPushButton*>())
+            if (b->text() == QCoreApplication::translate("MExam", "End Exam")) b->click();
+}
+
+// The buttons of the question End asks, by their texts.
+QPushButton* AskButton(MExam* page, const QString& text) {
+    QWidget* ask = page->EndQuestion();
+    if (!ask) return nullptr;
+    for (QPushButton* b : ask->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// The columns of a picture that hold ink (pixels well darker than the white page).
+QVector<int> InkColumns(const QImage& image) {
+    QVector<int> columns;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < rgb.width(); ++x)
+        for (int y = 0; y < rgb.height(); ++y)
+            if (qGray(rgb.pixel(x, y)) < 160) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
 // The random numbers the shuffle draws, handed out in turn (then 0).
 struct Script {
     QVector<int> numbers;
@@ -170,7 +222,12 @@ private slots:
     void confinedText();
 
     // The page.
+    void catalogueTexts_data();
+    void catalogueTexts();
     void page();
+    void readingDirection_data();
+    void readingDirection();
+    void unansweredAsks();
     void questionAndPicture();
     void keyboardAndScreenReader();
     void passAndRecord();
@@ -193,6 +250,8 @@ private:
     MExam* Page(ExamData data, bool passed = false, int tickMs = 1000);
 
     std::unique_ptr<QTemporaryDir> tmp;
+    // The page's texts as a Farsi learner reads them, unless a test says otherwise.
+    QTranslator farsi;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<ExamItem> item;
     std::unique_ptr<ExamItem> other;
@@ -201,6 +260,9 @@ private:
 
 void TestExam::initTestCase() {
     QuorvelInitResources();
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    Config::Get().ltr = false;
     const QByteArray base = qgetenv("QUORVEL_TEST_TMP");
     tmp = base.isEmpty() ? std::make_unique<QTemporaryDir>()
                          : std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) + "/exam-XXXXXX");
@@ -292,7 +354,7 @@ void TestExam::conditions() {
     QFETCH(int, time);
     QFETCH(int, wait);
     QFETCH(QStringList, parts);
-    const QString html = ExamConditionsHtml(passed, prerequisite, mark, time, wait);
+    const QString html = ExamConditionsHtml(passed, prerequisite, mark, time, wait, false);
     if (parts.isEmpty())
         QCOMPARE(html, QString());
     else
@@ -634,6 +696,129 @@ void TestExam::confinedText() {
 // ---- The page ----
 
 // The head, the hidden parts and the questions as they are laid out.
+// The page's fixed texts in one language: the connection, time-over and
+// countdown texts, the waits, two sets of conditions, both results, the four
+// refusals and the question End asks.
+QStringList FixedTexts() {
+    ExamData badId = Exam(1);
+    badId.id.clear();
+    ExamData badQuestion = Exam(2);
+    badQuestion.questions[1].id.clear();
+    return {ConnectionFailedText(),
+            TimeOverText(),
+            RetryCountdownText(3661),
+            WaitText(1),
+            WaitText(5),
+            WaitText(90),
+            WaitText(2160),
+            ExamConditionsHtml(true, true, 60, 1, 90, false),
+            ExamConditionsHtml(false, false, 0, 5, 0, false),
+            ResultHtml(true, 1, 1),
+            ResultHtml(false, 2, 3),
+            ExamRefusal(Exam(0)),
+            ExamRefusal(badId),
+            ExamRefusal(badQuestion),
+            ExamRefusal(Exam(256)),
+            UnansweredText(1),
+            UnansweredText(2)};
+}
+
+QStringList FixedTextsIn(const QString& language) {
+    Language in(language, language == QLatin1String("English"));
+    return FixedTexts();
+}
+
+// The page's texts come from the interface language's catalogue: Farsi gives the
+// page's Persian texts exactly as they always were, English its own words with
+// the right plural, Arabic and Kurdi texts of their own (neither the English
+// keys nor the Persian).
+void TestExam::catalogueTexts_data() {
+    QTest::addColumn<QString>("language");
+    for (const char* language : {"English", "Farsi", "Arabic", "Kurdi"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void TestExam::catalogueTexts() {
+    QFETCH(QString, language);
+    const QStringList texts = FixedTextsIn(language);
+    const QString conditionsOpen =
+        QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>\u200F");
+    if (language == QLatin1String("Farsi")) {
+        const QStringList before{
+            kConnection,
+            kTimeOver,
+            kRetry.arg(QStringLiteral("1:1:1")),
+            kMinutes.arg(1),
+            kMinutes.arg(5),
+            kHours.arg(2),
+            kDays.arg(2),
+            kConditionsOpen +
+                QStringList{kPassedPart, kPreqPart, kMarkPart.arg(60), kTimePart.arg(1),
+                            kWaitPart.arg(kHours.arg(2))}
+                    .join(QStringLiteral("     ")) +
+                QStringLiteral("</div>"),
+            kConditionsOpen + kTimePart.arg(5) + QStringLiteral("</div>"),
+            kPassed.arg(1).arg(1),
+            kFailed.arg(2).arg(3),
+            QStringLiteral("\u203A این آزمون سوالی ندارد."),
+            QStringLiteral("\u203A شناسه این آزمون معتبر نیست و آزمون برگزار نمی\u200Cشود."),
+            QStringLiteral("\u203A شناسه سوال 2 معتبر نیست و آزمون برگزار نمی\u200Cشود."),
+            QStringLiteral("\u203A این آزمون بیش از 255 سوال دارد و برگزار نمی\u200Cشود."),
+            QStringLiteral("1 سوال بی\u200Cپاسخ مانده است. آزمون پایان یابد؟"),
+            QStringLiteral("2 سوال بی\u200Cپاسخ مانده است. آزمون پایان یابد؟")};
+        QCOMPARE(texts, before);
+        return;
+    }
+    const QStringList english{
+        QStringLiteral("\u203A The course service could not be reached."),
+        QStringLiteral("\u203A The exam time is over."),
+        QStringLiteral("\u203A You can retake the exam in: 1:1:1"),
+        QStringLiteral("1 minute"),
+        QStringLiteral("5 minutes"),
+        QStringLiteral("2 hours"),
+        QStringLiteral("2 days"),
+        conditionsOpen +
+            QStringList{
+                QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 Passed</span>"),
+                QStringLiteral("<span style='white-space: nowrap; color: #B05;'>\uE001 Needed for the "
+                               "lessons after it</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE002 Pass mark: 60%</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 1 minute</span>"),
+                QStringLiteral("<span style='white-space: nowrap'>\uE003 Retake after: 2 hours</span>")}
+                .join(QStringLiteral("     ")) +
+            QStringLiteral("</div>"),
+        conditionsOpen +
+            QStringLiteral("<span style='white-space: nowrap'>\uE000 Exam time: 5 minutes</span></div>"),
+        QStringLiteral(
+            "<div style='color:#098'>\u203A You answered 1 of 1 question correctly and reached the "
+            "pass mark.</div>"),
+        QStringLiteral("<div style='color:#B05'>\u203A You answered 2 of 3 questions correctly and did not "
+                       "reach the pass mark.</div>"),
+        QStringLiteral("\u203A This exam has no questions."),
+        QStringLiteral("\u203A This exam's identifier is not valid: it cannot be held."),
+        QStringLiteral("\u203A The identifier of question 2 is not valid: the exam cannot be held."),
+        QStringLiteral("\u203A This exam has more than 255 questions: it cannot be held."),
+        QStringLiteral("1 question is not answered. End the exam?"),
+        QStringLiteral("2 questions are not answered. End the exam?")};
+    if (language == QLatin1String("English")) {
+        QCOMPARE(texts, english);
+        return;
+    }
+    const QStringList farsi = FixedTextsIn(QStringLiteral("Farsi"));
+    QCOMPARE(texts.size(), english.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY2(!ExamPlainText(texts.at(i)).isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY2(texts.at(i) != english.at(i), qPrintable(texts.at(i)));
+        QVERIFY2(texts.at(i) != farsi.at(i), qPrintable(texts.at(i)));
+        QVERIFY2(!texts.at(i).contains(QLatin1String("%1")) && !texts.at(i).contains(QLatin1String("%n")),
+                 qPrintable(texts.at(i)));
+        // The numbers stay in the text.
+        for (const QString& number : {QStringLiteral("255")})
+            if (english.at(i).contains(number))
+                QVERIFY2(texts.at(i).contains(number), qPrintable(texts.at(i)));
+    }
+}
+
 void TestExam::page() {
     ExamData data = Exam(3, 60, 5, 90);
     data.prerequisite = true;
@@ -670,6 +855,159 @@ void TestExam::page() {
     QVERIFY(!plain->ConditionsLabel());
 }
 
+// The page reads in the interface language's direction, and in every language
+// each radio button stands right beside its own answer on the reading side: the
+// answer's words start at the button, whatever language they are written in.
+void TestExam::readingDirection_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("options");
+    const QStringList english{QStringLiteral("The chapters"), QStringLiteral("A slow download"),
+                              QStringLiteral("Skipped lessons"), QStringLiteral("Nothing")};
+    const QStringList farsi{QStringLiteral("فصل‌ها"), QStringLiteral("دانلود کند"),
+                            QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ")};
+    const QString englishQuestion = QStringLiteral("What do the gaps in the seek bar mark?");
+    const QString farsiQuestion = QStringLiteral(
+        "فاصله‌های نوار پیشرفت چه چیزی را نشان می‌دهند؟");
+    QTest::newRow("English") << "English" << true << englishQuestion << english;
+    QTest::newRow("English, answers in Persian") << "English" << true << englishQuestion << farsi;
+    QTest::newRow("Farsi") << "Farsi" << false << farsiQuestion << farsi;
+    QTest::newRow("Farsi, answers in English") << "Farsi" << false << farsiQuestion << english;
+}
+
+void TestExam::readingDirection() {
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    QFETCH(QString, question);
+    QFETCH(QStringList, options);
+    Language in(language, ltr);
+    const Qt::LayoutDirection direction = ltr ? Qt::LeftToRight : Qt::RightToLeft;
+    ExamData data = Exam(2, 50, 5);
+    data.questions[0].text = question;
+    data.questions[0].options = options;
+    MExam* page = Page(data);
+    QCOMPARE(page->layoutDirection(), direction);
+    QCOMPARE(page->widget()->layoutDirection(), direction);
+    page->StartButton()->Click();
+    QVERIFY(page->QuestionsBox()->isVisible());
+    QApplication::processEvents();
+    WQuestion* q = page->Questions().at(0);
+    QCOMPARE(q->layoutDirection(), direction);
+    // The number opens the question on the reading side: "1. What …?", not "?What … .1".
+    QVERIFY(q->TextLabel()->text().startsWith(QStringLiteral("<div>") +
+                                              (ltr ? QChar(0x200E) : QChar(0x200F)) + QStringLiteral("1. ")));
+    const QVector<int> questionInk = InkColumns(q->TextLabel()->grab().toImage());
+    QVERIFY(!questionInk.isEmpty());
+    if (ltr)
+        QVERIFY2(questionInk.front() <= 4, qPrintable(QString::number(questionInk.front())));
+    else
+        QVERIFY2(questionInk.back() >= q->TextLabel()->width() - 5,
+                 qPrintable(QString::number(questionInk.back())));
+
+    for (int k = 0; k < 4; ++k) {
+        QRadioButton* button = q->Option(k);
+        QLabel* label = q->OptionLabel(k);
+        const QRect b(button->mapTo(page, QPoint()), button->size());
+        const QRect l(label->mapTo(page, QPoint()), label->size());
+        const QString where = QStringLiteral("option %1: button %2,%3 %4x%5, label %6,%7 %8x%9")
+                                  .arg(k)
+                                  .arg(b.x())
+                                  .arg(b.y())
+                                  .arg(b.width())
+                                  .arg(b.height())
+                                  .arg(l.x())
+                                  .arg(l.y())
+                                  .arg(l.width())
+                                  .arg(l.height());
+        // On one line with its label, before it in the reading direction.
+        QVERIFY2(b.top() < l.bottom() && l.top() < b.bottom(), qPrintable(where));
+        const int gap = ltr ? l.left() - b.right() : b.left() - l.right();
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(where));
+        // The answer's words start right beside the button, not at the far side of
+        // the label next to the neighbouring cell's button.
+        const QVector<int> ink = InkColumns(label->grab().toImage());
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        if (ltr)
+            QVERIFY2(ink.front() <= 4, qPrintable(where + QStringLiteral(" ink from %1").arg(ink.front())));
+        else
+            QVERIFY2(ink.back() >= l.width() - 5,
+                     qPrintable(where + QStringLiteral(" ink to %1").arg(ink.back())));
+        // No other answer's label stands between the button and its own.
+        for (int j = 0; j < 4; ++j) {
+            if (j == k) continue;
+            const QRect o(q->OptionLabel(j)->mapTo(page, QPoint()), q->OptionLabel(j)->size());
+            if (!(o.top() < b.bottom() && b.top() < o.bottom())) continue;
+            const int other = ltr ? o.left() - b.right() : b.left() - o.right();
+            QVERIFY2(other < 0 || other > gap, qPrintable(where));
+        }
+    }
+}
+
+// End with questions left open asks first, in the learner's language and with
+// the right plural; the learner goes back to the exam or ends it. With every
+// question answered End ends at once; when the time runs out the question goes
+// and the exam ends.
+void TestExam::unansweredAsks() {
+    Language in(QStringLiteral("English"), true);
+    MExam* page = Page(Exam(3, 50));
+    page->StartButton()->Click();
+    page->Questions().at(0)->Option(0)->click();
+    page->EndButton()->Click();
+    QVERIFY(item->Active());
+    QVERIFY(page->EndQuestion());
+    QTRY_VERIFY(page->EndQuestion()->isVisible());
+    const QLabel* message = nullptr;
+    for (QLabel* label : page->EndQuestion()->findChildren<QLabel*>())
+        if (label->text().contains(QLatin1String("answered"))) message = label;
+    QVERIFY(message);
+    QCOMPARE(ExamPlainText(message->text()), QStringLiteral("2 questions are not answered. End the exam?"));
+
+    // Back to the exam: nothing changed, the answer kept.
+    QPushButton* back = AskButton(page, QStringLiteral("Back to the Exam"));
+    QVERIFY(back);
+    back->click();
+    QTRY_VERIFY(!page->EndQuestion());
+    QVERIFY(item->Active());
+    QVERIFY(page->QuestionsBox()->isVisible());
+    QCOMPARE(page->Questions().at(0)->Chosen(), 0);
+    QVERIFY(page->ResultLabel()->isHidden());
+
+    // One left open: asked in the singular; ending it scores what was answered.
+    page->Questions().at(1)->Option(0)->click();
+    QSignalSpy ended(page, &MExam::Ended);
+    page->EndButton()->Click();
+    QVERIFY(page->EndQuestion());
+    for (QLabel* label : page->EndQuestion()->findChildren<QLabel*>())
+        if (label->text().contains(QLatin1String("answered"))) message = label;
+    QCOMPARE(ExamPlainText(message->text()), QStringLiteral("1 question is not answered. End the exam?"));
+    QPushButton* endAnyway = AskButton(page, QStringLiteral("End Exam"));
+    QVERIFY(endAnyway);
+    endAnyway->click();
+    QVERIFY(!item->Active());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ExamPlainText(page->ResultLabel()->text()),
+             QStringLiteral("\u203A You answered 2 of 3 questions correctly and reached the pass mark."));
+    QTRY_VERIFY(!page->EndQuestion());
+
+    // All answered: End ends without asking.
+    MExam* all = Page(Exam(1, 50));
+    all->StartButton()->Click();
+    all->Questions().at(0)->Option(1)->click();
+    all->EndButton()->Click();
+    QVERIFY(!all->EndQuestion());
+    QVERIFY(!item->Active());
+
+    // The time runs out while the question is open: it goes, the exam ends.
+    MExam* timed = Page(Exam(2, 50, 1), false, 2);
+    timed->StartButton()->Click();
+    timed->EndButton()->Click();
+    QVERIFY(timed->EndQuestion());
+    QTRY_VERIFY_WITH_TIMEOUT(!item->Active(), 10000);
+    QVERIFY(timed->TimeOverLabel()->isVisible());
+    QTRY_VERIFY(!timed->EndQuestion());
+}
+
 // The texts of a question, its cells after the shuffle and its picture.
 void TestExam::questionAndPicture() {
     const ExamQuestion q{
@@ -678,6 +1016,7 @@ void TestExam::questionAndPicture() {
         QStringLiteral("q.png"),
         {QStringLiteral("right"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}};
     QWidget holder;
+    holder.setLayoutDirection(Qt::RightToLeft);
     holder.resize(400, 400);
     Script script{{0, 0, 0}}; // cells 1, 2, 3, 0
     WQuestion question(4, q, QDir(tmp->path()), std::ref(script), &holder);
@@ -780,7 +1119,7 @@ void TestExam::passAndRecord() {
     page->Questions().at(1)->Option(2)->click();
     page->Questions().at(1)->Option(0)->click(); // a change of mind
     page->Questions().at(1)->Option(1)->click();
-    page->EndButton()->Click();
+    EndAnyway(page);
     QVERIFY(!item->Active());
     QVERIFY(item->Passed());
     QCOMPARE(page->ResultLabel()->text(), kPassed.arg(2).arg(3));
@@ -839,7 +1178,7 @@ void TestExam::failedAttemptWaits() {
     QSignalSpy results(page, &MExam::Result);
     page->StartButton()->Click();
     page->Questions().at(0)->Option(1)->click();
-    page->EndButton()->Click();
+    EndAnyway(page);
     QCOMPARE(page->ResultLabel()->text(), kFailed.arg(0).arg(2));
     QVERIFY(page->QuestionsBox()->isHidden());
     QCOMPARE(Stored(kExamId), clock);
@@ -957,7 +1296,7 @@ void TestExam::passedRetake() {
     page->StartButton()->Click();
     QCOMPARE(asked, 0);
     QVERIFY(item->Active());
-    page->EndButton()->Click(); // nothing answered: failed
+    EndAnyway(page); // nothing answered: failed
     QCOMPARE(page->ResultLabel()->text(), kFailed.arg(0).arg(2));
     QCOMPARE(results.count(), 0);
     QVERIFY(item->Passed());
@@ -967,7 +1306,7 @@ void TestExam::passedRetake() {
     page->StartButton()->Click();
     page->Questions().at(0)->Option(0)->click();
     page->Questions().at(1)->Option(0)->click();
-    page->EndButton()->Click();
+    EndAnyway(page);
     QCOMPARE(page->ResultLabel()->text(), kPassed.arg(2).arg(2));
     QCOMPARE(results.count(), 0);
 }
@@ -1002,7 +1341,7 @@ void TestExam::moreThanFourOptions() {
     QVERIFY(item->Active());
     page->Questions().at(0)->Option(0)->click();
     q->Option(0)->click();
-    page->EndButton()->Click();
+    EndAnyway(page);
     QVERIFY(item->Passed());
     QCOMPARE(results.count(), 1);
 }
@@ -1070,7 +1409,7 @@ void TestExam::failedStoreKeepsWait() {
     QSignalSpy failed(page, SIGNAL(DbFailed(QSqlError)));
     page->StartButton()->Click();
     page->Questions().at(0)->Option(1)->click();
-    page->EndButton()->Click();
+    EndAnyway(page);
     QCOMPARE(Stored(kExamId), qint64(-1)); // not stored
     QVERIFY(page->StartButton()->isHidden());
 
