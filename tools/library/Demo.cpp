@@ -491,7 +491,7 @@ bool MakePackage(Maker& m, const QString& package, int port) {
     };
     const auto lesson = [&](int item) { return mediaEntries.value(ItemId(item)).toObject(); };
     const QJsonArray content{
-        Segment("Getting started", "Two video lessons, one to listen to, and a page to read."),
+        Segment("Getting started", "Two videos, an audio lesson and a page to read."),
         lesson(0x101),
         lesson(0x102),
         lesson(0x103),
