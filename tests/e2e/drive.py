@@ -62,12 +62,34 @@ def row_named(app, text):
         name(n) == text or name(n).endswith(". " + text)) and actions(n)[1])
 
 
+def open_segment_of(pyatspi, app, package, lesson_name):
+    """Segments start closed: a click on the head of the lesson's segment shows its rows."""
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    segment = None
+    for entry in content:
+        if entry.get("type") == "seg":
+            segment = entry.get("name")
+        elif entry.get("name") == lesson_name:
+            break
+    row = row_named(app, lesson_name)
+    if segment is None or (row is not None and showing(row)):
+        return
+    head = wait_for("the head of the segment %r" % segment, 10, lambda: find(
+        app, lambda n: name(n) == segment and showing(n)))
+    x, y, w, h = head.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    wait_for("the row %r shown in its segment" % lesson_name, 5, lambda: showing(row_named(app, lesson_name)))
+
+
 def download_lesson(pyatspi, app, args, course_name, cid):
     """The lesson goes on the download list through its menu; the downloads page shows
     it until the scheduler has fetched it whole; then the course is opened again."""
     lesson = listed_lesson(args.package)
     item, lesson_name = lesson["_id"].lower(), lesson["name"]
-    row = wait_for("lesson row for %r" % lesson_name, 15, lambda: row_named(app, lesson_name))
+    wait_for("lesson row for %r" % lesson_name, 15, lambda: row_named(app, lesson_name))
+    open_segment_of(pyatspi, app, args.package, lesson_name)
+    row = row_named(app, lesson_name)
     x, y, w, h = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     # A right click through the accessibility bus opens the row's menu.
     pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B3C)

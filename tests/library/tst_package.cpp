@@ -8,6 +8,7 @@
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "library/CoursePackage.h"
+#include "library/CourseRules.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "tools/library/Demo.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -871,6 +874,33 @@ void TestPackage::demoPackage() {
     QVERIFY(local >= 1 && streamed >= 1 && lowVariants >= 1 && gated >= 1);
     for (const PackageFile& picture : contents.pictures)
         QCOMPARE(Read(demo + "/hosts/img/" + picture.name), Read(picture.source));
+
+    // As the contents tree lays it out for a learner who sees no hidden entries: every
+    // segment is shown and holds rows, no row stands outside a segment, and one shown
+    // lesson is long enough that reopening it carries on from where it was left
+    // (a resume point is only used with more than 30 s still to play).
+    const QJsonArray content = QJsonDocument::fromJson(contents.content).array();
+    const QJsonObject user = QJsonDocument::fromJson(contents.user).object();
+    QVERIFY(!ShowsHidden(user));
+    QStringList segments;
+    QMap<int, int> rowsOf;
+    int longest = 0;
+    for (const PlannedEntry& p : PlanContents(content, user)) {
+        const QJsonObject e = content.at(p.index).toObject();
+        if (e["type"].toString() == "seg") {
+            QCOMPARE(p.kind, EntryKind::Segment);
+            segments << e["name"].toString();
+            continue;
+        }
+        QVERIFY2(p.kind != EntryKind::Skipped && p.kind != EntryKind::Unknown, qPrintable(e["name"].toString()));
+        QVERIFY2(p.segment >= 0, qPrintable(e["name"].toString() + " stands outside a segment"));
+        ++rowsOf[p.segment];
+        if (p.kind == EntryKind::Media)
+            longest = std::max(longest, int(RowDurationSeconds(e["type"].toString(), e)));
+    }
+    QCOMPARE(segments, (QStringList{"Getting started", "Check yourself", "After the exam"}));
+    QCOMPARE(rowsOf.size(), segments.size());
+    QVERIFY2(longest > 45, qPrintable(QString::number(longest)));
 
     // The engine's own reader opens a streamed lesson: audio and video, its length.
     QProcess inspect;

@@ -45,11 +45,14 @@ const std::vector<Lesson>& Lessons() {
         {0x101,
          false,
          "Welcome to Quorvel",
-         "How a course is laid out, and how to move around in it.",
-         15,
+         "How a course is laid out, how to move around in it, and how a lesson carries on where "
+         "you left it.",
+         48,
          {{"Welcome", 0, "Welcome to Quorvel. This short lesson shows how a course plays."},
-          {"What a course holds", 5, "A course holds segments, and each segment holds its items."},
-          {"Moving around", 10, "The gaps in the seek bar mark the chapters."}},
+          {"Carry on later", 6,
+           "Open another lesson now, then come back to this one. It carries on from where you left it."},
+          {"What a course holds", 16, "A course holds segments, and each segment holds its items."},
+          {"Moving around", 32, "The gaps in the seek bar mark the chapters. Click one to jump to it."}},
          true,
          false,
          "0x1d2b53"},
@@ -300,7 +303,8 @@ void MakePicture(Maker& m, const QString& file, int w, int h, const char* colour
 }
 
 // The watermark: two translucent WebP labels that take turns, every 8 seconds, at
-// the bottom right and the top left, 12 pixels from the edges.
+// the bottom right and the bottom left, 12 pixels from the edges, clear of the
+// slide's own titles at the top left.
 QByteArray MakeOverlay(Maker& m) {
     QList<QByteArray> images;
     for (const char* text : {"Quorvel demo", "made on this machine"}) {
@@ -326,7 +330,7 @@ QByteArray MakeOverlay(Maker& m) {
     be16(block, 12);            // margin in pixels
     for (int slot = 0; slot < 500; ++slot)
         block.append(
-            static_cast<char>(slot % 2 == 0 ? 0x0A : 0x15)); // image 0 bottom right, image 1 top left
+            static_cast<char>(slot % 2 == 0 ? 0x0A : 0x19)); // image 0 bottom right, image 1 bottom left
     for (const QByteArray& image : images) {
         be16(block, static_cast<int>(image.size()));
         block.append(image);
@@ -358,7 +362,9 @@ QJsonArray Marks(const Lesson& l) {
 }
 
 QJsonObject Segment(const char* name, const char* desc) {
+    // "stat" 0 (or none) would hide the segment, and its items would join the one before.
     return {{QStringLiteral("type"), QStringLiteral("seg")},
+            {QStringLiteral("stat"), 1},
             {QStringLiteral("name"), QLatin1String(name)},
             {QStringLiteral("desc"), QLatin1String(desc)}};
 }
@@ -485,7 +491,7 @@ bool MakePackage(Maker& m, const QString& package, int port) {
     };
     const auto lesson = [&](int item) { return mediaEntries.value(ItemId(item)).toObject(); };
     const QJsonArray content{
-        Segment("Getting started", "Two lessons, one to listen to, and a page to read."),
+        Segment("Getting started", "Two videos, an audio lesson and a page to read."),
         lesson(0x101),
         lesson(0x102),
         lesson(0x103),
