@@ -97,6 +97,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     decoder->Resize(pixels.width(), pixels.height());
     player->installEventFilter(this);
     ConnectChrome();
+    NameControlKeys();
 
     // The saved volume and speed reach the decoder whether or not the sliders
     // moved: the saved values are often the sliders' first values, which send no

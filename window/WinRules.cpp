@@ -1,5 +1,6 @@
 #include "window/WinRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +17,7 @@ SidePlace SidePlaceFor(bool narrow) {
     return narrow ? SidePlace{1, 0, 16777215} : SidePlace{0, 1, 350};
 }
 
-WinAction KeyAction(int key) {
+WinAction KeyAction(int key, bool playerFocus) {
     switch (key) {
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:
@@ -35,9 +36,12 @@ WinAction KeyAction(int key) {
         return WinAction::VolumeDown;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return WinAction::ToggleFullScreen;
+        return playerFocus ? WinAction::ToggleFullScreen : WinAction::None;
     case Qt::Key_Escape:
         return WinAction::LeaveFullScreen;
+    case Qt::Key_F1:
+    case Qt::Key_Question:
+        return WinAction::ShowKeys;
     default:
         return WinAction::None;
     }
@@ -160,4 +164,46 @@ QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches
         be16(s.end);
     }
     return record;
+}
+
+QString PlayKeyName() {
+    return QCoreApplication::translate("Win", "Space");
+}
+
+QString VolumeKeyName() {
+    return QCoreApplication::translate("Win", "Up / Down");
+}
+
+QString SpeedKeyName() {
+    return QStringLiteral("[ / ]");
+}
+
+QString FullScreenKeyName() {
+    return QCoreApplication::translate("Win", "Enter");
+}
+
+QList<KeyHelp> KeyList() {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Win", text); };
+    return {
+        {PlayKeyName(), tr("Play or pause")},
+        {tr("Left / Right"), tr("Back or forward 10 seconds")},
+        {VolumeKeyName(), tr("Volume up or down by 5%")},
+        {SpeedKeyName(), tr("Slower or faster")},
+        {FullScreenKeyName(), tr("Full screen on or off (on the player)")},
+        {tr("Esc"), tr("Leave full screen")},
+        {tr("Tab / Shift+Tab"), tr("Next or previous button or row")},
+        {tr("Up / Down"), tr("Row above or below (in the side panel)")},
+        {tr("Enter or Space"), tr("Open the course, play the lesson or unfold the part (on a row)")},
+        {tr("F1 or ?"), tr("This list of keys")},
+    };
+}
+
+QString KeyListHtml(bool ltr) {
+    QString rows;
+    for (const KeyHelp& line : KeyList())
+        rows += QStringLiteral("<tr><td style=\"padding: 3px 12px; font-weight: bold\">%1</td>"
+                               "<td style=\"padding: 3px 12px\">%2</td></tr>")
+                    .arg(line.keys.toHtmlEscaped(), line.action.toHtmlEscaped());
+    return QStringLiteral("<table dir=\"%1\">%2</table>")
+        .arg(ltr ? QStringLiteral("ltr") : QStringLiteral("rtl"), rows);
 }
