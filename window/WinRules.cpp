@@ -183,18 +183,19 @@ QString FullScreenKeyName() {
 }
 
 QList<KeyHelp> KeyList() {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("Win", text); };
+    // The texts are listed for the catalogues in resources/i18n/keys.cpp.
+    const auto text = [](const char* source) { return QCoreApplication::translate("Win", source); };
     return {
-        {PlayKeyName(), tr("Play or pause")},
-        {tr("Left / Right"), tr("Back or forward 10 seconds")},
-        {VolumeKeyName(), tr("Volume up or down by 5%")},
-        {SpeedKeyName(), tr("Slower or faster")},
-        {FullScreenKeyName(), tr("Full screen on or off (on the player)")},
-        {tr("Esc"), tr("Leave full screen")},
-        {tr("Tab / Shift+Tab"), tr("Next or previous button or row")},
-        {tr("Up / Down"), tr("Row above or below (in the side panel)")},
-        {tr("Enter or Space"), tr("Open the course, play the lesson or unfold the part (on a row)")},
-        {tr("F1 or ?"), tr("This list of keys")},
+        {PlayKeyName(), text("Play or pause")},
+        {text("Left / Right"), text("Back or forward 10 seconds")},
+        {VolumeKeyName(), text("Volume up or down by 5%")},
+        {SpeedKeyName(), text("Slower or faster")},
+        {FullScreenKeyName(), text("Full screen on or off (on the player)")},
+        {text("Esc"), text("Leave full screen")},
+        {text("Tab / Shift+Tab"), text("Next or previous button or row")},
+        {text("Up / Down"), text("Row above or below (in the side panel)")},
+        {text("Enter or Space"), text("Open the course, play the lesson or open the section (on a row)")},
+        {text("F1 or ?"), text("This list of keys")},
     };
 }
 
