@@ -77,6 +77,9 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     grip->setFixedSize(16, 16);
 
     show();
+    // The keyboard starts on the window itself (the player area's keys), never on the
+    // first button the toolkit would otherwise give it to (Space would press it).
+    setFocus(Qt::ActiveWindowFocusReason);
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -32,6 +33,7 @@
 #include <QSizeGrip>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 bool Win::event(QEvent* e) {
     switch (e->type()) {
@@ -236,8 +238,23 @@ void Win::ShowKeys() {
     auto* dialog = new WDialog(this);
     dialog->setObjectName(QStringLiteral("keys"));
     dialog->SetHead(tr("Keyboard shortcuts"));
+    // The whole list shows at once: its height follows from the width it wraps in.
+    auto* list = new QLabel(KeyListHtml(Config::Get().ltr), dialog);
+    list->setObjectName(QStringLiteral("keyList"));
+    list->setTextFormat(Qt::RichText);
+    list->setTextInteractionFlags(Qt::NoTextInteraction);
+    list->setStyleSheet(QStringLiteral("font-size: 14px; padding: 12px 16px"));
+    list->setWordWrap(true);
+    dialog->SetBody(list);
+    list->ensurePolished(); // its font and padding count in its height
+    list->setFixedWidth(std::min(600, std::max(320, width() - 40)));
+    list->setFixedHeight(list->heightForWidth(list->width()));
     dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
-    dialog->SetMessage(KeyListHtml(Config::Get().ltr), true);
+    // Escape closes it as the button does, and the closed page goes.
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->layout()->activate();
+    dialog->resize(dialog->sizeHint()); // not capped at part of the screen as adjustSize is
+    dialog->open();
 }
 
 // The control bar's and the title bar's tooltips name the keys that do the same.

@@ -200,11 +200,17 @@ QList<KeyHelp> KeyList() {
 }
 
 QString KeyListHtml(bool ltr) {
+    // The rich text of a label lays a table out left to right: a right-to-left page
+    // gets its columns the other way round, the keys still on the reading side.
+    const QString keyCell = QStringLiteral("<td style=\"padding: 3px 12px; font-weight: bold\"%1>%2</td>");
+    const QString actionCell = QStringLiteral("<td style=\"padding: 3px 12px\"%1>%2</td>");
+    const QString align = ltr ? QString() : QStringLiteral(" align=\"right\"");
     QString rows;
-    for (const KeyHelp& line : KeyList())
-        rows += QStringLiteral("<tr><td style=\"padding: 3px 12px; font-weight: bold\">%1</td>"
-                               "<td style=\"padding: 3px 12px\">%2</td></tr>")
-                    .arg(line.keys.toHtmlEscaped(), line.action.toHtmlEscaped());
-    return QStringLiteral("<table dir=\"%1\">%2</table>")
-        .arg(ltr ? QStringLiteral("ltr") : QStringLiteral("rtl"), rows);
+    for (const KeyHelp& line : KeyList()) {
+        const QString key = keyCell.arg(align, line.keys.toHtmlEscaped());
+        const QString action = actionCell.arg(align, line.action.toHtmlEscaped());
+        rows += QStringLiteral("<tr>") + (ltr ? key + action : action + key) + QStringLiteral("</tr>");
+    }
+    return QStringLiteral("<table%1>%2</table>")
+        .arg(ltr ? QString() : QStringLiteral(" align=\"right\""), rows);
 }

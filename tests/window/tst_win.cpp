@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QSqlDatabase>
@@ -666,6 +667,8 @@ void TestWin::keysByFocus() {
     win.show();
     QApplication::setActiveWindow(&win);
     QVERIFY(QTest::qWaitForWindowActive(&win));
+    // The keyboard starts on the window (the player area's keys), not on a button.
+    QTRY_COMPARE(QApplication::focusWidget(), &win);
     SCourses* list = win.Side()->CoursesPage();
     list->SearchButton()->click();
     QLineEdit* edit = list->SearchEdit();
@@ -694,6 +697,12 @@ void TestWin::keysByFocus() {
         QTest::keyClick(&win, Qt::Key(key));
         WDialog* keys = nullptr;
         QTRY_VERIFY((keys = win.findChild<WDialog*>(QStringLiteral("keys"))) && keys->isVisible());
+        QPointer<WDialog> guard(keys);
+        // The whole list shows: its label is as tall as its text needs at its width.
+        QLabel* listLabel = keys->findChild<QLabel*>(QStringLiteral("keyList"));
+        QVERIFY(listLabel);
+        QVERIFY(listLabel->height() >= listLabel->heightForWidth(listLabel->width()));
+        QVERIFY(keys->height() > listLabel->height());
         QStringList shown;
         for (QLabel* label : keys->findChildren<QLabel*>())
             shown << label->text();
@@ -705,8 +714,8 @@ void TestWin::keysByFocus() {
         }
         QCOMPARE(QApplication::activeModalWidget(), keys);
         QTest::keyClick(keys, Qt::Key_Escape);
-        QTRY_VERIFY(!keys->isVisible());
-        delete keys;
+        // Closed and released.
+        QTRY_VERIFY(guard.isNull());
     }
     // The control bar's tooltips name their keys.
     QCOMPARE(win.Player()->Foot()->PlayButton()->toolTip(), QStringLiteral("Play/Pause (Space)"));
