@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScroller>
@@ -21,10 +22,26 @@ namespace {
 // and reads the child it is asked for without checking the index, so a reader that
 // counted the children just before a page was hidden (its bar going with it) read
 // past the end of the list and the program crashed.
+// The arrow keys are not the scroll area's: Up and Down move between the rows
+// (RowKeys), Left and Right seek in the window; the rows scroll themselves into view.
 class PaneScroll final : public QScrollArea {
     Q_OBJECT
 public:
     explicit PaneScroll(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            e->ignore();
+            return;
+        default:
+            QScrollArea::keyPressEvent(e);
+        }
+    }
 };
 
 class PaneScrollAccessible final : public QAccessibleWidget {

@@ -1,8 +1,12 @@
 #include "library/WRow.h"
 
+#include "library/RowKeys.h"
+#include "player/FocusFrame.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTapAndHoldGesture>
@@ -72,6 +76,10 @@ WRow::WRow(const QString& name, const QString& description, bool menu, QWidget* 
     static const bool accessible = (QAccessible::installFactory(RowAccessible), true);
     Q_UNUSED(accessible)
     if (menu) grabGesture(Qt::TapAndHoldGesture);
+    // Tab reaches the row; a click does not take the keyboard from where it was
+    // (Space after clicking a lesson still pauses it).
+    setFocusPolicy(Qt::TabFocus);
+    AddFocusFrame(this);
 }
 
 void WRow::Press() {
@@ -120,6 +128,21 @@ bool WRow::event(QEvent* e) {
             if (hold->state() == Qt::GestureStarted) Menu(hold->position().toPoint());
         }
         return true;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (RowKeyFor(key->key(), key->modifiers())) {
+        case RowKey::Press:
+            if (!key->isAutoRepeat()) Press();
+            return true;
+        case RowKey::Previous:
+        case RowKey::Next:
+            MoveRowFocus(this, RowKeyFor(key->key(), key->modifiers()) == RowKey::Next);
+            return true;
+        case RowKey::None:
+            break;
+        }
+        return WSearch::event(e);
     }
     default:
         return WSearch::event(e);

@@ -5,7 +5,9 @@
 // named by its visible text and described by its description, with a press action
 // that does what the click does and, on a row with a menu, an action that opens the
 // menu; a row that can be the current one is heard as selected while it is. A
-// disabled row does nothing. GUI thread only.
+// disabled row does nothing. Tab reaches the row and a frame shows it has the
+// keyboard; Return, Enter and Space press it, Up and Down go to the next row
+// (RowKeys). GUI thread only.
 #include "library/WSearch.h"
 
 class QPoint;

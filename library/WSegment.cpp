@@ -4,12 +4,15 @@
 #include "app/IconTable.h"
 #include "library/CourseRules.h"
 #include "library/ReferenceMetrics.h"
+#include "library/RowKeys.h"
 #include "library/WContent.h"
+#include "player/FocusFrame.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextDocumentFragment>
@@ -61,6 +64,7 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, QWidget* parent)
     Q_UNUSED(accessible)
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(15, 15, 15, 0);
     line->setSpacing(0);
@@ -75,6 +79,7 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, QWidget* parent)
     arrow->setGraphicsEffect(effect);
     line->addWidget(arrow);
     SetArrow(false);
+    AddFocusFrame(this);
 }
 
 void WSegHead::SetArrow(bool expanded) {
@@ -92,6 +97,18 @@ bool WSegHead::event(QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         Click();
         return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const RowKey action = RowKeyFor(key->key(), key->modifiers());
+        if (action == RowKey::Press) {
+            if (!key->isAutoRepeat()) Click();
+            return true;
+        }
+        if (action != RowKey::None) {
+            MoveRowFocus(this, action == RowKey::Next);
+            return true;
+        }
     }
     return QWidget::event(e);
 }

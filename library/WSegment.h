@@ -1,7 +1,8 @@
 #pragma once
 // A segment of the course contents tree: a clickable header (name and arrow) over
 // the segment's description and rows, collapsed at first. While it holds the
-// current row it stays open and its header ignores clicks. GUI thread only.
+// current row it stays open and its header ignores clicks. Tab reaches the header,
+// whose keys are a row's (RowKeys). GUI thread only.
 #include "library/WSearch.h"
 
 #include <QJsonObject>

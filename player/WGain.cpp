@@ -8,6 +8,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+constexpr int OpenWidth = 170;
+constexpr int LevelWidth = 44;
+} // namespace
 
 WGain::WGain(QWidget* parent) : QWidget(parent) {
     setFixedSize(42, 42);
@@ -23,6 +30,16 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
     slider->hide();
     layout->addWidget(mute);
     layout->addWidget(slider, 0, Qt::AlignTop);
+    level = new QLabel(this);
+    level->setObjectName(QStringLiteral("level"));
+    level->setFixedWidth(LevelWidth);
+    level->setAlignment(Qt::AlignCenter);
+    level->hide();
+    layout->addWidget(level, 0, Qt::AlignTop);
+    levelTimer = new QTimer(this);
+    levelTimer->setSingleShot(true);
+    levelTimer->setInterval(LevelShownMs);
+    connect(levelTimer, &QTimer::timeout, this, &WGain::Fold);
     QFile file(QStringLiteral(":/img/volume.svg"));
     if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
     connect(slider, &QSlider::valueChanged, this, &WGain::ShowVolume);
@@ -31,6 +48,26 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
 
 void WGain::Step(int n, bool relative) {
     slider->setValue(relative ? slider->value() + n : n);
+}
+
+void WGain::ShowLevel() {
+    level->setText(QStringLiteral("%1%").arg(slider->value()));
+    if (level->isHidden()) {
+        setFixedWidth(OpenWidth + LevelWidth);
+        slider->show();
+        level->show();
+    }
+    levelTimer->start();
+}
+
+void WGain::Fold() {
+    level->hide();
+    if (underMouse()) {
+        setFixedWidth(OpenWidth);
+        return;
+    }
+    slider->hide();
+    setFixedWidth(42);
 }
 
 void WGain::ShowVolume(int volume) {
@@ -43,12 +80,13 @@ void WGain::Mute() {
 
 void WGain::enterEvent(QEvent* event) {
     QWidget::enterEvent(event);
-    setFixedWidth(170);
+    if (level->isHidden()) setFixedWidth(OpenWidth);
     slider->show();
 }
 
 void WGain::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    if (level->isVisible()) return; // folds when the level has been shown
     slider->hide();
     setFixedWidth(42);
     QCoreApplication::processEvents();

@@ -78,6 +78,9 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     grip->setFixedSize(16, 16);
 
     show();
+    // The keyboard starts on the window itself (the player area's keys), never on the
+    // first button the toolkit would otherwise give it to (Space would press it).
+    setFocus(Qt::ActiveWindowFocusReason);
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
@@ -101,6 +104,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     decoder->Resize(pixels.width(), pixels.height());
     player->installEventFilter(this);
     ConnectChrome();
+    NameControlKeys();
 
     // The saved volume and speed reach the decoder whether or not the sliders
     // moved: the saved values are often the sliders' first values, which send no

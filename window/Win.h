@@ -168,7 +168,11 @@ private:
 
     // WinEvents.cpp
     bool Act(WinAction action);
+    bool PlayerHasFocus() const;
     void ShowAsState(ShowAs state);
+    // The page that lists every key (F1, "?"), closed by Escape or its button.
+    void ShowKeys();
+    void NameControlKeys();
     bool PlayerMouse(QEvent* event);
     void MediaKey();
 

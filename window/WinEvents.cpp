@@ -5,21 +5,27 @@
 #include "window/Win.h"
 
 #include "app/Config.h"
+#include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
 #include "library/CoursePackage.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
+#include "player/BButton.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "player/WSlider.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -27,6 +33,7 @@
 #include <QSizeGrip>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 bool Win::event(QEvent* e) {
     switch (e->type()) {
@@ -41,10 +48,14 @@ bool Win::event(QEvent* e) {
         const WinAction action = WindowReleaseAction(static_cast<QMouseEvent*>(e)->button());
         return built && action != WinAction::None && Act(action);
     }
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         if (!built) return false;
         player->Activity(true);
-        return Act(KeyAction(static_cast<QKeyEvent*>(e)->key()));
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        // Tab and Shift+Tab move the keyboard through the controls and rows.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return QFrame::event(e);
+        return Act(KeyAction(key, PlayerHasFocus()));
+    }
     case QEvent::Resize:
         if (!grip) break; // not laid out yet
         grip->move(width() - grip->width(), height() - grip->height());
@@ -93,10 +104,15 @@ bool Win::Act(WinAction action) {
         Seek(SeekBy(position, true));
         break;
     case WinAction::VolumeUp:
-        foot->Gain()->Step(1, true);
+        foot->Gain()->Step(VolumeKeyStep, true);
+        foot->Gain()->ShowLevel();
         break;
     case WinAction::VolumeDown:
-        foot->Gain()->Step(-1, true);
+        foot->Gain()->Step(-VolumeKeyStep, true);
+        foot->Gain()->ShowLevel();
+        break;
+    case WinAction::ShowKeys:
+        ShowKeys();
         break;
     case WinAction::ToggleFullScreen:
     case WinAction::LeaveFullScreen:
@@ -104,6 +120,13 @@ bool Win::Act(WinAction action) {
         break;
     }
     return true;
+}
+
+// Whether keys that reach the window come from the player area: the keyboard is on
+// the window itself (a click there), in the player area, or nowhere yet.
+bool Win::PlayerHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || focus == player || player->isAncestorOf(focus);
 }
 
 void Win::ShowAsState(ShowAs state) {
@@ -209,4 +232,39 @@ void Win::dropEvent(QDropEvent* e) {
 // when playback now runs.
 void Win::MediaKey() {
     if (PlayPause(-1)) Platform::Get().Activate(this);
+}
+
+void Win::ShowKeys() {
+    auto* dialog = new WDialog(this);
+    dialog->setObjectName(QStringLiteral("keys"));
+    dialog->SetHead(tr("Keyboard shortcuts"));
+    // The whole list shows at once: its height follows from the width it wraps in.
+    auto* list = new QLabel(KeyListHtml(Config::Get().ltr), dialog);
+    list->setObjectName(QStringLiteral("keyList"));
+    list->setTextFormat(Qt::RichText);
+    list->setTextInteractionFlags(Qt::NoTextInteraction);
+    list->setStyleSheet(QStringLiteral("font-size: 14px; padding: 12px 16px"));
+    list->setWordWrap(true);
+    dialog->SetBody(list);
+    list->ensurePolished(); // its font and padding count in its height
+    list->setFixedWidth(std::min(600, std::max(320, width() - 40)));
+    list->setFixedHeight(list->heightForWidth(list->width()));
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    // Escape closes it as the button does, and the closed page goes.
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->layout()->activate();
+    dialog->resize(dialog->sizeHint()); // not capped at part of the screen as adjustSize is
+    dialog->open();
+}
+
+// The control bar's and the title bar's tooltips name the keys that do the same.
+void Win::NameControlKeys() {
+    WFoot* foot = player->Foot();
+    foot->PlayButton()->SetTip(foot->PlayButton()->accessibleName(), PlayKeyName());
+    foot->Gain()->MuteButton()->SetTip(foot->Gain()->MuteButton()->accessibleName(), VolumeKeyName());
+    foot->Gain()->Slider()->setToolTip(TipWithKey(foot->Gain()->Slider()->accessibleName(), VolumeKeyName()));
+    foot->Rate()->Slider()->setToolTip(TipWithKey(foot->Rate()->Slider()->accessibleName(), SpeedKeyName()));
+    foot->Rate()->Label()->setToolTip(foot->Rate()->Slider()->toolTip());
+    BButton* full = player->Head()->FullButton();
+    full->SetTip(full->accessibleName(), FullScreenKeyName());
 }

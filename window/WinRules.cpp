@@ -1,5 +1,6 @@
 #include "window/WinRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,7 @@ SidePlace SidePlaceFor(bool narrow) {
     return narrow ? SidePlace{1, 0, 16777215} : SidePlace{0, 1, 350};
 }
 
-WinAction KeyAction(int key) {
+WinAction KeyAction(int key, bool playerFocus) {
     switch (key) {
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:
@@ -36,9 +37,12 @@ WinAction KeyAction(int key) {
         return WinAction::VolumeDown;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return WinAction::ToggleFullScreen;
+        return playerFocus ? WinAction::ToggleFullScreen : WinAction::None;
     case Qt::Key_Escape:
         return WinAction::LeaveFullScreen;
+    case Qt::Key_F1:
+    case Qt::Key_Question:
+        return WinAction::ShowKeys;
     default:
         return WinAction::None;
     }
@@ -177,4 +181,53 @@ QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches
         be16(s.end);
     }
     return record;
+}
+
+QString PlayKeyName() {
+    return QCoreApplication::translate("Win", "Space");
+}
+
+QString VolumeKeyName() {
+    return QCoreApplication::translate("Win", "Up / Down");
+}
+
+QString SpeedKeyName() {
+    return QStringLiteral("[ / ]");
+}
+
+QString FullScreenKeyName() {
+    return QCoreApplication::translate("Win", "Enter");
+}
+
+QList<KeyHelp> KeyList() {
+    // The texts are listed for the catalogues in resources/i18n/keys.cpp.
+    const auto text = [](const char* source) { return QCoreApplication::translate("Win", source); };
+    return {
+        {PlayKeyName(), text("Play or pause")},
+        {text("Left / Right"), text("Back or forward 10 seconds")},
+        {VolumeKeyName(), text("Volume up or down by 5%")},
+        {SpeedKeyName(), text("Slower or faster")},
+        {FullScreenKeyName(), text("Full screen on or off (on the player)")},
+        {text("Esc"), text("Leave full screen")},
+        {text("Tab / Shift+Tab"), text("Next or previous button or row")},
+        {text("Up / Down"), text("Row above or below (in the side panel)")},
+        {text("Enter or Space"), text("Open the course, play the lesson or open the section (on a row)")},
+        {text("F1 or ?"), text("This list of keys")},
+    };
+}
+
+QString KeyListHtml(bool ltr) {
+    // The rich text of a label lays a table out left to right: a right-to-left page
+    // gets its columns the other way round, the keys still on the reading side.
+    const QString keyCell = QStringLiteral("<td style=\"padding: 3px 12px; font-weight: bold\"%1>%2</td>");
+    const QString actionCell = QStringLiteral("<td style=\"padding: 3px 12px\"%1>%2</td>");
+    const QString align = ltr ? QString() : QStringLiteral(" align=\"right\"");
+    QString rows;
+    for (const KeyHelp& line : KeyList()) {
+        const QString key = keyCell.arg(align, line.keys.toHtmlEscaped());
+        const QString action = actionCell.arg(align, line.action.toHtmlEscaped());
+        rows += QStringLiteral("<tr>") + (ltr ? key + action : action + key) + QStringLiteral("</tr>");
+    }
+    return QStringLiteral("<table%1>%2</table>")
+        .arg(ltr ? QString() : QStringLiteral(" align=\"right\""), rows);
 }

@@ -5,6 +5,7 @@
 // no state; each has a table test.
 #include <QByteArray>
 #include <QJsonArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -38,12 +39,36 @@ enum class WinAction {
     VolumeDown,
     ToggleFullScreen, // full screen when not, else normal
     LeaveFullScreen,  // normal when full screen, else nothing
+    ShowKeys,         // the page that lists the keys
 };
 
 // The key table: Space and media Play toggle playback, "[" and "]" step the
 // speed, Left and Right seek, Up and Down step the volume, Return and Enter
-// toggle full screen, Escape leaves it. Any other key: None (not handled).
-WinAction KeyAction(int key);
+// toggle full screen while the keyboard is on the player area (playerFocus; a
+// search field's Return is not one), Escape leaves it, F1 and "?" list the keys.
+// Any other key: None (not handled).
+WinAction KeyAction(int key, bool playerFocus = true);
+
+// One line of the keys page: the key or keys as written on the keyboard and what
+// they do, both in the interface language.
+struct KeyHelp {
+    QString keys;
+    QString action;
+};
+// Every key of the window and of the side panel's rows, in the order the page
+// lists them.
+QList<KeyHelp> KeyList();
+// The keys page's body: a two-column table of KeyList, keys on the reading side.
+QString KeyListHtml(bool ltr);
+
+// The names of the keys the control bar's tooltips give.
+QString PlayKeyName();
+QString VolumeKeyName();
+QString SpeedKeyName();
+QString FullScreenKeyName();
+
+// The volume step of the Up and Down keys, in percent.
+inline constexpr int VolumeKeyStep = 5;
 
 // A mouse button released on the window itself: the back and forward buttons seek.
 WinAction WindowReleaseAction(Qt::MouseButton button);

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>BButton</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -645,6 +652,82 @@
     <message>
         <source>Course Folder Refused %1.</source>
         <translation>تعذّر فتح هذه الدورة: موقع تخزينها «%1» ليس مجلدًا خاصًا بها (المسار فارغ أو نسبي، أو هو جذر القرص أو مجلد المنزل الخاص بك). اختر مجلدًا آخر عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>اختصارات لوحة المفاتيح</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>المسافة</translation>
+    </message>
+    <message>
+        <source>Up / Down</source>
+        <translation>أعلى / أسفل</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Left / Right</source>
+        <translation>يسار / يمين</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>الرجوع أو التقدم ١٠ ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Volume up or down by 5%</source>
+        <translation>رفع الصوت أو خفضه بمقدار ٥٪</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>أبطأ أو أسرع</translation>
+    </message>
+    <message>
+        <source>Full screen on or off (on the player)</source>
+        <translation>ملء الشاشة أو الخروج منه (على المشغّل)</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>الخروج من ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous button or row</source>
+        <translation>الزر أو الصف التالي أو السابق</translation>
+    </message>
+    <message>
+        <source>Row above or below (in the side panel)</source>
+        <translation>الصف الأعلى أو الأسفل (في اللوحة الجانبية)</translation>
+    </message>
+    <message>
+        <source>Enter or Space</source>
+        <translation>Enter أو المسافة</translation>
+    </message>
+    <message>
+        <source>Open the course, play the lesson or open the section (on a row)</source>
+        <translation>فتح الدورة أو تشغيل الدرس أو فتح القسم (على صف)</translation>
+    </message>
+    <message>
+        <source>F1 or ?</source>
+        <translation>F1 أو ?</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>قائمة المفاتيح هذه</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BButton</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -617,6 +624,82 @@
     <message>
         <source>Course Folder Refused %1.</source>
         <translation>This course cannot be opened: its storage location “%1” is not a folder of its own (the path is empty or relative, or it is the root of the disk or your home folder). Choose another folder with Change Storage Location in the course&apos;s menu.</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Up / Down</source>
+        <translation>Up / Down</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>Left / Right</source>
+        <translation>Left / Right</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>Back or forward 10 seconds</translation>
+    </message>
+    <message>
+        <source>Volume up or down by 5%</source>
+        <translation>Volume up or down by 5%</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>Slower or faster</translation>
+    </message>
+    <message>
+        <source>Full screen on or off (on the player)</source>
+        <translation>Full screen on or off (on the player)</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>Leave full screen</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous button or row</source>
+        <translation>Next or previous button or row</translation>
+    </message>
+    <message>
+        <source>Row above or below (in the side panel)</source>
+        <translation>Row above or below (in the side panel)</translation>
+    </message>
+    <message>
+        <source>Enter or Space</source>
+        <translation>Enter or Space</translation>
+    </message>
+    <message>
+        <source>Open the course, play the lesson or open the section (on a row)</source>
+        <translation>Open the course, play the lesson or open the section (on a row)</translation>
+    </message>
+    <message>
+        <source>F1 or ?</source>
+        <translation>F1 or ?</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>This list of keys</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>BButton</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -610,6 +617,82 @@
     <message>
         <source>Course Folder Refused %1.</source>
         <translation>این دوره باز نمی‌شود: محل ذخیره آن، «%1»، پوشه‌ای مخصوص این دوره نیست (مسیر خالی یا نسبی است، یا ریشه دیسک یا پوشه خانگی شماست). با «تغییر محل ذخیره» در منوی دوره پوشه دیگری انتخاب کنید.</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>میان‌برهای صفحه‌کلید</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>فاصله</translation>
+    </message>
+    <message>
+        <source>Up / Down</source>
+        <translation>بالا / پایین</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>پخش یا مکث</translation>
+    </message>
+    <message>
+        <source>Left / Right</source>
+        <translation>چپ / راست</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>۱۰ ثانیه عقب یا جلو</translation>
+    </message>
+    <message>
+        <source>Volume up or down by 5%</source>
+        <translation>بلندتر یا آهسته‌تر به اندازهٔ ۵٪</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>آهسته‌تر یا تندتر</translation>
+    </message>
+    <message>
+        <source>Full screen on or off (on the player)</source>
+        <translation>تمام‌صفحه یا خروج از آن (روی پخش‌کننده)</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>خروج از تمام‌صفحه</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous button or row</source>
+        <translation>دکمه یا ردیف بعدی یا قبلی</translation>
+    </message>
+    <message>
+        <source>Row above or below (in the side panel)</source>
+        <translation>ردیف بالا یا پایین (در نوار کناری)</translation>
+    </message>
+    <message>
+        <source>Enter or Space</source>
+        <translation>Enter یا فاصله</translation>
+    </message>
+    <message>
+        <source>Open the course, play the lesson or open the section (on a row)</source>
+        <translation>باز کردن دوره، پخش درس یا باز کردن بخش (روی ردیف)</translation>
+    </message>
+    <message>
+        <source>F1 or ?</source>
+        <translation>F1 یا ?</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>همین فهرست کلیدها</translation>
     </message>
 </context>
 </TS>

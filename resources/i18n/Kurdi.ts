@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ku_IQ">
 <context>
+    <name>BButton</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -617,6 +624,82 @@
     <message>
         <source>Course Folder Refused %1.</source>
         <translation>ئەم خولە ناکرێتەوە: شوێنی پاشەکەوتەکەی، «%1»، بوخچەیەکی تایبەت بەم خولە نییە (ڕێڕەوەکە بەتاڵە یان ڕێژەییە، یان ڕەگی دیسکەکە یان بوخچەی ماڵەوەی تۆیە). لە لیستی خولەکەدا بە «گۆڕینی شوێنی پاشەکەوت» بوخچەیەکی تر هەڵبژێرە.</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>کورتکراوەکانی تەختەکلیل</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>بۆشایی</translation>
+    </message>
+    <message>
+        <source>Up / Down</source>
+        <translation>سەرەوە / خوارەوە</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>لێدان یان ڕاگرتن</translation>
+    </message>
+    <message>
+        <source>Left / Right</source>
+        <translation>چەپ / ڕاست</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>١٠ چرکە بۆ دواوە یان پێشەوە</translation>
+    </message>
+    <message>
+        <source>Volume up or down by 5%</source>
+        <translation>دەنگ بەرزتر یان نزمتر بە ٥٪</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>خاوتر یان خێراتر</translation>
+    </message>
+    <message>
+        <source>Full screen on or off (on the player)</source>
+        <translation>پڕشاشە یان دەرچوون لێی (لەسەر لێدەر)</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>دەرچوون لە پڕشاشە</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous button or row</source>
+        <translation>دوگمە یان ڕیزی دواتر یان پێشوو</translation>
+    </message>
+    <message>
+        <source>Row above or below (in the side panel)</source>
+        <translation>ڕیزی سەرەوە یان خوارەوە (لە پانێڵی لاتەنیشت)</translation>
+    </message>
+    <message>
+        <source>Enter or Space</source>
+        <translation>Enter یان بۆشایی</translation>
+    </message>
+    <message>
+        <source>Open the course, play the lesson or open the section (on a row)</source>
+        <translation>کردنەوەی خول، لێدانی وانە یان کردنەوەی بەش (لەسەر ڕیزێک)</translation>
+    </message>
+    <message>
+        <source>F1 or ?</source>
+        <translation>F1 یان ?</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>ئەم لیستەی کلیلەکان</translation>
     </message>
 </context>
 </TS>

@@ -171,6 +171,7 @@ private slots:
     void deleteFileAsksThenRequests();
     void rebuildSignalsBeforeTheOldRowsGo();
     void screenReader();
+    void keyboardThroughTheContents();
     void longPageMakesRowsAsTheyComeIntoView();
     void rebuildFromARowsPress();
 
@@ -1115,6 +1116,38 @@ void TestCourse::rebuildSignalsBeforeTheOldRowsGo() {
     QCOMPARE(w.page->Title()->text(), QString());
 }
 
+// The contents by keyboard: Return on a segment header unfolds it, Down goes on to
+// its first lesson, Return plays that lesson, Space on the header folds it again.
+void TestCourse::keyboardThroughTheContents() {
+    PageWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QSignalSpy selected(w.page, &SCourse::Selected);
+    WSegment* one = w.Segment("Chapter One");
+    QVERIFY(one && !one->Expanded());
+    WSegHead* head = one->Head();
+    QCOMPARE(head->focusPolicy(), Qt::TabFocus);
+    head->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(head->hasFocus());
+    QTest::keyClick(head, Qt::Key_Return);
+    QVERIFY(one->Expanded());
+    QTRY_VERIFY(one->Contents()->isVisible());
+    WContent* first = nullptr;
+    for (QObject* child : one->Contents()->children())
+        if (auto* row = qobject_cast<WContent*>(child); row && row->isVisible() && !first) first = row;
+    QVERIFY(first);
+    QTest::keyClick(head, Qt::Key_Down);
+    QTRY_VERIFY(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.front().at(0).value<WContent*>(), first);
+    QTest::keyClick(first, Qt::Key_Up);
+    QTRY_VERIFY(head->hasFocus());
+    QTest::keyClick(head, Qt::Key_Space);
+    QVERIFY(!one->Expanded());
+}
+
 void TestCourse::screenReader() {
     PageWindow w;
     w.page->Fill(QDir("/c"), record.info, record.content, record.user);
@@ -1127,7 +1160,9 @@ void TestCourse::screenReader() {
     QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Pass it to go on"));
     QAccessibleActionInterface* actions = row->actionInterface();
     QVERIFY(actions);
-    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    // Press first; the keyboard can rest on the row, so it can also be given focus.
+    QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(),
+                                                  QAccessibleActionInterface::setFocusAction()}));
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.front().at(0).value<WContent*>(), checkpoint);

@@ -3,10 +3,12 @@
 #include "LibraryFixture.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "library/RowKeys.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/BButton.h"
+#include "player/FocusFrame.h"
 #include "player/WLoad.h"
 
 #include <QAccessible>
@@ -21,6 +23,8 @@
 #include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(RowKey)
 
 namespace {
 
@@ -78,6 +82,12 @@ private slots:
     void deletedCourseRebuildsTheList();
     void errorWhileBuildingGoesToTheHandler();
     void emptyLibraryOffersAddCourse();
+    void rowKeyRule_data();
+    void rowKeyRule();
+    void rowKeys_data();
+    void rowKeys();
+    void tabReachesButtonsAndRows();
+    void focusFrameShows();
 
 private:
     EnglishCatalogue english;
@@ -465,6 +475,134 @@ void TestSidePanel::emptyLibraryOffersAddCourse() {
     QVERIFY(!list->EmptyLibrary());
     QVERIFY(!list->EmptyNote());
     QVERIFY(entry->accessibleDescription().isEmpty());
+}
+
+void TestSidePanel::rowKeyRule_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<RowKey>("action");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << RowKey::Press;
+    QTest::newRow("Enter (keypad)") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << RowKey::Press;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << RowKey::Press;
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << RowKey::Previous;
+    QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << RowKey::Next;
+    QTest::newRow("Left: the window's") << int(Qt::Key_Left) << int(Qt::NoModifier) << RowKey::None;
+    QTest::newRow("[: the window's") << int(Qt::Key_BracketLeft) << int(Qt::NoModifier) << RowKey::None;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << RowKey::None;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << RowKey::None;
+}
+
+void TestSidePanel::rowKeyRule() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(RowKey, action);
+    QCOMPARE(RowKeyFor(key, Qt::KeyboardModifiers(modifiers)), action);
+}
+
+// A key on a focused course row: what it does to the list.
+void TestSidePanel::rowKeys_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("opened");  // the row asked to open, -1 for none
+    QTest::addColumn<int>("focused"); // the row with the keyboard afterwards
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Return opens") << 1 << int(Qt::Key_Return) << 1 << 1 << true;
+    QTest::newRow("Enter opens") << 0 << int(Qt::Key_Enter) << 0 << 0 << true;
+    QTest::newRow("Space opens") << 2 << int(Qt::Key_Space) << 2 << 2 << true;
+    QTest::newRow("Down: next row") << 0 << int(Qt::Key_Down) << -1 << 1 << true;
+    QTest::newRow("Up: row above") << 2 << int(Qt::Key_Up) << -1 << 1 << true;
+    QTest::newRow("Up on the first stays") << 0 << int(Qt::Key_Up) << -1 << 0 << true;
+    QTest::newRow("Down on the last stays") << 2 << int(Qt::Key_Down) << -1 << 2 << true;
+    QTest::newRow("Right goes on to the window") << 1 << int(Qt::Key_Right) << -1 << 1 << false;
+}
+
+void TestSidePanel::rowKeys() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, opened);
+    QFETCH(int, focused);
+    QFETCH(bool, accepted);
+    PanelWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    SCourses* list = w.side->CoursesPage();
+    const QList<WCourse*> rows = list->Rows();
+    QCOMPARE(rows.size(), 3);
+    QSignalSpy open(w.side, &WSide::OpenCourse);
+    rows.at(start)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rows.at(start)->hasFocus());
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::sendEvent(rows.at(start), &press);
+    QCOMPARE(press.isAccepted(), accepted);
+    QCOMPARE(open.size(), opened < 0 ? 0 : 1);
+    if (opened >= 0) QCOMPARE(open.front().at(1).toByteArray(), rows.at(opened)->Cid());
+    QTRY_VERIFY(rows.at(focused)->hasFocus());
+}
+
+// Tab and Shift+Tab go through the header's buttons and the rows; what took the
+// keyboard tells a screen reader it is focused (the focus events themselves need a
+// running accessibility bus: the end-to-end test follows them).
+
+void TestSidePanel::tabReachesButtonsAndRows() {
+    PanelWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.side->BuildPages();
+    SCourses* list = w.side->CoursesPage();
+    const QList<WCourse*> rows = list->Rows();
+    QList<QWidget*> reached;
+    list->BackButton()->isVisible() ? list->BackButton()->setFocus() : list->SearchButton()->setFocus();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        if (reached.contains(now)) break;
+        reached << now;
+        // The widget says it has the keyboard.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(now);
+        QVERIFY(face);
+        QVERIFY(face->state().focused);
+        QVERIFY(face->state().focusable);
+    }
+    QVERIFY(reached.contains(list->SettingsButton()));
+    QVERIFY(reached.contains(list->DownloadsButton()));
+    for (WCourse* row : rows)
+        QVERIFY2(reached.contains(row), qPrintable(row->VisibleName()));
+    // The rows in the order shown.
+    QVERIFY(reached.indexOf(rows.at(0)) < reached.indexOf(rows.at(1)));
+    QVERIFY(reached.indexOf(rows.at(1)) < reached.indexOf(rows.at(2)));
+    // Shift+Tab goes back.
+    rows.at(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows.at(1), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(rows.at(0)->hasFocus());
+}
+
+// The row with the keyboard is framed: its edge in the frame's two tones, which the
+// same row without the keyboard does not show.
+void TestSidePanel::focusFrameShows() {
+    PanelWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    WCourse* row = w.side->CoursesPage()->Rows().at(0);
+    const QImage plain = row->grab().toImage();
+    row->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(row->hasFocus());
+    const QImage framed = row->grab().toImage();
+    QCOMPARE(framed.size(), plain.size());
+    const int mid = framed.height() / 2;
+    for (const QPoint& edge : {QPoint(0, mid), QPoint(framed.width() - 1, mid), QPoint(framed.width() / 2, 0),
+                               QPoint(framed.width() / 2, framed.height() - 1)})
+        QCOMPARE(framed.pixelColor(edge).rgb(), FocusFrameOuter().rgb());
+    QCOMPARE(framed.pixelColor(FocusFrameWidth - 1, mid).rgb(), FocusFrameInner().rgb());
+    QVERIFY(plain.pixelColor(0, mid) != framed.pixelColor(0, mid) ||
+            plain.pixelColor(FocusFrameWidth - 1, mid) != framed.pixelColor(FocusFrameWidth - 1, mid));
+    int changed = 0;
+    for (int x = 0; x < framed.width(); ++x)
+        if (framed.pixel(x, 1) != plain.pixel(x, 1)) ++changed;
+    QVERIFY(changed > framed.width() / 2);
+    // Away from the row, the frame goes.
+    row->clearFocus();
+    QTRY_COMPARE(row->grab().toImage(), plain);
 }
 
 QTEST_MAIN(TestSidePanel)

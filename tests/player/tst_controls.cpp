@@ -154,7 +154,8 @@ void TestControls::button() {
     QVERIFY(!button.icon().isNull());
     QVERIFY(!button.icon().pixmap(20, 20).isNull());
     QVERIFY(button.isFlat());
-    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click does not take the keyboard.
+    QCOMPARE(button.focusPolicy(), Qt::TabFocus);
     QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -172,6 +173,10 @@ void TestControls::buttonAccessible() {
     button.SetTip(QStringLiteral("Pinned"));
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Pinned"));
     QCOMPARE(button.toolTip(), QStringLiteral("Pinned"));
+    // A key in the tooltip, not in the name a screen reader reads.
+    button.SetTip(QStringLiteral("Play/Pause"), QStringLiteral("Space"));
+    QCOMPARE(button.toolTip(), QStringLiteral("Play/Pause (Space)"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Play/Pause"));
 }
 
 // ---- WSlider

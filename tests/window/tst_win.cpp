@@ -39,8 +39,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QSqlDatabase>
@@ -216,6 +218,7 @@ private slots:
     void layoutAt650();
     void keys_data();
     void keys();
+    void keysByFocus();
     void playerMouse();
     void windowButtons();
     void examRefusesClose();
@@ -308,23 +311,35 @@ void TestWin::keyTable_data() {
     QTest::addColumn<WinAction>("action");
     QTest::addColumn<ShowAs>("fromNormal");
     QTest::addColumn<ShowAs>("fromFull");
+    QTest::addColumn<WinAction>("elsewhere"); // the keyboard on the side panel
     const ShowAs same = ShowAs::Unchanged;
-    QTest::newRow("Space") << int(Qt::Key_Space) << WinAction::PlayPause << same << same;
-    QTest::newRow("media Play") << int(Qt::Key_MediaPlay) << WinAction::PlayPause << same << same;
-    QTest::newRow("[") << int(Qt::Key_BracketLeft) << WinAction::Slower << same << same;
-    QTest::newRow("]") << int(Qt::Key_BracketRight) << WinAction::Faster << same << same;
-    QTest::newRow("Left") << int(Qt::Key_Left) << WinAction::SeekBack << same << same;
-    QTest::newRow("Right") << int(Qt::Key_Right) << WinAction::SeekForward << same << same;
-    QTest::newRow("Up") << int(Qt::Key_Up) << WinAction::VolumeUp << same << same;
-    QTest::newRow("Down") << int(Qt::Key_Down) << WinAction::VolumeDown << same << same;
+    QTest::newRow("Space") << int(Qt::Key_Space) << WinAction::PlayPause << same << same
+                           << WinAction::PlayPause;
+    QTest::newRow("media Play") << int(Qt::Key_MediaPlay) << WinAction::PlayPause << same << same
+                                << WinAction::PlayPause;
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << WinAction::Slower << same << same << WinAction::Slower;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << WinAction::Faster << same << same << WinAction::Faster;
+    QTest::newRow("Left") << int(Qt::Key_Left) << WinAction::SeekBack << same << same << WinAction::SeekBack;
+    QTest::newRow("Right") << int(Qt::Key_Right) << WinAction::SeekForward << same << same
+                           << WinAction::SeekForward;
+    QTest::newRow("Up") << int(Qt::Key_Up) << WinAction::VolumeUp << same << same << WinAction::VolumeUp;
+    QTest::newRow("Down") << int(Qt::Key_Down) << WinAction::VolumeDown << same << same
+                          << WinAction::VolumeDown;
     QTest::newRow("Return") << int(Qt::Key_Return) << WinAction::ToggleFullScreen << ShowAs::FullScreen
-                            << ShowAs::Normal;
+                            << ShowAs::Normal << WinAction::None;
     QTest::newRow("Enter") << int(Qt::Key_Enter) << WinAction::ToggleFullScreen << ShowAs::FullScreen
-                           << ShowAs::Normal;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << WinAction::LeaveFullScreen << same << ShowAs::Normal;
-    QTest::newRow("A: not handled") << int(Qt::Key_A) << WinAction::None << same << same;
-    QTest::newRow("media Pause: not handled") << int(Qt::Key_MediaPause) << WinAction::None << same << same;
-    QTest::newRow("Tab: not handled") << int(Qt::Key_Tab) << WinAction::None << same << same;
+                           << ShowAs::Normal << WinAction::None;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << WinAction::LeaveFullScreen << same << ShowAs::Normal
+                            << WinAction::LeaveFullScreen;
+    QTest::newRow("A: not handled") << int(Qt::Key_A) << WinAction::None << same << same << WinAction::None;
+    QTest::newRow("media Pause: not handled")
+        << int(Qt::Key_MediaPause) << WinAction::None << same << same << WinAction::None;
+    QTest::newRow("F1: the keys page")
+        << int(Qt::Key_F1) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
+    QTest::newRow("?: the keys page")
+        << int(Qt::Key_Question) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
+    QTest::newRow("Tab: not handled")
+        << int(Qt::Key_Tab) << WinAction::None << same << same << WinAction::None;
 }
 
 void TestWin::keyTable() {
@@ -332,7 +347,10 @@ void TestWin::keyTable() {
     QFETCH(WinAction, action);
     QFETCH(ShowAs, fromNormal);
     QFETCH(ShowAs, fromFull);
+    QFETCH(WinAction, elsewhere);
     QCOMPARE(KeyAction(key), action);
+    QCOMPARE(KeyAction(key, true), action);
+    QCOMPARE(KeyAction(key, false), elsewhere);
     QCOMPARE(ShowAsFor(action, false), fromNormal);
     QCOMPARE(ShowAsFor(action, true), fromFull);
 }
@@ -598,8 +616,8 @@ void TestWin::keys_data() {
     QTest::addColumn<bool>("fullAfter");
     QTest::newRow("[ slower") << int(Qt::Key_BracketLeft) << false << true << 4 << 50 << false;
     QTest::newRow("] faster") << int(Qt::Key_BracketRight) << false << true << 6 << 50 << false;
-    QTest::newRow("Up louder") << int(Qt::Key_Up) << false << true << 5 << 51 << false;
-    QTest::newRow("Down softer") << int(Qt::Key_Down) << false << true << 5 << 49 << false;
+    QTest::newRow("Up louder by 5") << int(Qt::Key_Up) << false << true << 5 << 55 << false;
+    QTest::newRow("Down softer by 5") << int(Qt::Key_Down) << false << true << 5 << 45 << false;
     QTest::newRow("Return: full screen") << int(Qt::Key_Return) << false << true << 5 << 50 << true;
     QTest::newRow("Return: back") << int(Qt::Key_Return) << true << true << 5 << 50 << false;
     QTest::newRow("Enter: full screen") << int(Qt::Key_Enter) << false << true << 5 << 50 << true;
@@ -633,11 +651,86 @@ void TestWin::keys() {
     QCOMPARE(Config::Get().prate, speed);
     QCOMPARE(foot->Gain()->Slider()->value(), volume);
     QCOMPARE(Config::Get().pgain, volume);
+    // A volume key shows the new level for a moment.
+    QLabel* level = foot->Gain()->LevelLabel();
+    if (volume != 50) {
+        QVERIFY(!level->isHidden());
+        QCOMPARE(level->text(), QStringLiteral("%1%").arg(volume));
+        QTRY_VERIFY_WITH_TIMEOUT(level->isHidden(), 5000);
+    } else {
+        QVERIFY(level->isHidden());
+    }
     QTRY_COMPARE(win.isFullScreen(), fullAfter);
     // The title bar's buttons follow the state.
     QTRY_COMPARE(win.Player()->Head()->FullButton()->isHidden(), fullAfter);
     QCOMPARE(win.Player()->Head()->NormButton()->isHidden(), !fullAfter);
     QVERIFY(!win.Playing());
+}
+
+// Where the keyboard is decides what Return does: full screen from the player area,
+// nothing from the side panel's search field (it is typing there). F1 opens the keys
+// page over the window and Escape closes it; Tab moves the keyboard on.
+void TestWin::keysByFocus() {
+    Win win;
+    win.show();
+    QApplication::setActiveWindow(&win);
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    // The keyboard starts on the window (the player area's keys), not on a button.
+    QTRY_COMPARE(QApplication::focusWidget(), &win);
+    SCourses* list = win.Side()->CoursesPage();
+    list->SearchButton()->click();
+    QLineEdit* edit = list->SearchEdit();
+    QTRY_VERIFY(edit->isVisible());
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(!win.isFullScreen());
+    // The player area: a click there gives the keyboard to the window.
+    win.setFocus();
+    QTRY_VERIFY(win.hasFocus());
+    QTest::keyClick(&win, Qt::Key_Return);
+    QTRY_VERIFY(win.isFullScreen());
+    QTest::keyClick(&win, Qt::Key_Escape);
+    QTRY_VERIFY(!win.isFullScreen());
+
+    // Tab from the window reaches a control that shows it has the keyboard.
+    QTest::keyClick(&win, Qt::Key_Tab);
+    QWidget* reached = QApplication::focusWidget();
+    QVERIFY(reached && reached != &win);
+    QVERIFY(reached->focusPolicy() & Qt::TabFocus);
+
+    for (const int key : {int(Qt::Key_F1), int(Qt::Key_Question)}) {
+        win.setFocus();
+        QTest::keyClick(&win, Qt::Key(key));
+        WDialog* keys = nullptr;
+        QTRY_VERIFY((keys = win.findChild<WDialog*>(QStringLiteral("keys"))) && keys->isVisible());
+        QPointer<WDialog> guard(keys);
+        // The whole list shows: its label is as tall as its text needs at its width.
+        QLabel* listLabel = keys->findChild<QLabel*>(QStringLiteral("keyList"));
+        QVERIFY(listLabel);
+        QVERIFY(listLabel->height() >= listLabel->heightForWidth(listLabel->width()));
+        QVERIFY(keys->height() > listLabel->height());
+        QStringList shown;
+        for (QLabel* label : keys->findChildren<QLabel*>())
+            shown << label->text();
+        const QString all = shown.join(QLatin1Char('\n'));
+        QVERIFY(all.contains(QStringLiteral("Keyboard shortcuts")));
+        for (const KeyHelp& line : KeyList()) {
+            QVERIFY2(all.contains(line.keys.toHtmlEscaped()), qPrintable(line.keys));
+            QVERIFY2(all.contains(line.action.toHtmlEscaped()), qPrintable(line.action));
+        }
+        QCOMPARE(QApplication::activeModalWidget(), keys);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        // Closed and released.
+        QTRY_VERIFY(guard.isNull());
+    }
+    // The control bar's tooltips name their keys.
+    QCOMPARE(win.Player()->Foot()->PlayButton()->toolTip(), QStringLiteral("Play/Pause (Space)"));
+    QCOMPARE(win.Player()->Foot()->PlayButton()->accessibleName(), QStringLiteral("Play/Pause"));
+    QVERIFY(win.Player()->Foot()->Gain()->MuteButton()->toolTip().endsWith(QStringLiteral("(Up / Down)")));
+    QVERIFY(win.Player()->Foot()->Rate()->Slider()->toolTip().endsWith(QStringLiteral("([ / ])")));
+    QVERIFY(win.Player()->Head()->FullButton()->toolTip().endsWith(QStringLiteral("(Enter)")));
 }
 
 void TestWin::playerMouse() {
