@@ -24,6 +24,10 @@ import subprocess
 import sys
 import time
 
+# Sanitizer builds run the program several times slower; every wait for the program
+# is stretched by this factor (set by the test's definition for those builds).
+WAIT_SCALE = float(os.environ.get("QUORVEL_E2E_WAIT_SCALE", "1") or "1")
+
 
 def say(text):
     print("drive: " + text, flush=True)
@@ -183,6 +187,7 @@ def passed_result(correct, count):
 
 
 def wait_for(what, seconds, probe, step=0.2):
+    seconds *= WAIT_SCALE
     deadline = time.monotonic() + seconds
     while True:
         found = probe()
@@ -336,14 +341,14 @@ def drive(args):
     item, lesson_name = lesson["_id"].lower(), lesson["name"]
 
     app = find_app(pyatspi, args.pid)
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + 20 * WAIT_SCALE
     while app is None:
         if time.monotonic() > deadline:
             desktop = pyatspi.Registry.getDesktop(0)
             seen = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
             alive = os.path.exists("/proc/%d" % args.pid)
-            fail("the program (pid %d, %s) is not on the accessibility bus within 20 s; it holds %s" % (
-                args.pid, "running" if alive else "gone",
+            fail("the program (pid %d, %s) is not on the accessibility bus within %g s; it holds %s" % (
+                args.pid, 20 * WAIT_SCALE, "running" if alive else "gone",
                 [(name(a), a.get_process_id()) for a in seen if a is not None]))
         time.sleep(0.3)
         app = find_app(pyatspi, args.pid)
@@ -352,14 +357,14 @@ def drive(args):
 
     # The language question comes before the window on a first start.
     course_row = None
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 15 * WAIT_SCALE
     while course_row is None:
         if answer_language(app):
             time.sleep(0.5)
         course_row = find(app, lambda n: name(n) == course_name and actions(n)[1])
         if course_row is None:
             if time.monotonic() > deadline:
-                fail("no course row named %r with an action within 15 s" % course_name)
+                fail("no course row named %r with an action within %g s" % (course_name, 15 * WAIT_SCALE))
             time.sleep(0.3)
     change_setting(app)
     # The list is rebuilt when it shows again.

@@ -100,7 +100,7 @@ done
 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
-timeout 150 /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1})) /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
@@ -109,8 +109,8 @@ if ((status)); then
 fi
 
 # drive.py pressed Exit: the program ends by itself.
-for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end within 15 s after Exit was pressed"
+for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
 exit_status=0
 wait "$pid" || exit_status=$?
 ((exit_status == 0)) || { tail -n 30 "$out/program.log" >&2; fail "the program ended with status $exit_status"; }
