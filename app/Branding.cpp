@@ -1,6 +1,7 @@
 #include "app/Branding.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #ifndef QUORVEL_BRAND_ID
 #error "QUORVEL_BRAND_ID must be defined by the build"
@@ -15,7 +16,7 @@
 const BrandingRecord Branding = {
     QUORVEL_BRAND_ID, QUORVEL_SITE_HOST, "fa",   "#06aebe", "#056280",       "#FFF",
     "#999",           "#75f0c3",         "#222", "#13aa00", "#f50873",       "#fec816",
-    "#d5eaed",        "#51b8c5",         "#FF0", "w",       "English&Farsi",
+    "#d5eaed",        "#51b8c5",         "#FF0", "w",       "English&Farsi&Arabic&Kurdi",
 };
 
 const char* const AppName = "Quorvel";
@@ -45,6 +46,16 @@ QString MakeSiteAddress(const QString& siteHost, const QString& language) {
 
 QStringList OfferedLanguages(const BrandingRecord& brand) {
     return QString::fromUtf8(brand.languages).split(QLatin1Char('&'));
+}
+
+QString LanguageOwnName(const QString& language) {
+    static const QHash<QString, QString> own = {
+        {QStringLiteral("English"), QStringLiteral("English")},
+        {QStringLiteral("Farsi"), QStringLiteral("فارسی")},
+        {QStringLiteral("Arabic"), QStringLiteral("العربية")},
+        {QStringLiteral("Kurdi"), QStringLiteral("کوردی")},
+    };
+    return own.value(language, language);
 }
 
 QString AppStyleSheet(const BrandingRecord& b) {

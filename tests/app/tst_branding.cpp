@@ -73,6 +73,8 @@ private slots:
     void siteAddress();
     void serviceUrl_data();
     void serviceUrl();
+    void languageOwnName_data();
+    void languageOwnName();
     void languageChoice_data();
     void languageChoice();
     void patterns_data();
@@ -89,7 +91,10 @@ void TestBranding::constants() {
         QRegularExpression(QStringLiteral("^[0-9a-f]{24}$")).match(QLatin1String(Branding.brand)).hasMatch());
     QCOMPARE(QString::fromLatin1(Branding.preferred), QStringLiteral("fa"));
     QCOMPARE(QString::fromLatin1(Branding.arrow), QStringLiteral("w"));
-    QCOMPARE(OfferedLanguages(Branding), (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+    QCOMPARE(OfferedLanguages(Branding), (QStringList{QStringLiteral("English"), QStringLiteral("Farsi"),
+                                                      QStringLiteral("Arabic"), QStringLiteral("Kurdi")}));
+    // Every offered language has a catalogue and a name of its own.
+    for (const QString& name : OfferedLanguages(Branding)) QVERIFY(name == "English" || LanguageOwnName(name) != name);
     QCOMPARE(QString::fromLatin1(Branding.c5), QStringLiteral("#75f0c3"));
     QCOMPARE(QString::fromLatin1(Branding.c6), QStringLiteral("#222"));
     QCOMPARE(QString::fromLatin1(Branding.c9), QStringLiteral("#fec816"));
@@ -216,6 +221,23 @@ void TestBranding::languageChoice_data() {
                                                   << "German" << true << 1;
     QTest::newRow("third row") << three << "Kurdi"
                                << "English" << true << 2;
+}
+
+void TestBranding::languageOwnName_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("own");
+    QTest::newRow("English") << "English" << "English";
+    QTest::newRow("Farsi") << "Farsi" << QString::fromUtf8("فارسی");
+    QTest::newRow("Arabic") << "Arabic" << QString::fromUtf8("العربية");
+    QTest::newRow("Kurdi") << "Kurdi" << QString::fromUtf8("کوردی");
+    QTest::newRow("unknown: as stored") << "German" << "German";
+    QTest::newRow("case matters") << "farsi" << "farsi";
+}
+
+void TestBranding::languageOwnName() {
+    QFETCH(QString, language);
+    QFETCH(QString, own);
+    QCOMPARE(LanguageOwnName(language), own);
 }
 
 void TestBranding::languageChoice() {
