@@ -43,9 +43,29 @@ QString BufferText(int megabytes) {
     return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(megabytes) + QStringLiteral("MB");
 }
 
+// A drop-down or slider of the page takes the wheel only while it has the focus:
+// otherwise the wheel goes on to the page, which scrolls, so that turning the wheel
+// through the page never changes a setting on the way.
+class WheelNeedsFocus final : public QObject {
+public:
+    explicit WheelNeedsFocus(QWidget* control) : QObject(control) {
+        control->setFocusPolicy(Qt::StrongFocus); // the wheel alone gives no focus
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            event->ignore(); // handed on to the parents, up to the scrolling page
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The slider stores its value when the handle is let go. Keys move it without a
 // handle to let go: the value is stored when the key comes up, so that a keyboard
-// user's change is not lost (the wheel still changes only the label).
+// user's change is not lost (the wheel, with the focus, changes only the label).
 class KeyRelease final : public QObject {
 public:
     KeyRelease(QObject* parent, std::function<void()> released)
@@ -126,6 +146,7 @@ QComboBox* SSettings::AddCombo(QFormLayout* form, const QString& label, const QS
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setLayoutDirection(Qt::LeftToRight);
     box->setAccessibleName(label);
+    new WheelNeedsFocus(box);
     form->addRow(label, box);
     return box;
 }
@@ -196,7 +217,7 @@ void SSettings::InitNetwork(QFormLayout* form) {
     buffer = new WSlider(1, 99, qBound(1, config.pcache, 99), content);
     buffer->setOrientation(Qt::Horizontal);
     buffer->setLayoutDirection(Qt::LeftToRight);
-    buffer->setFocusPolicy(Qt::StrongFocus);
+    new WheelNeedsFocus(buffer);
     buffer->setAccessibleName(tr("Buffer"));
     buffer->SetValueText([](int value) { return QString::number(value) + QStringLiteral("MB"); });
     bufferLabel->setBuddy(buffer);

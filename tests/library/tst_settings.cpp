@@ -162,6 +162,24 @@ void SendMouse(QWidget* to, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QApplication::sendEvent(to, &event);
 }
 
+// Every stored setting, "key=value" in key order.
+QStringList AllStored() {
+    QSqlQuery q(QStringLiteral("SELECT key, val FROM configs ORDER BY key"));
+    QStringList rows;
+    while (q.next()) rows << q.value(0).toString() + QLatin1Char('=') + QString::fromUtf8(q.value(1).toByteArray());
+    return rows;
+}
+
+// A wheel turn as the mouse delivers it at the middle of a widget (spontaneous, so
+// that a widget that ignores it hands it on to its parents).
+void SendWheel(QWidget* to, int deltaY) {
+    const QPointF at(to->width() / 2, to->height() / 2);
+    QWheelEvent event(at, to->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(to, &event);
+}
+
 // The page in a window of the panel's width, shown.
 struct Shown {
     QWidget window;
@@ -199,6 +217,7 @@ private slots:
     void storedNightHoursClamped_data();
     void storedNightHoursClamped();
     void bufferSavedOnRelease();
+    void wheelScrollsThePage();
     void languageQuestion_data();
     void languageQuestion();
     void resetQuestion_data();
@@ -323,7 +342,7 @@ void TestSettings::pageShape() {
     QVERIFY(page->ResetButton()->isFlat());
     QCOMPARE(page->ResetButton()->text(), QStringLiteral("Reset Application Database"));
 
-    QCOMPARE(Items(page->LanguageBox()), (QStringList{"English", "Farsi"}));
+    QCOMPARE(Items(page->LanguageBox()), (QStringList{"English", "Farsi", "Arabic", "Kurdi"}));
     QCOMPARE(Items(page->FromBox()).size(), 25);
     QCOMPARE(Items(page->FromBox()).first(), QStringLiteral("Off"));
     QCOMPARE(Items(page->DeviceBox()), (QStringList{"Default Output Device", "Speakers", "HDMI Out"}));
@@ -496,7 +515,10 @@ void TestSettings::storedValuesShown_data() {
     QTest::newRow("language") << "plang=Farsi"
                               << "Language"
                               << "Farsi";
-    QTest::newRow("unknown language") << "plang=Kurdi"
+    QTest::newRow("Kurdi") << "plang=Kurdi"
+                           << "Language"
+                           << "Kurdi";
+    QTest::newRow("unknown language") << "plang=German"
                                       << "Language"
                                       << "English";
     QTest::newRow("device gone") << "adevice=Gone"
@@ -671,9 +693,15 @@ void TestSettings::bufferSavedOnRelease() {
     QCOMPARE(Stored("pcache"), QString::number(dragged));
     QCOMPARE(Config::Get().pcache, dragged);
 
-    // The wheel changes only the label.
+    // The wheel without the focus leaves the slider alone; with it, it changes only
+    // the label.
     QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    QCOMPARE(slider->value(), dragged);
+    QApplication::setActiveWindow(&s.window);
+    slider->setFocus();
+    QTRY_VERIFY(slider->hasFocus());
     QApplication::sendEvent(slider, &wheel);
     QVERIFY(slider->value() != dragged);
     QCOMPARE(label->text(), QStringLiteral("Buffer %1MB").arg(slider->value()));
@@ -687,6 +715,62 @@ void TestSettings::bufferSavedOnRelease() {
     QTest::keyRelease(slider, Qt::Key_Right);
     QCOMPARE(Stored("pcache"), QStringLiteral("11"));
     QCOMPARE(label->text(), QStringLiteral("Buffer 11MB"));
+}
+
+// Turning the wheel through the page scrolls it and changes no setting, over
+// whichever drop-down or slider the pointer passes; a control with the focus still
+// takes the wheel.
+void TestSettings::wheelScrollsThePage() {
+    QVERIFY(Preset("dlfrom=2 dltill=6 arate=22050 asample=Float adevice=Speakers pcache=7"));
+    Shown s;
+    s.window.resize(350, 300); // short enough to scroll
+    SSettings* page = s.page;
+    QScrollBar* bar = page->ScrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QApplication::setActiveWindow(&s.window);
+    page->BackButton()->setFocus(); // no control of the form holds the focus
+    const QStringList before = AllStored();
+    QVERIFY(before.contains(QStringLiteral("asample=Float")));
+    QList<QWidget*> controls;
+    for (QComboBox* box : page->findChildren<QComboBox*>()) controls << box;
+    controls << page->BufferSlider();
+    QCOMPARE(controls.size(), 7); // language, from, till, device, sample type, sample rate, buffer
+    int restarts = 0;
+    connect(page, &SSettings::Restart, this, [&restarts] { ++restarts; });
+    for (QWidget* control : controls) {
+        for (const int delta : {-120, 120, -120}) {
+            page->ScrollArea()->ensureWidgetVisible(control);
+            bar->setValue(bar->maximum() / 2); // room to scroll both ways
+            page->ScrollArea()->ensureWidgetVisible(control);
+            QVERIFY(control->isVisible());
+            const int scrolled = bar->value();
+            const int value = control->property(qobject_cast<QComboBox*>(control) ? "currentIndex" : "value").toInt();
+            SendWheel(control, delta);
+            QCOMPARE(control->property(qobject_cast<QComboBox*>(control) ? "currentIndex" : "value").toInt(),
+                     value);
+            QVERIFY2(bar->value() != scrolled || bar->value() == 0 || bar->value() == bar->maximum(),
+                     qPrintable(control->accessibleName()));
+            QVERIFY(!control->hasFocus());
+        }
+    }
+    QCOMPARE(AllStored(), before);
+    QCOMPARE(page->BufferLabel()->text(), QStringLiteral("Buffer 7MB"));
+    QCOMPARE(restarts, 0);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<WDialog*>(w));
+
+    // The wheel over the page scrolls it.
+    bar->setValue(0);
+    SendWheel(page->ScrollArea()->viewport(), -120);
+    QVERIFY(bar->value() > 0);
+
+    // With the focus, the drop-down takes the wheel.
+    QComboBox* type = page->SampleTypeBox();
+    page->ScrollArea()->ensureWidgetVisible(type);
+    type->setFocus();
+    QTRY_VERIFY(type->hasFocus());
+    SendWheel(type, -120);
+    QCOMPARE(type->currentText(), QStringLiteral("Int16"));
+    QCOMPARE(Stored("asample"), QStringLiteral("Int16"));
 }
 
 void TestSettings::languageQuestion_data() {
