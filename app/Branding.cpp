@@ -14,8 +14,8 @@
 #endif
 
 const BrandingRecord Branding = {
-    QUORVEL_BRAND_ID, QUORVEL_SITE_HOST, "fa",   "#06aebe", "#056280",       "#FFF",
-    "#999",           "#75f0c3",         "#222", "#13aa00", "#f50873",       "#fec816",
+    QUORVEL_BRAND_ID, QUORVEL_SITE_HOST, "fa",   "#04818d", "#056280",       "#FFF",
+    "#D6D6D6",        "#75f0c3",         "#222", "#0f8800", "#e4076b",       "#fec816",
     "#d5eaed",        "#51b8c5",         "#FF0", "w",       "English&Farsi&Arabic&Kurdi",
 };
 
@@ -96,7 +96,7 @@ QString AppStyleSheet(const BrandingRecord& b) {
         "border-bottom: 1px solid #FFF; border-radius: 0; color: #FFF; padding-bottom: 5px}#search "
         "QLineEdit::focus {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px solid #FFF; "
         "border-radius: 0;}QComboBox {font-size: 14px; padding: 4px; border: 1px solid #999; background: "
-        "#FFF; color: #444}QComboBox:disabled {background: #CCC; color: #777}QComboBox::drop-down {width: "
+        "#FFF; color: #444}QComboBox:disabled {background: #CCC; color: #555}QComboBox::drop-down {width: "
         "28px; height: 28px; border: 0}QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; "
         "height: 12px}QComboBox QAbstractItemView {selection-background-color: ");
     s += QLatin1String(b.c1);
