@@ -287,7 +287,7 @@
     </message>
     <message>
         <source>Language Change Restart.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restart now to use the new language?</translation>
     </message>
     <message>
         <source>Later</source>
@@ -342,11 +342,11 @@
     </message>
     <message>
         <source>Delete %1 Files?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the files of “%1”?</translation>
     </message>
     <message>
         <source>Delete %1 Course?</source>
-        <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+        <translation>Deleting the course will not delete its files. Are you sure you want to delete “%1”?</translation>
     </message>
     <message>
         <source>Files Not Deleted %1.</source>
@@ -463,7 +463,7 @@
     </message>
     <message>
         <source>Delete %1 File?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the file of “%1”?</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -1058,7 +1058,7 @@ void TestCourse::deleteFileAsksThenRequests() {
         if (l->isVisible() && l->objectName().isEmpty()) message = l->text();
     // The name is shown as written, never as markup.
     QVERIFY2(
-        message.contains(QStringLiteral("Are you sure you want to delete Intro &lt;b&gt;1&lt;/b&gt; files?")),
+        message.contains(QStringLiteral("Are you sure you want to delete the file of “Intro &lt;b&gt;1&lt;/b&gt;”?")),
         qPrintable(message));
     button(dialog, "Cancel")->click();
     QCOMPARE(requested.size(), 0);

@@ -797,7 +797,7 @@ void TestSettings::languageQuestion() {
     QCOMPARE(dialog->parentWidget(), s.page);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     // The English catalogue leaves these keys as they are.
-    QCOMPARE(DialogMessage(dialog), QStringLiteral("<div>Language Change Restart.</div>"));
+    QCOMPARE(DialogMessage(dialog), QStringLiteral("<div>Restart now to use the new language?</div>"));
     QCOMPARE(DialogButtons(dialog), (QStringList{"Later", "Restart"}));
     QCOMPARE(restart.count(), 0);
     QVERIFY(Answer(dialog, answer));
