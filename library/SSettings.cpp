@@ -213,8 +213,13 @@ void SSettings::InitNetwork(QFormLayout* form) {
     AddSection(form, tr("Network Settings"));
     // The label names the stored size even where the slider cannot show it (100).
     bufferLabel = new QLabel(BufferText(config.pcache), content);
-    bufferLabel->setFixedWidth(70);
+    // As wide as its widest text, so that neither a size nor the word is cut off
+    // and the slider does not move while the size changes.
+    bufferLabel->ensurePolished();
+    bufferLabel->setMinimumWidth(bufferLabel->fontMetrics().horizontalAdvance(BufferText(100)) + 4);
     buffer = new WSlider(1, 99, qBound(1, config.pcache, 99), content);
+    // The page's slider shows its handle at all times (the player's bars show theirs on hover).
+    buffer->setStyleSheet(QStringLiteral("QSlider::handle {width: 12px; height: 12px}"));
     buffer->setOrientation(Qt::Horizontal);
     buffer->setLayoutDirection(Qt::LeftToRight);
     new WheelNeedsFocus(buffer);

@@ -356,7 +356,26 @@ void TestSettings::pageShape() {
     }
     QCOMPARE(page->BufferSlider()->minimum(), 1);
     QCOMPARE(page->BufferSlider()->maximum(), 99);
-    QCOMPARE(page->BufferLabel()->width(), 70);
+    // The label shows its whole text for every size, and the slider its handle.
+    for (const int size : {1, 2, 50, 99, 100}) {
+        const QString text = QStringLiteral("Buffer %1MB").arg(size);
+        QVERIFY2(page->BufferLabel()->width() >= page->BufferLabel()->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    {
+        WSlider* slider = page->BufferSlider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        QVERIFY2(handle.width() >= 8 && handle.height() >= 8,
+                 qPrintable(QStringLiteral("%1 x %2").arg(handle.width()).arg(handle.height())));
+    }
     QCOMPARE(page->ContinueBox()->text(), QStringLiteral("Continue Playback On Video Start"));
 }
 
