@@ -2,6 +2,8 @@
 
 #include "engine/playback/MediaItem.h"
 
+#include <QCoreApplication>
+
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
@@ -98,4 +100,9 @@ int MarkIndexAt(const QVector<Mark>& marks, int second) {
         found = i;
     }
     return found;
+}
+
+QString SideToggleName(bool open) {
+    if (open) return QCoreApplication::translate("WFoot", "Close Sidebar");
+    return QCoreApplication::translate("WFoot", "Open Sidebar");
 }

@@ -53,6 +53,10 @@ struct IdleStep {
 };
 IdleStep NextIdleStep(int ticks, bool active);
 
+// The name of the side-panel buttons by the panel's state: what a press does
+// ("Close Sidebar" while it is open, "Open Sidebar" while it is closed).
+QString SideToggleName(bool open);
+
 // The cursor over the player area: blank only when the window is full screen and
 // the chrome is hidden.
 Qt::CursorShape ChromeCursor(bool fullScreen, bool chromeShown);

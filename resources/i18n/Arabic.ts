@@ -405,6 +405,10 @@
         <source>Position</source>
         <translation>موضع التشغيل</translation>
     </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>إغلاق الشريط الجانبي</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -405,6 +405,10 @@
         <source>Position</source>
         <translation>Position</translation>
     </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>Close Sidebar</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

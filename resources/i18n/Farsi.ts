@@ -405,6 +405,10 @@
         <source>Position</source>
         <translation>موقعیت پخش</translation>
     </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>بستن نوار کناری</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -405,6 +405,10 @@
         <source>Position</source>
         <translation>شوێنی لێدان</translation>
     </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>داخستنی لاتەنیشت</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -25,6 +25,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("WHead", "Exit"),
     QT_TRANSLATE_NOOP("WFoot", "Play/Pause"),
     QT_TRANSLATE_NOOP("WFoot", "Open Sidebar"),
+    QT_TRANSLATE_NOOP("WFoot", "Close Sidebar"),
     QT_TRANSLATE_NOOP("WFoot", "Position"),
     QT_TRANSLATE_NOOP("WGain", "Mute/Unmute"),
     QT_TRANSLATE_NOOP("WGain", "Volume"),

@@ -147,6 +147,7 @@ private slots:
     void loadingKeepsPage();
     void floatingSideToggle();
     void sideIcons();
+    void sideToggleNamed();
     void audioWithoutSurfaceSize();
     void errorOverLogo();
     void surfaceFollowsSettings();
@@ -777,6 +778,21 @@ void TestChrome::sideIcons() {
     QVERIFY(shows(":/img/side_on.svg"));
 }
 
+// Both side-panel buttons are named by what a press does.
+void TestChrome::sideToggleNamed() {
+    QCOMPARE(SideToggleName(true), QStringLiteral("Close Sidebar"));
+    QCOMPARE(SideToggleName(false), QStringLiteral("Open Sidebar"));
+    Area area;
+    WMain& main = area.main;
+    for (const bool open : {true, false, true}) {
+        main.SetSideOpen(open);
+        const QString name = open ? QStringLiteral("Close Sidebar") : QStringLiteral("Open Sidebar");
+        QCOMPARE(main.SideToggle()->accessibleName(), name);
+        QCOMPARE(main.Foot()->SideButton()->accessibleName(), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(main.Foot()->SideButton())->text(QAccessible::Name), name);
+    }
+}
+
 void TestChrome::audioWithoutSurfaceSize() {
     Area area;
     WMain& main = area.main;
@@ -863,7 +879,7 @@ void TestChrome::accessibleTree() {
     // Every button of the title and control bars, named as a screen reader says it.
     const QStringList buttons = {"Quorvel",     "Always on Top", "Minimize",      "Maximize",
                                  "Normalize",   "Full Screen",   "Exit",          "Play/Pause",
-                                 "Mute/Unmute", "Open Sidebar",  "Toggle Sidebar"};
+                                 "Mute/Unmute", "Close Sidebar"}; // the panel is open
     for (const QString& name : buttons) {
         QAccessibleInterface* a = find(name, QAccessible::Button);
         QVERIFY2(a, qPrintable(name));
