@@ -305,6 +305,18 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>جهاز الإخراج الافتراضي</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -305,6 +305,18 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>Default Output Device</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

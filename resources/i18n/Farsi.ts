@@ -305,6 +305,18 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>دستگاه خروجی پیش‌فرض</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -305,6 +305,18 @@
         <source>Cancel</source>
         <translation>پاشگەزبوونەوە</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>ئامێری دەرچوونی بنەڕەت</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

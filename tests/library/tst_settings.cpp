@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTranslator>
 #include <QWheelEvent>
 
 Q_DECLARE_METATYPE(NightWindow)
@@ -218,6 +219,7 @@ private slots:
     void storedNightHoursClamped();
     void bufferSavedOnRelease();
     void wheelScrollsThePage();
+    void valuesInTheLearnersWords();
     void languageQuestion_data();
     void languageQuestion();
     void resetQuestion_data();
@@ -299,9 +301,16 @@ void TestSettings::listRules() {
     QCOMPARE(SampleRateOf(QStringLiteral("8000")), 8000);
     QCOMPARE(SampleRateItems().first(), QStringLiteral("48000"));
     QCOMPARE(SampleRateItems().size(), 9);
-    // Only the device named exactly "default" is left out.
+    // The device named exactly "default" and the sound system's plugins are left
+    // out; devices (of a card or of the sound server) stay, in their order.
     QCOMPARE(OutputDeviceItems({"default", "Default", "default.monitor", "USB"}),
              (QStringList{"Default", "default.monitor", "USB"}));
+    QCOMPARE(OutputDeviceItems({"null", "lavrate", "samplerate", "speexrate", "jack", "oss", "pulse", "pipewire",
+                                "upmix", "vdownmix", "sysdefault:CARD=PCH", "front:CARD=PCH,DEV=0",
+                                "dmix:CARD=PCH,DEV=0", "dsnoop:CARD=PCH,DEV=0", "hdmi:CARD=HDMI,DEV=0",
+                                "alsa_output.pci-0000_00_1f.3.analog-stereo", "Speakers"}),
+             (QStringList{"sysdefault:CARD=PCH", "front:CARD=PCH,DEV=0", "hdmi:CARD=HDMI,DEV=0",
+                          "alsa_output.pci-0000_00_1f.3.analog-stereo", "Speakers"}));
 }
 
 // ---- The page ----
@@ -790,6 +799,41 @@ void TestSettings::wheelScrollsThePage() {
     SendWheel(type, -120);
     QCOMPARE(type->currentText(), QStringLiteral("Int16"));
     QCOMPARE(Stored("asample"), QStringLiteral("Int16"));
+}
+
+// The page's own values are shown in the interface language (Farsi here); what is
+// stored is the same in every language.
+void TestSettings::valuesInTheLearnersWords() {
+    QVERIFY(Preset("dlfrom=-1 asample=Float arate=44100 adevice=Speakers"));
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi); // looked up before the English one
+    Shown s;
+    SSettings* page = s.page;
+    QCoreApplication::removeTranslator(&farsi);
+    QCOMPARE(page->FromBox()->itemText(0), QStringLiteral("خاموش"));
+    QCOMPARE(page->FromBox()->currentText(), QStringLiteral("خاموش"));
+    QCOMPARE(page->TillBox()->currentText(), QStringLiteral("خاموش"));
+    QCOMPARE(page->SampleTypeBox()->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(page->SampleRateBox()->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(page->DeviceBox()->itemText(0), QStringLiteral("دستگاه خروجی پیش‌فرض"));
+    QCOMPARE(page->SampleTypeBox()->currentText(), QStringLiteral("Float"));
+    QCOMPARE(page->DeviceBox()->currentText(), QStringLiteral("Speakers"));
+
+    // Choosing the shown words stores the values every language shares.
+    page->SampleTypeBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("asample"), QStringLiteral("Auto"));
+    page->SampleRateBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("arate"), QStringLiteral("0"));
+    page->DeviceBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("adevice"), QStringLiteral("Default Output Device"));
+    page->FromBox()->setCurrentText(QStringLiteral("3"));
+    QCOMPARE(Stored("dlfrom"), QStringLiteral("3"));
+    QVERIFY(page->TillBox()->isEnabled());
+    page->FromBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("dlfrom"), QStringLiteral("-1"));
+    QVERIFY(!page->TillBox()->isEnabled());
+    QCOMPARE(page->Night().from, -1);
 }
 
 void TestSettings::languageQuestion_data() {
