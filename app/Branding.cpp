@@ -1,6 +1,7 @@
 #include "app/Branding.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #ifndef QUORVEL_BRAND_ID
 #error "QUORVEL_BRAND_ID must be defined by the build"
@@ -13,9 +14,9 @@
 #endif
 
 const BrandingRecord Branding = {
-    QUORVEL_BRAND_ID, QUORVEL_SITE_HOST, "fa",   "#06aebe", "#056280",       "#FFF",
-    "#999",           "#75f0c3",         "#222", "#13aa00", "#f50873",       "#fec816",
-    "#d5eaed",        "#51b8c5",         "#FF0", "w",       "English&Farsi",
+    QUORVEL_BRAND_ID, QUORVEL_SITE_HOST, "fa",   "#04818d", "#056280",       "#FFF",
+    "#D6D6D6",        "#75f0c3",         "#222", "#0f8800", "#e4076b",       "#fec816",
+    "#d5eaed",        "#51b8c5",         "#FF0", "w",       "English&Farsi&Arabic&Kurdi",
 };
 
 const char* const AppName = "Quorvel";
@@ -45,6 +46,16 @@ QString MakeSiteAddress(const QString& siteHost, const QString& language) {
 
 QStringList OfferedLanguages(const BrandingRecord& brand) {
     return QString::fromUtf8(brand.languages).split(QLatin1Char('&'));
+}
+
+QString LanguageOwnName(const QString& language) {
+    static const QHash<QString, QString> own = {
+        {QStringLiteral("English"), QStringLiteral("English")},
+        {QStringLiteral("Farsi"), QStringLiteral("فارسی")},
+        {QStringLiteral("Arabic"), QStringLiteral("العربية")},
+        {QStringLiteral("Kurdi"), QStringLiteral("کوردی")},
+    };
+    return own.value(language, language);
 }
 
 QString AppStyleSheet(const BrandingRecord& b) {
@@ -85,7 +96,7 @@ QString AppStyleSheet(const BrandingRecord& b) {
         "border-bottom: 1px solid #FFF; border-radius: 0; color: #FFF; padding-bottom: 5px}#search "
         "QLineEdit::focus {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px solid #FFF; "
         "border-radius: 0;}QComboBox {font-size: 14px; padding: 4px; border: 1px solid #999; background: "
-        "#FFF; color: #444}QComboBox:disabled {background: #CCC; color: #777}QComboBox::drop-down {width: "
+        "#FFF; color: #444}QComboBox:disabled {background: #CCC; color: #555}QComboBox::drop-down {width: "
         "28px; height: 28px; border: 0}QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; "
         "height: 12px}QComboBox QAbstractItemView {selection-background-color: ");
     s += QLatin1String(b.c1);

@@ -53,6 +53,9 @@ QString MakeSiteAddress(const QString& siteHost, const QString& language);
 // The offered language names of a brand, in their order.
 QStringList OfferedLanguages(const BrandingRecord& brand);
 
+// A language's name as its own speakers write it (the stored name for one not known).
+QString LanguageOwnName(const QString& language);
+
 // The application style sheet: fixed pieces joined by the brand's colours.
 QString AppStyleSheet(const BrandingRecord& brand);
 

@@ -1,6 +1,7 @@
 #include "app/IconTable.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QTransform>
 
 namespace {
@@ -36,4 +37,13 @@ void FillIcons() {
 
 QPixmap IconFor(const QString& key) {
     return Table().value(key);
+}
+
+QPixmap Tinted(const QPixmap& picture, const QColor& colour) {
+    if (picture.isNull()) return picture;
+    QPixmap tinted = picture;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), colour);
+    return tinted;
 }

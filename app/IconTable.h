@@ -24,3 +24,7 @@ void FillIcons();
 
 // The picture under `key`; a null pixmap before FillIcons or for an unknown key.
 QPixmap IconFor(const QString& key);
+
+// The picture drawn in one colour (its shape kept): a light icon on a light
+// highlight is drawn dark there.
+QPixmap Tinted(const QPixmap& picture, const QColor& colour);

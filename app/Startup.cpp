@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTranslator>
 #include <memory>
@@ -47,24 +48,27 @@ int StartupFailure() {
 QString AskLanguage(const LanguageChoice& choice) {
     QPointer<WDialog> dialog = new WDialog(nullptr);
     dialog->SetHead(QLatin1String(AppName) + QStringLiteral(" Language"));
+    // Each language by its own name; the row keeps the stored name. No row is chosen
+    // until the learner chooses one (a click, the arrow keys, Space or a screen
+    // reader's toggle select it), so that a stray Return takes no language.
     auto* list = new QListWidget(dialog);
-    list->addItems(choice.names);
-    list->setCurrentRow(choice.current);
-    QString chosen = choice.names.value(choice.current);
-    QObject::connect(list, &QListWidget::currentTextChanged, [&chosen](const QString& text) {
-        if (!text.isEmpty()) chosen = text;
-    });
-    // A screen reader selects a row without moving the current one: the row it
-    // selected last is the choice too.
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     [&chosen, list](const QItemSelection& selected) {
-                         const QModelIndexList rows = selected.indexes();
-                         if (!rows.isEmpty() && !rows.first().data().toString().isEmpty())
-                             chosen = rows.first().data().toString();
-                     });
+    for (const QString& name : choice.names) {
+        auto* item = new QListWidgetItem(LanguageOwnName(name), list);
+        item->setData(Qt::UserRole, name);
+    }
+    list->setAccessibleName(QStringLiteral("Language"));
+    list->setCurrentRow(-1);
     dialog->SetBody(list);
-    dialog->AddButton(QStringLiteral("Select"));
-    dialog->exec();
+    QPushButton* select = dialog->AddButton(QStringLiteral("Select"));
+    select->setEnabled(false);
+    QString chosen;
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, [&chosen, list, select] {
+        const QList<QListWidgetItem*> rows = list->selectedItems();
+        chosen = rows.isEmpty() ? QString() : rows.first()->data(Qt::UserRole).toString();
+        select->setEnabled(!chosen.isEmpty());
+    });
+    // Escape closes the dialog without a choice: it asks again.
+    while (chosen.isEmpty() && dialog) dialog->exec();
     delete dialog.data();
     return chosen;
 }

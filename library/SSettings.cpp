@@ -23,7 +23,15 @@
 
 namespace {
 
-const QString kOff = QStringLiteral("Off");
+// The shown words of the page's values, in the interface language; what is stored
+// stays the same in every language ("Auto", "Default Output Device", hours).
+QString OffText() {
+    return SSettings::tr("Off");
+}
+QString AutoText() {
+    return SSettings::tr("Auto");
+}
+const QString kDefaultDevice = QStringLiteral("Default Output Device");
 
 QStringList PlatformOutputDevices() {
     QStringList names;
@@ -43,9 +51,29 @@ QString BufferText(int megabytes) {
     return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(megabytes) + QStringLiteral("MB");
 }
 
+// A drop-down or slider of the page takes the wheel only while it has the focus:
+// otherwise the wheel goes on to the page, which scrolls, so that turning the wheel
+// through the page never changes a setting on the way.
+class WheelNeedsFocus final : public QObject {
+public:
+    explicit WheelNeedsFocus(QWidget* control) : QObject(control) {
+        control->setFocusPolicy(Qt::StrongFocus); // the wheel alone gives no focus
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            event->ignore(); // handed on to the parents, up to the scrolling page
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The slider stores its value when the handle is let go. Keys move it without a
 // handle to let go: the value is stored when the key comes up, so that a keyboard
-// user's change is not lost (the wheel still changes only the label).
+// user's change is not lost (the wheel, with the focus, changes only the label).
 class KeyRelease final : public QObject {
 public:
     KeyRelease(QObject* parent, std::function<void()> released)
@@ -126,6 +154,7 @@ QComboBox* SSettings::AddCombo(QFormLayout* form, const QString& label, const QS
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setLayoutDirection(Qt::LeftToRight);
     box->setAccessibleName(label);
+    new WheelNeedsFocus(box);
     form->addRow(label, box);
     return box;
 }
@@ -164,8 +193,8 @@ void SSettings::InitGeneral(QFormLayout* form) {
 void SSettings::InitDownload(QFormLayout* form) {
     Config& config = Config::Get();
     AddSection(form, tr("Night Download"));
-    from = AddCombo(form, tr("From"), QStringList{kOff} + NightFromItems());
-    till = AddCombo(form, tr("Till"), {kOff});
+    from = AddCombo(form, tr("From"), QStringList{OffText()} + NightFromItems());
+    till = AddCombo(form, tr("Till"), {OffText()});
     till->setEnabled(false);
     auto* warn = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"), content);
     warn->setWordWrap(true);
@@ -192,11 +221,16 @@ void SSettings::InitNetwork(QFormLayout* form) {
     AddSection(form, tr("Network Settings"));
     // The label names the stored size even where the slider cannot show it (100).
     bufferLabel = new QLabel(BufferText(config.pcache), content);
-    bufferLabel->setFixedWidth(70);
+    // As wide as its widest text, so that neither a size nor the word is cut off
+    // and the slider does not move while the size changes.
+    bufferLabel->ensurePolished();
+    bufferLabel->setMinimumWidth(bufferLabel->fontMetrics().horizontalAdvance(BufferText(100)) + 4);
     buffer = new WSlider(1, 99, qBound(1, config.pcache, 99), content);
+    // The page's slider shows its handle at all times (the player's bars show theirs on hover).
+    buffer->setStyleSheet(QStringLiteral("QSlider::handle {width: 12px; height: 12px}"));
     buffer->setOrientation(Qt::Horizontal);
     buffer->setLayoutDirection(Qt::LeftToRight);
-    buffer->setFocusPolicy(Qt::StrongFocus);
+    new WheelNeedsFocus(buffer);
     buffer->setAccessibleName(tr("Buffer"));
     buffer->SetValueText([](int value) { return QString::number(value) + QStringLiteral("MB"); });
     bufferLabel->setBuddy(buffer);
@@ -251,29 +285,31 @@ void SSettings::InitVideo(QFormLayout* form) {
 void SSettings::InitAudio(QFormLayout* form) {
     Config& config = Config::Get();
     AddSection(form, tr("Audio Settings"));
-    device =
-        AddCombo(form, tr("Device"),
-                 QStringList{QStringLiteral("Default Output Device")} + OutputDeviceItems(outputDevices));
+    // The first item of each list is shown in the learner's words and stored as
+    // it always was; the others are stored as shown.
+    device = AddCombo(form, tr("Device"), QStringList{tr("Default Output Device")} + OutputDeviceItems(outputDevices));
     device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    SelectText(device, config.adevice);
-    connect(device, &QComboBox::currentTextChanged, this, [](const QString& name) {
+    if (config.adevice != kDefaultDevice) SelectText(device, config.adevice);
+    connect(device, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const QString name = index == 0 ? kDefaultDevice : device->itemText(index);
         Config::Get().adevice = name;
         Config::Get().SaveSetting(QStringLiteral("adevice"), name.toUtf8());
     });
 
     sampleType = AddCombo(form, tr("Sample Type"),
-                          {QStringLiteral("Auto"), QStringLiteral("Float"), QStringLiteral("Int16"),
-                           QStringLiteral("Int32"), QStringLiteral("UInt8")});
-    SelectText(sampleType, config.asample);
-    connect(sampleType, &QComboBox::currentTextChanged, this, [](const QString& type) {
+                          {AutoText(), QStringLiteral("Float"), QStringLiteral("Int16"), QStringLiteral("Int32"),
+                           QStringLiteral("UInt8")});
+    if (config.asample != QLatin1String("Auto")) SelectText(sampleType, config.asample);
+    connect(sampleType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const QString type = index == 0 ? QStringLiteral("Auto") : sampleType->itemText(index);
         Config::Get().asample = type;
         Config::Get().SaveSetting(QStringLiteral("asample"), type.toUtf8());
     });
 
-    sampleRate = AddCombo(form, tr("Sample Rate"), QStringList{QStringLiteral("Auto")} + SampleRateItems());
-    SelectText(sampleRate, SampleRateItem(config.arate));
-    connect(sampleRate, &QComboBox::currentTextChanged, this, [](const QString& rate) {
-        Config::Get().arate = SampleRateOf(rate);
+    sampleRate = AddCombo(form, tr("Sample Rate"), QStringList{AutoText()} + SampleRateItems());
+    if (config.arate != 0) SelectText(sampleRate, SampleRateItem(config.arate));
+    connect(sampleRate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        Config::Get().arate = index == 0 ? 0 : SampleRateOf(sampleRate->itemText(index));
         Config::Get().SaveInt(QStringLiteral("arate"), Config::Get().arate);
     });
 
@@ -306,7 +342,7 @@ void SSettings::LanguageChanged(const QString& name) {
 
 void SSettings::FromChanged(const QString& text) {
     Config& config = Config::Get();
-    if (text == kOff) {
+    if (from->currentIndex() <= 0) { // the first item is Off, in whatever words
         // Till keeps its items and the stored end hour; it only stops taking input.
         config.dlfrom = -1;
         config.SaveInt(QStringLiteral("dlfrom"), -1);
@@ -331,9 +367,11 @@ void SSettings::FromChanged(const QString& text) {
 }
 
 void SSettings::TillChanged(const QString& text) {
-    if (night.from < 0 || text == kOff) return;
+    bool hour = false;
+    const int end = text.toInt(&hour); // Off is no hour
+    if (night.from < 0 || !hour) return;
     Config& config = Config::Get();
-    config.dltill = text.toInt();
+    config.dltill = end;
     config.SaveInt(QStringLiteral("dltill"), config.dltill);
     SetNight(night.from, config.dltill);
 }

@@ -54,8 +54,17 @@ QString SampleRateItem(int arate) {
 }
 
 QStringList OutputDeviceItems(const QStringList& platformNames) {
+    static const QStringList kNotDevices = {
+        QStringLiteral("default"),   QStringLiteral("null"),  QStringLiteral("lavrate"),
+        QStringLiteral("samplerate"), QStringLiteral("speexrate"), QStringLiteral("speex"),
+        QStringLiteral("upmix"),     QStringLiteral("vdownmix"), QStringLiteral("jack"),
+        QStringLiteral("oss"),       QStringLiteral("pipewire"), QStringLiteral("pulse")};
+    static const QStringList kLayers = {QStringLiteral("dmix"), QStringLiteral("dsnoop")};
     QStringList items;
-    for (const QString& name : platformNames)
-        if (name != QLatin1String("default")) items << name;
+    for (const QString& name : platformNames) {
+        if (kNotDevices.contains(name)) continue;
+        if (kLayers.contains(name.section(QLatin1Char(':'), 0, 0))) continue;
+        items << name;
+    }
     return items;
 }

@@ -45,5 +45,7 @@ QString SampleRateItem(int arate);
 
 // The audio output devices the page lists after "Default Output Device": the
 // platform's output names in their order, without the devices named exactly
-// "default".
+// "default" and without the sound system's converters and plugins that are no
+// device of their own (rate converters, up- and down-mixers, the null sink, the
+// mixing and sharing layers, the bridges to other sound servers).
 QStringList OutputDeviceItems(const QStringList& platformNames);

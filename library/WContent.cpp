@@ -123,6 +123,9 @@ void WContent::SetCurrent(bool value) {
     current = value;
     if (value) BuildDescription();
     setStyleSheet(CurrentRowStyle(value, QString::fromLatin1(Branding.c5), QString::fromLatin1(Branding.c6)));
+    // The light type icon would vanish on the light highlight: there it takes the text's colour.
+    if (iconLabel)
+        iconLabel->setPixmap(value ? Tinted(IconFor(type), QColor(QLatin1String(Branding.c6))) : IconFor(type));
     if (descLabel) descLabel->setVisible(value);
     if (segment) {
         WSegHead* head = segment->Head();

@@ -88,6 +88,7 @@ WCourse::WCourse(QWidget* window, const CourseRow& row, QWidget* parent)
     const QJsonObject info = QJsonDocument::fromJson(row.info.toUtf8()).object();
     const QString shownName = info.value(QStringLiteral("name")).toString();
     const QString shownDesc = info.value(QStringLiteral("desc")).toString();
+    title = shownName;
     name = shownName.toLower();
     description = shownDesc.toLower();
     const QString mark = DirectionMark(Config::Get().ltr);
@@ -180,7 +181,7 @@ void WCourse::AskDeleteFiles() {
     }
     dialog->AddButton(tr("Cancel"));
     dialog->AddButton(tr("Delete Files"), [this] { DeleteFiles(); });
-    dialog->SetMessage(tr("Delete %1 Files?").arg(name.toHtmlEscaped()) + QStringLiteral("<br>") +
+    dialog->SetMessage(tr("Delete %1 Files?").arg(title.toHtmlEscaped()) + QStringLiteral("<br>") +
                            tr("Delete Files Scope."),
                        true);
 }
@@ -195,7 +196,7 @@ void WCourse::AskDeleteCourse() {
     auto* dialog = new WDialog(this);
     dialog->AddButton(tr("Cancel"));
     dialog->AddButton(tr("Delete Course"), [this] { DeleteCourse(); });
-    dialog->SetMessage(tr("Delete %1 Course?").arg(name.toHtmlEscaped()), true);
+    dialog->SetMessage(tr("Delete %1 Course?").arg(title.toHtmlEscaped()), true);
 }
 
 void WCourse::DeleteCourse() {

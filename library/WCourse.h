@@ -55,6 +55,7 @@ private:
     void DeleteCourse();
 
     QWidget* window;
+    QString title; // the course's name as written, for the questions that name it
     QLabel* nameLabel;
     QString path;
     QByteArray lid;

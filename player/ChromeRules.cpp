@@ -2,14 +2,14 @@
 
 #include "engine/playback/MediaItem.h"
 
+#include <QCoreApplication>
+
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
 QString TimeFormat(int duration) {
-    if (duration < 60) return QStringLiteral("ss");
-    if (duration < 600) return QStringLiteral("m:ss");
-    if (duration < 3600) return QStringLiteral("mm:ss");
+    if (duration < 3600) return QStringLiteral("m:ss");
     return QStringLiteral("h:mm:ss");
 }
 
@@ -19,7 +19,7 @@ QString FormatTime(int seconds, const QString& format) {
 
 QString TimeText(int position, int duration, bool remaining, const QString& format) {
     const int shown = remaining ? std::max(0, duration - position) : position;
-    return (remaining ? QStringLiteral("-") : QString()) + FormatTime(shown, format) + QLatin1Char('/') +
+    return (remaining ? QStringLiteral("-") : QString()) + FormatTime(shown, format) + QStringLiteral(" / ") +
            FormatTime(duration, format);
 }
 
@@ -98,4 +98,9 @@ int MarkIndexAt(const QVector<Mark>& marks, int second) {
         found = i;
     }
     return found;
+}
+
+QString SideToggleName(bool open) {
+    if (open) return QCoreApplication::translate("WFoot", "Close Sidebar");
+    return QCoreApplication::translate("WFoot", "Open Sidebar");
 }

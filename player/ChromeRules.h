@@ -10,15 +10,16 @@
 
 struct Mark;
 
-// The time format for a media item of `duration` seconds: "ss" below a minute,
-// "m:ss" below ten minutes, "mm:ss" below an hour, "h:mm:ss" from an hour on.
+// The time format for a media item of `duration` seconds: minutes and seconds
+// ("m:ss", as 0:15 or 12:05) below an hour, "h:mm:ss" from an hour on.
 QString TimeFormat(int duration);
 
 // A time of `seconds` written with a format of TimeFormat (negative counts as 0).
 QString FormatTime(int seconds, const QString& format);
 
-// The time label: "[-]position/duration" in `format`. With `remaining` the first
-// part is the time left, never below 0 even when the position lies beyond the end.
+// The time label: "[-]position / duration" in `format` (as "0:05 / 0:15"). With
+// `remaining` the first part is the time left, never below 0 even when the
+// position lies beyond the end.
 QString TimeText(int position, int duration, bool remaining, const QString& format);
 
 // The progress slider's spoken value: "position / duration", both in the format
@@ -52,6 +53,10 @@ struct IdleStep {
     bool apply;
 };
 IdleStep NextIdleStep(int ticks, bool active);
+
+// The name of the side-panel buttons by the panel's state: what a press does
+// ("Close Sidebar" while it is open, "Open Sidebar" while it is closed).
+QString SideToggleName(bool open);
 
 // The cursor over the player area: blank only when the window is full screen and
 // the chrome is hidden.

@@ -195,6 +195,9 @@ void WMain::UpdateSideIcons() {
     const QIcon icon(SideIconPath(sideOpen, narrow));
     sideToggle->setIcon(icon);
     foot->SideButton()->setIcon(icon);
+    // Named by what a press does now; the tool tips stay as they are.
+    sideToggle->setAccessibleName(SideToggleName(sideOpen));
+    foot->SideButton()->setAccessibleName(SideToggleName(sideOpen));
 }
 
 void WMain::resizeEvent(QResizeEvent* event) {

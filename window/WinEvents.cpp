@@ -14,6 +14,8 @@
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
+#include "player/MExam.h"
+#include "player/MText.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -169,7 +171,10 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
 // The mouse over the player area: every event is consumed here.
 bool Win::PlayerMouse(QEvent* e) {
     if (e->type() == QEvent::Wheel) {
-        player->Foot()->Gain()->Step(WheelStep(static_cast<QWheelEvent*>(e)->angleDelta().y()), true);
+        // An exam or text page scrolls with the wheel; what it leaves over (at
+        // either end of the page) does not reach the volume of the player behind it.
+        const bool page = player->ExamPage()->isVisible() || player->TextPage()->isVisible();
+        if (!page) player->Foot()->Gain()->Step(WheelStep(static_cast<QWheelEvent*>(e)->angleDelta().y()), true);
         return true;
     }
     auto* mouse = static_cast<QMouseEvent*>(e);

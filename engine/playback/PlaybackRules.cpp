@@ -101,13 +101,25 @@ QRect LetterboxRect(int pictureW, int pictureH, const QRect& target) {
     return {target.x() + (tw - w) / 2, target.y() + (th - h) / 2, w, h};
 }
 
-ImageGeometry ImagePageGeometry(int W, int H) {
-    const int e = std::max(W, H);
-    const int f = e / 60;
+ImageGeometry ImagePageGeometry(int W, int H, int pictureW, int pictureH) {
+    const int f = std::max(W, H) / 60;
     const int g = std::min(W, H);
     const int t = g / 3;
+    const QRect square((W + t - g) / 2, (H + t - g) / 2, g - t, g - t);
     ImageGeometry r;
-    r.background = QRect((W - e) / 2 - f, (H - e) / 2, e + f, e + 2 * f);
-    r.picture = QRect((W + t - g) / 2, (H + t - g) / 2, g - t, g - t);
+    if (pictureW <= 0 || pictureH <= 0) {
+        r.background = r.picture = square;
+        return r;
+    }
+    r.picture = LetterboxRect(pictureW, pictureH, square);
+    // Covering W + 2f x H + 2f: the side that falls short of it is the one fitted.
+    const int64_t tw = W + 2 * f, th = H + 2 * f;
+    int64_t w = tw, h = th;
+    if (tw * pictureH >= th * pictureW)
+        h = (tw * pictureH + pictureW - 1) / pictureW;
+    else
+        w = (th * pictureW + pictureH - 1) / pictureH;
+    r.background = QRect(static_cast<int>((W - w) / 2), static_cast<int>((H - h) / 2), static_cast<int>(w),
+                         static_cast<int>(h));
     return r;
 }

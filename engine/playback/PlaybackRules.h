@@ -51,10 +51,12 @@ bool UseResume(int position, int available, int duration);
 // aspect ratio kept and the rest left black (centred, halves toward zero).
 QRect LetterboxRect(int pictureW, int pictureH, const QRect& target);
 
-// Image page geometry for a page of W x H: the blurred background's rectangle and
-// the sharp picture's square.
+// Image page geometry for a page of W x H and a picture of pictureW x pictureH:
+// the sharp picture fitted into the page's middle square (two thirds of the
+// shorter side), the blurred background covering the page with a small margin;
+// both keep the picture's aspect ratio. A picture without a size takes the square.
 struct ImageGeometry {
     QRect background;
     QRect picture;
 };
-ImageGeometry ImagePageGeometry(int W, int H);
+ImageGeometry ImagePageGeometry(int W, int H, int pictureW, int pictureH);

@@ -45,7 +45,7 @@ void MImage::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const ImageGeometry g = ImagePageGeometry(width(), height());
+    const ImageGeometry g = ImagePageGeometry(width(), height(), picture.width(), picture.height());
     p.setOpacity(0.8);
     p.drawPixmap(g.background, background);
     p.setOpacity(1);

@@ -437,6 +437,18 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>جهاز الإخراج الافتراضي</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -536,6 +548,10 @@
     <message>
         <source>Position</source>
         <translation>موضع التشغيل</translation>
+    </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>إغلاق الشريط الجانبي</translation>
     </message>
 </context>
 <context>

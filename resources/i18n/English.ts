@@ -391,7 +391,7 @@
     </message>
     <message>
         <source>Language Change Restart.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restart now to use the new language?</translation>
     </message>
     <message>
         <source>Later</source>
@@ -408,6 +408,18 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>Default Output Device</translation>
     </message>
 </context>
 <context>
@@ -446,11 +458,11 @@
     </message>
     <message>
         <source>Delete %1 Files?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the files of “%1”?</translation>
     </message>
     <message>
         <source>Delete %1 Course?</source>
-        <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+        <translation>Deleting the course will not delete its files. Are you sure you want to delete “%1”?</translation>
     </message>
     <message>
         <source>Files Not Deleted %1.</source>
@@ -508,6 +520,10 @@
     <message>
         <source>Position</source>
         <translation>Position</translation>
+    </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>Close Sidebar</translation>
     </message>
 </context>
 <context>
@@ -567,7 +583,7 @@
     </message>
     <message>
         <source>Delete %1 File?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the file of “%1”?</translation>
     </message>
     <message>
         <source>Cancel</source>

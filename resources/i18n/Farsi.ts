@@ -402,6 +402,18 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>دستگاه خروجی پیش‌فرض</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -501,6 +513,10 @@
     <message>
         <source>Position</source>
         <translation>موقعیت پخش</translation>
+    </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>بستن نوار کناری</translation>
     </message>
 </context>
 <context>

@@ -409,6 +409,18 @@
         <source>Cancel</source>
         <translation>پاشگەزبوونەوە</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>ئامێری دەرچوونی بنەڕەت</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -508,6 +520,10 @@
     <message>
         <source>Position</source>
         <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
+        <source>Close Sidebar</source>
+        <translation>داخستنی لاتەنیشت</translation>
     </message>
 </context>
 <context>

@@ -169,22 +169,24 @@ void TestStartup::unusableDatabaseFolder() {
 
 void TestStartup::firstStartAndLanguage_data() {
     QTest::addColumn<QString>("stored"); // plang before the start; empty: the dialog asks
-    QTest::addColumn<int>("pick");       // row clicked in the dialog; -1 keeps the preselection
-    QTest::addColumn<bool>("reader");    // the row is picked through the accessibility interface
+    QTest::addColumn<int>("pick");       // row chosen in the dialog
+    QTest::addColumn<QString>("how");    // "click", "keys" (arrows), "reader" (accessibility toggle)
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("ltr");
     QTest::addColumn<QString>("site");
-    QTest::newRow("preselected Farsi") << "" << -1 << false << "Farsi" << false << "/fa";
-    QTest::newRow("English picked") << "" << 0 << false << "English" << true << "/en";
-    QTest::newRow("English selected by a screen reader") << "" << 0 << true << "English" << true << "/en";
-    QTest::newRow("Kurdi already chosen") << "Kurdi" << -1 << false << "Kurdi" << false << "/ku";
-    QTest::newRow("Arabic already chosen") << "Arabic" << -1 << false << "Arabic" << false << "/ar";
+    QTest::newRow("Farsi by the arrow keys") << "" << 1 << "keys" << "Farsi" << false << "/fa";
+    QTest::newRow("English clicked") << "" << 0 << "click" << "English" << true << "/en";
+    QTest::newRow("English selected by a screen reader") << "" << 0 << "reader" << "English" << true << "/en";
+    QTest::newRow("Kurdi clicked") << "" << 3 << "click" << "Kurdi" << false << "/ku";
+    QTest::newRow("Arabic by the arrow keys") << "" << 2 << "keys" << "Arabic" << false << "/ar";
+    QTest::newRow("Kurdi already chosen") << "Kurdi" << -1 << "" << "Kurdi" << false << "/ku";
+    QTest::newRow("Arabic already chosen") << "Arabic" << -1 << "" << "Arabic" << false << "/ar";
 }
 
 void TestStartup::firstStartAndLanguage() {
     QFETCH(QString, stored);
     QFETCH(int, pick);
-    QFETCH(bool, reader);
+    QFETCH(QString, how);
     QFETCH(QString, language);
     QFETCH(bool, ltr);
     QFETCH(QString, site);
@@ -209,6 +211,7 @@ void TestStartup::firstStartAndLanguage() {
     QString head;
     QStringList buttons;
     bool dialogShown = false, windowBeforeDialog = false, windowDuringDialog = false, parentless = false;
+    bool strayReturnKept = false; // Return and Select before any choice leave the dialog up
     Driver driver([&] {
         if (WDialog* dialog = Visible<WDialog>()) {
             dialogShown = true;
@@ -219,19 +222,34 @@ void TestStartup::firstStartAndLanguage() {
                 buttons << b->text();
             auto* list = dialog->findChild<QListWidget*>();
             if (!list) return false;
+            rows.clear();
             for (int i = 0; i < list->count(); ++i)
                 rows << list->item(i)->text();
-            preselected = list->currentRow();
+            preselected = list->selectedItems().size();
             head = dialog->findChild<QLabel*>(QStringLiteral("head"))->text();
-            if (pick >= 0 && reader) {
+            QPushButton* select = Button(dialog, QStringLiteral("Select"));
+            // A stray Return (on the list, then on the dialog) and a press of Select
+            // before any choice: the dialog stays.
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QTest::mouseClick(select, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            strayReturnKept = dialog->isVisible() && !select->isEnabled() && list->selectedItems().isEmpty();
+            if (how == QLatin1String("reader")) {
                 // The row's own action, as a screen reader invokes it: it selects the row.
                 QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(list)->child(pick);
                 if (!cell || !cell->actionInterface()) return false;
                 cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-            } else if (pick >= 0) {
-                list->setCurrentRow(pick);
+            } else if (how == QLatin1String("keys")) {
+                QTest::keyClick(list, Qt::Key_Home);
+                for (int i = 0; i < pick; ++i) QTest::keyClick(list, Qt::Key_Down);
+            } else {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(list->item(pick)).center());
             }
-            QTest::mouseClick(Button(dialog, QStringLiteral("Select")), Qt::LeftButton);
+            if (!select->isEnabled()) return false;
+            QTest::mouseClick(select, Qt::LeftButton);
             return false;
         }
         if (Win* win = Visible<Win>()) {
@@ -246,8 +264,11 @@ void TestStartup::firstStartAndLanguage() {
     QCOMPARE(result, 0);
     QCOMPARE(dialogShown, stored.isEmpty());
     if (stored.isEmpty()) {
-        QCOMPARE(rows, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
-        QCOMPARE(preselected, 1);
+        // Each language in its own script; none chosen beforehand.
+        QCOMPARE(rows, (QStringList{QStringLiteral("English"), QStringLiteral("فارسی"), QStringLiteral("العربية"),
+                                    QStringLiteral("کوردی")}));
+        QCOMPARE(preselected, 0);
+        QVERIFY(strayReturnKept);
         QCOMPARE(head, QStringLiteral("Quorvel Language"));
         // Asked before the main window exists, in a dialog of its own with one untranslated button.
         QVERIFY(!windowDuringDialog);

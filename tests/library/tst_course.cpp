@@ -8,6 +8,7 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/IconTable.h"
+#include "app/StyleContrast.h"
 #include "app/WDialog.h"
 #include "library/CourseRules.h"
 #include "library/LibraryRules.h"
@@ -122,6 +123,21 @@ struct PageWindow {
 
 qint64 PixmapKey(const QLabel* label) {
     return label->pixmap(Qt::ReturnByValue).cacheKey();
+}
+
+// The lowest contrast of the drawn (mostly opaque) pixels of a label's picture
+// against a background; 0 when nothing is drawn.
+double IconContrast(const QLabel* label, const QColor& background) {
+    const QImage image = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
+    double lowest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            const double ratio = ContrastRatio(c, background);
+            lowest = lowest == 0 ? ratio : qMin(lowest, ratio);
+        }
+    return lowest;
 }
 
 } // namespace
@@ -782,7 +798,14 @@ void TestCourse::setCurrent() {
     // description shows none.
     w.page->SetCurrent(w.Row("Welcome"), true);
     QVERIFY(w.Row("Welcome")->DescriptionLabel()->isVisible());
+    // The type icon stays visible on the highlight (3 : 1 at least for a picture),
+    // and is the table's own off the highlight.
+    const QColor highlight(QLatin1String(Branding.c5));
+    QVERIFY2(IconContrast(w.Row("Welcome")->IconLabel(), highlight) >= 3.0,
+             qPrintable(QString::number(IconContrast(w.Row("Welcome")->IconLabel(), highlight))));
     w.page->SetCurrent(w.Row("Welcome"), false);
+    QCOMPARE(PixmapKey(w.Row("Welcome")->IconLabel()), IconFor(w.Row("Welcome")->Type()).cacheKey());
+    QVERIFY(IconContrast(w.Row("Welcome")->IconLabel(), QColor(QLatin1String(Branding.c2))) >= 3.0);
     w.page->SetCurrent(w.Row("Narration"), true);
     QVERIFY(!w.Row("Narration")->DescriptionLabel());
     QVERIFY(one->Expanded());
@@ -1067,7 +1090,7 @@ void TestCourse::deleteFileAsksThenRequests() {
         if (l->isVisible() && l->objectName().isEmpty()) message = l->text();
     // The name is shown as written, never as markup.
     QVERIFY2(
-        message.contains(QStringLiteral("Are you sure you want to delete Intro &lt;b&gt;1&lt;/b&gt; files?")),
+        message.contains(QStringLiteral("Are you sure you want to delete the file of “Intro &lt;b&gt;1&lt;/b&gt;”?")),
         qPrintable(message));
     button(dialog, "Cancel")->click();
     QCOMPARE(requested.size(), 0);

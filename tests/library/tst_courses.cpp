@@ -356,17 +356,17 @@ void TestCourses::confirmationTexts_data() {
     QTest::addColumn<QStringList>("buttons");
     QTest::newRow("Delete Files")
         << 3
-        << "Are you sure you want to delete linear algebra files?<br>Only this course's "
+        << "Are you sure you want to delete the files of “Linear ALGEBRA”?<br>Only this course's "
            "video and audio files and its data folder are deleted. The folder itself is "
            "removed only when nothing else is left in it."
         << QStringList{"Cancel", "Delete Files"};
     QTest::newRow("Delete Course")
         << 4
-        << "Deleting the course will not delete its files. Are you sure you want to delete linear algebra?"
+        << "Deleting the course will not delete its files. Are you sure you want to delete “Linear ALGEBRA”?"
         << QStringList{"Cancel", "Delete Course"};
 }
 
-// Both questions name the course in lower case; Cancel leaves files and course alone.
+// Both questions name the course as it is written; Cancel leaves files and course alone.
 void TestCourses::confirmationTexts() {
     QFETCH(int, entry);
     QFETCH(QString, message);

@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTranslator>
 #include <QWheelEvent>
 
 Q_DECLARE_METATYPE(NightWindow)
@@ -162,6 +163,24 @@ void SendMouse(QWidget* to, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QApplication::sendEvent(to, &event);
 }
 
+// Every stored setting, "key=value" in key order.
+QStringList AllStored() {
+    QSqlQuery q(QStringLiteral("SELECT key, val FROM configs ORDER BY key"));
+    QStringList rows;
+    while (q.next()) rows << q.value(0).toString() + QLatin1Char('=') + QString::fromUtf8(q.value(1).toByteArray());
+    return rows;
+}
+
+// A wheel turn as the mouse delivers it at the middle of a widget (spontaneous, so
+// that a widget that ignores it hands it on to its parents).
+void SendWheel(QWidget* to, int deltaY) {
+    const QPointF at(to->width() / 2, to->height() / 2);
+    QWheelEvent event(at, to->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(to, &event);
+}
+
 // The page in a window of the panel's width, shown.
 struct Shown {
     QWidget window;
@@ -199,6 +218,8 @@ private slots:
     void storedNightHoursClamped_data();
     void storedNightHoursClamped();
     void bufferSavedOnRelease();
+    void wheelScrollsThePage();
+    void valuesInTheLearnersWords();
     void languageQuestion_data();
     void languageQuestion();
     void resetQuestion_data();
@@ -280,9 +301,16 @@ void TestSettings::listRules() {
     QCOMPARE(SampleRateOf(QStringLiteral("8000")), 8000);
     QCOMPARE(SampleRateItems().first(), QStringLiteral("48000"));
     QCOMPARE(SampleRateItems().size(), 9);
-    // Only the device named exactly "default" is left out.
+    // The device named exactly "default" and the sound system's plugins are left
+    // out; devices (of a card or of the sound server) stay, in their order.
     QCOMPARE(OutputDeviceItems({"default", "Default", "default.monitor", "USB"}),
              (QStringList{"Default", "default.monitor", "USB"}));
+    QCOMPARE(OutputDeviceItems({"null", "lavrate", "samplerate", "speexrate", "jack", "oss", "pulse", "pipewire",
+                                "upmix", "vdownmix", "sysdefault:CARD=PCH", "front:CARD=PCH,DEV=0",
+                                "dmix:CARD=PCH,DEV=0", "dsnoop:CARD=PCH,DEV=0", "hdmi:CARD=HDMI,DEV=0",
+                                "alsa_output.pci-0000_00_1f.3.analog-stereo", "Speakers"}),
+             (QStringList{"sysdefault:CARD=PCH", "front:CARD=PCH,DEV=0", "hdmi:CARD=HDMI,DEV=0",
+                          "alsa_output.pci-0000_00_1f.3.analog-stereo", "Speakers"}));
 }
 
 // ---- The page ----
@@ -323,7 +351,7 @@ void TestSettings::pageShape() {
     QVERIFY(page->ResetButton()->isFlat());
     QCOMPARE(page->ResetButton()->text(), QStringLiteral("Reset Application Database"));
 
-    QCOMPARE(Items(page->LanguageBox()), (QStringList{"English", "Farsi"}));
+    QCOMPARE(Items(page->LanguageBox()), (QStringList{"English", "Farsi", "Arabic", "Kurdi"}));
     QCOMPARE(Items(page->FromBox()).size(), 25);
     QCOMPARE(Items(page->FromBox()).first(), QStringLiteral("Off"));
     QCOMPARE(Items(page->DeviceBox()), (QStringList{"Default Output Device", "Speakers", "HDMI Out"}));
@@ -337,7 +365,26 @@ void TestSettings::pageShape() {
     }
     QCOMPARE(page->BufferSlider()->minimum(), 1);
     QCOMPARE(page->BufferSlider()->maximum(), 99);
-    QCOMPARE(page->BufferLabel()->width(), 70);
+    // The label shows its whole text for every size, and the slider its handle.
+    for (const int size : {1, 2, 50, 99, 100}) {
+        const QString text = QStringLiteral("Buffer %1MB").arg(size);
+        QVERIFY2(page->BufferLabel()->width() >= page->BufferLabel()->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    {
+        WSlider* slider = page->BufferSlider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        QVERIFY2(handle.width() >= 8 && handle.height() >= 8,
+                 qPrintable(QStringLiteral("%1 x %2").arg(handle.width()).arg(handle.height())));
+    }
     QCOMPARE(page->ContinueBox()->text(), QStringLiteral("Continue Playback On Video Start"));
 }
 
@@ -496,7 +543,10 @@ void TestSettings::storedValuesShown_data() {
     QTest::newRow("language") << "plang=Farsi"
                               << "Language"
                               << "Farsi";
-    QTest::newRow("unknown language") << "plang=Kurdi"
+    QTest::newRow("Kurdi") << "plang=Kurdi"
+                           << "Language"
+                           << "Kurdi";
+    QTest::newRow("unknown language") << "plang=German"
                                       << "Language"
                                       << "English";
     QTest::newRow("device gone") << "adevice=Gone"
@@ -671,9 +721,15 @@ void TestSettings::bufferSavedOnRelease() {
     QCOMPARE(Stored("pcache"), QString::number(dragged));
     QCOMPARE(Config::Get().pcache, dragged);
 
-    // The wheel changes only the label.
+    // The wheel without the focus leaves the slider alone; with it, it changes only
+    // the label.
     QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    QCOMPARE(slider->value(), dragged);
+    QApplication::setActiveWindow(&s.window);
+    slider->setFocus();
+    QTRY_VERIFY(slider->hasFocus());
     QApplication::sendEvent(slider, &wheel);
     QVERIFY(slider->value() != dragged);
     QCOMPARE(label->text(), QStringLiteral("Buffer %1MB").arg(slider->value()));
@@ -687,6 +743,97 @@ void TestSettings::bufferSavedOnRelease() {
     QTest::keyRelease(slider, Qt::Key_Right);
     QCOMPARE(Stored("pcache"), QStringLiteral("11"));
     QCOMPARE(label->text(), QStringLiteral("Buffer 11MB"));
+}
+
+// Turning the wheel through the page scrolls it and changes no setting, over
+// whichever drop-down or slider the pointer passes; a control with the focus still
+// takes the wheel.
+void TestSettings::wheelScrollsThePage() {
+    QVERIFY(Preset("dlfrom=2 dltill=6 arate=22050 asample=Float adevice=Speakers pcache=7"));
+    Shown s;
+    s.window.resize(350, 300); // short enough to scroll
+    SSettings* page = s.page;
+    QScrollBar* bar = page->ScrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QApplication::setActiveWindow(&s.window);
+    page->BackButton()->setFocus(); // no control of the form holds the focus
+    const QStringList before = AllStored();
+    QVERIFY(before.contains(QStringLiteral("asample=Float")));
+    QList<QWidget*> controls;
+    for (QComboBox* box : page->findChildren<QComboBox*>()) controls << box;
+    controls << page->BufferSlider();
+    QCOMPARE(controls.size(), 7); // language, from, till, device, sample type, sample rate, buffer
+    int restarts = 0;
+    connect(page, &SSettings::Restart, this, [&restarts] { ++restarts; });
+    for (QWidget* control : controls) {
+        for (const int delta : {-120, 120, -120}) {
+            page->ScrollArea()->ensureWidgetVisible(control);
+            bar->setValue(bar->maximum() / 2); // room to scroll both ways
+            page->ScrollArea()->ensureWidgetVisible(control);
+            QVERIFY(control->isVisible());
+            const int scrolled = bar->value();
+            const int value = control->property(qobject_cast<QComboBox*>(control) ? "currentIndex" : "value").toInt();
+            SendWheel(control, delta);
+            QCOMPARE(control->property(qobject_cast<QComboBox*>(control) ? "currentIndex" : "value").toInt(),
+                     value);
+            QVERIFY2(bar->value() != scrolled || bar->value() == 0 || bar->value() == bar->maximum(),
+                     qPrintable(control->accessibleName()));
+            QVERIFY(!control->hasFocus());
+        }
+    }
+    QCOMPARE(AllStored(), before);
+    QCOMPARE(page->BufferLabel()->text(), QStringLiteral("Buffer 7MB"));
+    QCOMPARE(restarts, 0);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<WDialog*>(w));
+
+    // The wheel over the page scrolls it.
+    bar->setValue(0);
+    SendWheel(page->ScrollArea()->viewport(), -120);
+    QVERIFY(bar->value() > 0);
+
+    // With the focus, the drop-down takes the wheel.
+    QComboBox* type = page->SampleTypeBox();
+    page->ScrollArea()->ensureWidgetVisible(type);
+    type->setFocus();
+    QTRY_VERIFY(type->hasFocus());
+    SendWheel(type, -120);
+    QCOMPARE(type->currentText(), QStringLiteral("Int16"));
+    QCOMPARE(Stored("asample"), QStringLiteral("Int16"));
+}
+
+// The page's own values are shown in the interface language (Farsi here); what is
+// stored is the same in every language.
+void TestSettings::valuesInTheLearnersWords() {
+    QVERIFY(Preset("dlfrom=-1 asample=Float arate=44100 adevice=Speakers"));
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi); // looked up before the English one
+    Shown s;
+    SSettings* page = s.page;
+    QCoreApplication::removeTranslator(&farsi);
+    QCOMPARE(page->FromBox()->itemText(0), QStringLiteral("خاموش"));
+    QCOMPARE(page->FromBox()->currentText(), QStringLiteral("خاموش"));
+    QCOMPARE(page->TillBox()->currentText(), QStringLiteral("خاموش"));
+    QCOMPARE(page->SampleTypeBox()->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(page->SampleRateBox()->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(page->DeviceBox()->itemText(0), QStringLiteral("دستگاه خروجی پیش‌فرض"));
+    QCOMPARE(page->SampleTypeBox()->currentText(), QStringLiteral("Float"));
+    QCOMPARE(page->DeviceBox()->currentText(), QStringLiteral("Speakers"));
+
+    // Choosing the shown words stores the values every language shares.
+    page->SampleTypeBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("asample"), QStringLiteral("Auto"));
+    page->SampleRateBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("arate"), QStringLiteral("0"));
+    page->DeviceBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("adevice"), QStringLiteral("Default Output Device"));
+    page->FromBox()->setCurrentText(QStringLiteral("3"));
+    QCOMPARE(Stored("dlfrom"), QStringLiteral("3"));
+    QVERIFY(page->TillBox()->isEnabled());
+    page->FromBox()->setCurrentIndex(0);
+    QCOMPARE(Stored("dlfrom"), QStringLiteral("-1"));
+    QVERIFY(!page->TillBox()->isEnabled());
+    QCOMPARE(page->Night().from, -1);
 }
 
 void TestSettings::languageQuestion_data() {
@@ -713,7 +860,7 @@ void TestSettings::languageQuestion() {
     QCOMPARE(dialog->parentWidget(), s.page);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     // The English catalogue leaves these keys as they are.
-    QCOMPARE(DialogMessage(dialog), QStringLiteral("<div>Language Change Restart.</div>"));
+    QCOMPARE(DialogMessage(dialog), QStringLiteral("<div>Restart now to use the new language?</div>"));
     QCOMPARE(DialogButtons(dialog), (QStringList{"Later", "Restart"}));
     QCOMPARE(restart.count(), 0);
     QVERIFY(Answer(dialog, answer));

@@ -248,20 +248,34 @@ void TestPlayRules::letterbox() {
 
 void TestPlayRules::imageGeometry_data() {
     QTest::addColumn<QSize>("page");
+    QTest::addColumn<QSize>("image");
     QTest::addColumn<QRect>("background");
     QTest::addColumn<QRect>("picture");
-    QTest::newRow("900x600") << QSize(900, 600) << QRect(QPoint(-15, -150), QPoint(899, 779))
-                             << QRect(250, 100, 400, 400);
-    QTest::newRow("600x900 portrait")
-        << QSize(600, 900) << QRect(-165, 0, 915, 930) << QRect(100, 250, 400, 400);
-    QTest::newRow("square 120") << QSize(120, 120) << QRect(-2, 0, 122, 124) << QRect(20, 20, 80, 80);
+    // A 16:9 picture stays 16:9: fitted into the middle square, the background covering the page.
+    QTest::newRow("16:9 on 900x600") << QSize(900, 600) << QSize(1280, 720) << QRect(-110, -15, 1120, 630)
+                                     << QRect(250, 187, 400, 225);
+    QTest::newRow("16:9 on 600x900 portrait") << QSize(600, 900) << QSize(1280, 720)
+                                              << QRect(-527, -15, 1654, 930) << QRect(100, 337, 400, 225);
+    QTest::newRow("portrait 3:4 on 900x600") << QSize(900, 600) << QSize(300, 400) << QRect(-15, -320, 930, 1240)
+                                             << QRect(300, 100, 300, 400);
+    QTest::newRow("square on 900x600") << QSize(900, 600) << QSize(100, 100) << QRect(-15, -165, 930, 930)
+                                       << QRect(250, 100, 400, 400);
+    QTest::newRow("square on 120x120") << QSize(120, 120) << QSize(50, 50) << QRect(-2, -2, 124, 124)
+                                       << QRect(20, 20, 80, 80);
+    QTest::newRow("no picture") << QSize(900, 600) << QSize(0, 0) << QRect(250, 100, 400, 400)
+                                << QRect(250, 100, 400, 400);
 }
 
 void TestPlayRules::imageGeometry() {
     QFETCH(QSize, page);
+    QFETCH(QSize, image);
     QFETCH(QRect, background);
     QFETCH(QRect, picture);
-    const ImageGeometry g = ImagePageGeometry(page.width(), page.height());
+    const ImageGeometry g = ImagePageGeometry(page.width(), page.height(), image.width(), image.height());
+    // Neither is squeezed: the aspect ratio is the picture's to within a pixel's rounding.
+    if (!image.isEmpty())
+        for (const QRect& r : {g.background, g.picture})
+            QVERIFY(qAbs(double(r.width()) / r.height() - double(image.width()) / image.height()) < 0.01);
     QCOMPARE(g.background, background);
     QCOMPARE(g.picture, picture);
 }

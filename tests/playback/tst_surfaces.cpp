@@ -100,6 +100,18 @@ void TestSurfaces::imagePage() {
     const QColor left(shot.pixel(100, 300));
     QVERIFY2(left != QColor(qRgb(220, 20, 20)) && left != QColor(qRgb(20, 220, 20)), qPrintable(left.name()));
     QVERIFY(left.red() > 0);
+
+    // A 16:9 picture keeps its shape: 400 x 225 in the middle of the square, the
+    // blurred copy above and below it.
+    QImage wide(320, 180, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 20, 220));
+    QVERIFY(wide.save(dir.filePath("w.png")));
+    page.Show("w.png");
+    const QImage wideShot = page.grab().toImage();
+    QCOMPARE(QColor(wideShot.pixel(450, 190)), QColor(qRgb(20, 20, 220)));
+    QCOMPARE(QColor(wideShot.pixel(450, 408)), QColor(qRgb(20, 20, 220)));
+    for (const QPoint at : {QPoint(450, 110), QPoint(450, 490)})
+        QVERIFY2(QColor(wideShot.pixel(at)) != QColor(qRgb(20, 20, 220)), qPrintable(QColor(wideShot.pixel(at)).name()));
 }
 
 void TestSurfaces::imageMissing() {

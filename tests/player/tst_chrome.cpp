@@ -157,6 +157,7 @@ private slots:
     void pagesClearOfChrome_data();
     void pagesClearOfChrome();
     void sideIcons();
+    void sideToggleNamed();
     void audioWithoutSurfaceSize();
     void errorOverLogo();
     void surfaceFollowsSettings();
@@ -173,15 +174,18 @@ void TestChrome::timeText_data() {
     QTest::addColumn<int>("duration");
     QTest::addColumn<bool>("remaining");
     QTest::addColumn<QString>("text");
-    QTest::newRow("59 s") << 5 << 59 << false << "05/59";
-    QTest::newRow("60 s") << 5 << 60 << false << "0:05/1:00";
-    QTest::newRow("599 s") << 65 << 599 << false << "1:05/9:59";
-    QTest::newRow("600 s") << 65 << 600 << false << "01:05/10:00";
-    QTest::newRow("3600 s") << 65 << 3600 << false << "0:01:05/1:00:00";
-    QTest::newRow("remaining") << 10 << 70 << true << "-1:00/1:10";
-    QTest::newRow("remaining at the end") << 70 << 70 << true << "-0:00/1:10";
-    QTest::newRow("remaining beyond the end") << 95 << 70 << true << "-0:00/1:10";
-    QTest::newRow("negative position") << -3 << 70 << false << "0:00/1:10";
+    QTest::newRow("start of 15 s") << 0 << 15 << false << "0:00 / 0:15";
+    QTest::newRow("59 s") << 5 << 59 << false << "0:05 / 0:59";
+    QTest::newRow("60 s") << 5 << 60 << false << "0:05 / 1:00";
+    QTest::newRow("599 s") << 65 << 599 << false << "1:05 / 9:59";
+    QTest::newRow("600 s") << 65 << 600 << false << "1:05 / 10:00";
+    QTest::newRow("3599 s") << 3599 << 3599 << false << "59:59 / 59:59";
+    QTest::newRow("3600 s: hours shown") << 65 << 3600 << false << "0:01:05 / 1:00:00";
+    QTest::newRow("hours, later") << 4000 << 7322 << false << "1:06:40 / 2:02:02";
+    QTest::newRow("remaining") << 10 << 70 << true << "-1:00 / 1:10";
+    QTest::newRow("remaining at the end") << 70 << 70 << true << "-0:00 / 1:10";
+    QTest::newRow("remaining beyond the end") << 95 << 70 << true << "-0:00 / 1:10";
+    QTest::newRow("negative position") << -3 << 70 << false << "0:00 / 1:10";
 }
 
 void TestChrome::timeText() {
@@ -325,16 +329,16 @@ void TestChrome::timeLabelFormats_data() {
     QTest::addColumn<int>("duration");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
-    QTest::newRow("59") << 59 << "ss"
-                        << "07/59";
+    QTest::newRow("15") << 15 << "m:ss"
+                        << "0:07 / 0:15";
+    QTest::newRow("59") << 59 << "m:ss"
+                        << "0:07 / 0:59";
     QTest::newRow("60") << 60 << "m:ss"
-                        << "0:07/1:00";
-    QTest::newRow("599") << 599 << "m:ss"
-                         << "0:07/9:59";
-    QTest::newRow("600") << 600 << "mm:ss"
-                         << "00:07/10:00";
+                        << "0:07 / 1:00";
+    QTest::newRow("600") << 600 << "m:ss"
+                         << "0:07 / 10:00";
     QTest::newRow("3600") << 3600 << "h:mm:ss"
-                          << "0:00:07/1:00:00";
+                          << "0:00:07 / 1:00:00";
 }
 
 void TestChrome::timeLabelFormats() {
@@ -342,25 +346,28 @@ void TestChrome::timeLabelFormats() {
     QFETCH(QString, format);
     QFETCH(QString, text);
     WFoot foot;
-    QCOMPARE(foot.Time()->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(foot.Time()->text(), QStringLiteral("0:00 / 0:00"));
     foot.SetMedia(Item(duration));
     QCOMPARE(foot.Time()->Format(), format);
     foot.SetPosition(7);
     QCOMPARE(foot.Time()->text(), text);
+    // The label is wide enough for its longest text (the remaining time).
+    const QString longest = TimeText(0, duration, true, format);
+    QVERIFY2(foot.Time()->width() >= foot.Time()->fontMetrics().horizontalAdvance(longest), qPrintable(longest));
 }
 
 void TestChrome::timeLabelToggle() {
     LTime time;
     time.SetDuration(70);
     time.SetPosition(10);
-    QCOMPARE(time.text(), QStringLiteral("0:10/1:10"));
+    QCOMPARE(time.text(), QStringLiteral("0:10 / 1:10"));
     QTest::mouseClick(&time, Qt::LeftButton);
-    QCOMPARE(time.text(), QStringLiteral("-1:00/1:10"));
+    QCOMPARE(time.text(), QStringLiteral("-1:00 / 1:10"));
     time.SetPosition(80); // beyond the listed duration
-    QCOMPARE(time.text(), QStringLiteral("-0:00/1:10"));
+    QCOMPARE(time.text(), QStringLiteral("-0:00 / 1:10"));
     time.SetPosition(10);
     QTest::mouseClick(&time, Qt::LeftButton);
-    QCOMPARE(time.text(), QStringLiteral("0:10/1:10"));
+    QCOMPARE(time.text(), QStringLiteral("0:10 / 1:10"));
 }
 
 void TestChrome::speedSteps_data() {
@@ -536,7 +543,7 @@ void TestChrome::footSetMedia() {
     QVERIFY(foot.Dragging());
     foot.SetPosition(50);
     QCOMPARE(foot.Progress()->value(), 40);
-    QCOMPARE(foot.Time()->text(), QStringLiteral("0:50/1:10"));
+    QCOMPARE(foot.Time()->text(), QStringLiteral("0:50 / 1:10"));
     foot.Progress()->setSliderDown(false);
     QVERIFY(!foot.Dragging());
     foot.SetPosition(51);
@@ -889,6 +896,21 @@ void TestChrome::sideIcons() {
     QVERIFY(shows(":/img/side_on.svg"));
 }
 
+// Both side-panel buttons are named by what a press does.
+void TestChrome::sideToggleNamed() {
+    QCOMPARE(SideToggleName(true), QStringLiteral("Close Sidebar"));
+    QCOMPARE(SideToggleName(false), QStringLiteral("Open Sidebar"));
+    Area area;
+    WMain& main = area.main;
+    for (const bool open : {true, false, true}) {
+        main.SetSideOpen(open);
+        const QString name = open ? QStringLiteral("Close Sidebar") : QStringLiteral("Open Sidebar");
+        QCOMPARE(main.SideToggle()->accessibleName(), name);
+        QCOMPARE(main.Foot()->SideButton()->accessibleName(), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(main.Foot()->SideButton())->text(QAccessible::Name), name);
+    }
+}
+
 void TestChrome::audioWithoutSurfaceSize() {
     Area area;
     WMain& main = area.main;
@@ -975,7 +997,7 @@ void TestChrome::accessibleTree() {
     // Every button of the title and control bars, named as a screen reader says it.
     const QStringList buttons = {"Quorvel",     "Always on Top", "Minimize",      "Maximize",
                                  "Normalize",   "Full Screen",   "Exit",          "Play/Pause",
-                                 "Mute/Unmute", "Open Sidebar",  "Toggle Sidebar"};
+                                 "Mute/Unmute", "Close Sidebar"}; // the panel is open
     for (const QString& name : buttons) {
         QAccessibleInterface* a = find(name, QAccessible::Button);
         QVERIFY2(a, qPrintable(name));
@@ -1009,7 +1031,7 @@ void TestChrome::accessibleTree() {
         QCOMPARE(a->text(QAccessible::Value), s.text);
     }
     // The time label and the title read as they show.
-    QVERIFY(find(QStringLiteral("0:10/1:10"), QAccessible::StaticText));
+    QVERIFY(find(QStringLiteral("0:10 / 1:10"), QAccessible::StaticText));
     QVERIFY(find(QChar(0x200F) + QStringLiteral("Lesson one"), QAccessible::StaticText));
 }
 

@@ -395,8 +395,7 @@ void TestResources::catalogueCoverage_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("untranslated"); // "context|key"
     QTest::newRow("English") << "English"
-                             << QStringList{"SSettings|Language Change Restart.", "SSettings|Later",
-                                            "SSettings|Restart"};
+                             << QStringList{"SSettings|Later", "SSettings|Restart"};
     QTest::newRow("Farsi") << "Farsi" << QStringList{};
     QTest::newRow("Kurdi") << "Kurdi" << QStringList{};
     QTest::newRow("Arabic") << "Arabic" << QStringList{"QObject|direction"};

@@ -20,6 +20,7 @@
 #include "player/ChromeRules.h"
 #include "player/LTime.h"
 #include "player/MError.h"
+#include "player/MText.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -38,6 +39,7 @@
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -745,6 +747,31 @@ void TestWin::playerMouse() {
     QVERIFY(SendWheel(logo, 120));
     QCOMPARE(volume->value(), 50);
     QVERIFY(SendWheel(player, -120));
+    QCOMPARE(volume->value(), 49);
+
+    // Over a text page the wheel scrolls the page; at either end of it, or on a page
+    // too short to scroll, the volume of the player behind stays as it is.
+    for (const int paragraphs : {1, 80}) {
+        QString article;
+        for (int i = 0; i < paragraphs; ++i) article += QStringLiteral("<p>A paragraph of the page.</p>");
+        player->ShowText(TextItem{QStringLiteral("Notes"), article});
+        MText* page = player->TextPage();
+        QVERIFY(page->isVisible());
+        for (const int delta : {-120, -120, 120, 120, 120, -120}) {
+            QVERIFY(SendWheel(page->viewport(), delta));
+            QCOMPARE(volume->value(), 49);
+            QCOMPARE(Config::Get().pgain, 49);
+        }
+        if (paragraphs > 1) {
+            page->verticalScrollBar()->setValue(0);
+            QVERIFY(SendWheel(page->viewport(), -120));
+            QVERIFY(page->verticalScrollBar()->value() > 0);
+        }
+    }
+    player->ShowLogo();
+    QVERIFY(SendWheel(logo, 120));
+    QCOMPARE(volume->value(), 50);
+    QVERIFY(SendWheel(logo, -120));
     QCOMPARE(volume->value(), 49);
 
     // Hover counts as activity and goes on to the area.
