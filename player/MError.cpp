@@ -61,7 +61,9 @@ ErrorRow ErrorCatalogue(int code, int detail, const QString& text) {
         row.warning = true;
         break;
     case 3:
-        row = Row("App Net %1.", {d}, help, "Net Help", QStringLiteral("errors#net%1").arg(detail));
+        // The download hosts stayed silent too long (or the service failed): Retry
+        // opens the item again.
+        row = Row("App Net %1.", {d}, ErrorRetry | help, "Net Help", QStringLiteral("errors#net%1").arg(detail));
         break;
     case 4:
         // The sound server may come back (or another device be chosen): Retry opens

@@ -20,6 +20,7 @@ MLoad::MLoad(QWidget* parent)
     spinner = new WLoad(column->parentWidget(), 80, 9, 14, QColor(Branding.c1));
     status->setStyleSheet(QStringLiteral("font-size: 14px"));
     status->setAlignment(Qt::AlignCenter);
+    status->setWordWrap(true); // a long text wraps within the box, never runs off it
     status->setTextFormat(Qt::PlainText); // engine texts are never markup
     status->hide();
     help->setCursor(Qt::PointingHandCursor);

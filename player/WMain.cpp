@@ -51,6 +51,8 @@ void WMain::BuildPages() {
 void WMain::HideAll() {
     if (!ready) return;
     mediaActive = false;
+    awaitingPicture = false;
+    early.reset();
     loading->Stop();
     error->hide();
     exam->hide();
@@ -69,9 +71,17 @@ void WMain::ShowLogo() {
 
 void WMain::ShowLoading(double progress, const QString& status) {
     if (!ready) return;
+    // Loading done while an item opens: the page stays until its first picture.
+    if (progress >= 1 && awaitingPicture) return;
     logo->hide();
     error->hide();
     loading->Show(progress, status);
+}
+
+void WMain::AwaitPicture() {
+    if (!ready) return;
+    awaitingPicture = true;
+    early.reset();
 }
 
 void WMain::ShowError(int code, int detail, const QString& message) {
@@ -85,6 +95,8 @@ void WMain::ShowError(int code, int detail, const QString& message) {
 
 void WMain::Prepare(const QString& coursePicture, const QDir& folder) {
     if (!ready) return;
+    awaitingPicture = false;
+    early.reset();
     loading->Stop();
     exam->SetFolder(folder);
     image->SetFolder(folder);
@@ -123,12 +135,23 @@ void WMain::ShowMedia(const MediaItem& item, int width, int height, const QStrin
     videoWidth = width;
     videoHeight = height;
     foot->SetMedia(item);
-    loading->Stop();
-    image->hide();
-    if (item.audio)
-        image->Show(itemPicture.isEmpty() ? picture : itemPicture);
-    else if (surface)
+    if (item.audio || !surface) {
+        // The item's picture is its first picture.
+        awaitingPicture = false;
+        loading->Stop();
+        image->hide();
+        if (item.audio) image->Show(itemPicture.isEmpty() ? picture : itemPicture);
+        else if (surface) surface->Open(width, height);
+    } else if (awaitingPicture) {
+        // The surface (below the pages) waits black for the first frame: the loading
+        // page over the course picture stays until PaintFrame.
         surface->Open(width, height);
+        if (early) PaintFrame(early.release());
+    } else {
+        loading->Stop();
+        image->hide();
+        surface->Open(width, height);
+    }
     idleTicks = 0;
     foot->show();
     if (head->isHidden()) {
@@ -161,10 +184,20 @@ void WMain::ShowText(const TextItem& item) {
 }
 
 void WMain::PaintFrame(AVFrame* frame) {
+    if (awaitingPicture && !mediaActive && surface) {
+        // Before the start report the surface is not open yet: the frame waits for it.
+        early.reset(frame);
+        return;
+    }
     if (surface)
         surface->Paint(frame);
     else
         av_frame_free(&frame);
+    if (awaitingPicture && mediaActive) {
+        // The first frame: the picture and the surface change in one paint.
+        awaitingPicture = false;
+        image->hide();
+    }
     if (loading) loading->Stop(); // a stopped overlay stays as it is
 }
 

@@ -46,6 +46,10 @@ public:
     // The loading overlay over whatever is shown (progress 0..1; 1 stops it).
     void ShowLoading(double progress, const QString& text);
     void ShowError(int code, int detail, const QString& text);
+    // A media item is opening: the loading page stays up, even once loading is done,
+    // until the item's first picture is painted (its first frame, or an audio item's
+    // picture when it starts). Any other page ends the wait.
+    void AwaitPicture();
     // A course was opened: its default picture (relative to `folder`, its data
     // folder) and a video surface that matches the current settings.
     void Prepare(const QString& picture, const QDir& folder);
@@ -94,6 +98,12 @@ private:
     bool sideOpen = true;
     bool surfaceGL = false;
     bool mediaActive = false;
+    // An item is opening: the loading page stays up until its first picture is
+    // painted (a video's first frame, an audio item's picture), so that neither the
+    // course picture nor a black surface shows in between.
+    bool awaitingPicture = false;
+    // A frame that came before the item's start report: shown once the surface opens.
+    ff::FramePtr early;
     bool surfaceOption = false;
     int videoWidth = 1280;
     int videoHeight = 720;

@@ -66,6 +66,7 @@ void Win::OpenMedia(WMedia* row) {
     segments.clear();
     // The scheduler stops, and lets go of the item's file before the decoder opens it.
     if (downloads) downloads->Hold(row->Id());
+    player->AwaitPicture();
     decoder->Open(row->Item());
 }
 

@@ -270,7 +270,7 @@ void Decoder::OpenRun(const MediaItem& item, int position) {
     bool ready = downloader->Open(MediaFileStem(item.id, v.low), v.mediaSize, v.hostMask);
     while (!ready) {
         if (stop.load(std::memory_order_acquire) || downloader->Error() != 0)
-            throw EX(downloader->Error(), downloader->FileError());
+            throw EX(downloader->Error(), downloader->Detail());
         emit Loading(0, downloader->Message());
         QThread::msleep(50);
         ready = downloader->Ready();

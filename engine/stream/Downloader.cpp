@@ -68,6 +68,20 @@ int TransferTimeout(int attempt, int hostCount) {
     return std::min(1000 * (attempt / (2 * hostCount)) + 1000, 20000);
 }
 
+StallOutcome StallRule(int64_t sinceByteMs, int limitMs, int steps, int nextAttempt) {
+    StallOutcome outcome;
+    if (sinceByteMs >= limitMs) {
+        outcome.giveUp = true;
+        return outcome;
+    }
+    if (RetryShowsText(steps))
+        outcome.text = QCoreApplication::translate("QObject", "Cannot reach the download servers. Trying "
+                                                              "again in %1 s (attempt %2).")
+                           .arg((steps * 100 + 999) / 1000)
+                           .arg(nextAttempt);
+    return outcome;
+}
+
 int RetrySteps(int attempt, int hostCount) {
     return std::min(attempt / (2 * hostCount), 9) * 2 + 2;
 }
@@ -122,6 +136,16 @@ void Downloader::run() {
     loopEnded.store(true, std::memory_order_release);
 }
 
+int Downloader::StallLimitFromEnvironment() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("QUORVEL_STALL_LIMIT_MS", &ok);
+    return ok && ms > 0 ? ms : kStallLimitMs;
+}
+
+int Downloader::Detail() const {
+    return Error() == 3 ? networkError.load(std::memory_order_acquire) : FileError();
+}
+
 QString Downloader::DefaultStem() {
     return QStringLiteral(QUORVEL_STEM_DEFAULT);
 }
@@ -173,6 +197,7 @@ void Downloader::TakeCommands() {
         } else {
             job = std::move(command.job);
             restarts = 0;
+            sinceByte.start();
             Request();
         }
     }
@@ -182,6 +207,7 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     if (busy.load(std::memory_order_acquire)) Stop();
     error.store(0, std::memory_order_release);
     attempt.store(firstAttempt, std::memory_order_release);
+    networkError.store(0, std::memory_order_release);
     stop.store(false, std::memory_order_release);
     ready.store(false, std::memory_order_release);
     SetMessage({});
@@ -225,6 +251,7 @@ bool Downloader::Open(const QString& name, int64_t mediaSize, int32_t hostMask) 
     next.path = path = prefix + name + QStringLiteral(".mova");
     next.version = version;
     next.mediaSize = mediaSize;
+    next.stallLimit = stallLimit;
     next.header = size > 0 ? length : 0;
     next.complete = size > 0 ? length + mediaSize : 0;
     busy.store(true, std::memory_order_release);
@@ -322,6 +349,7 @@ bool Downloader::Append(QNetworkReply* from) {
     }
     SetMessage({});
     restarts = 0;
+    sinceByte.start();
     const int64_t now = offset + chunk.size();
     onDisk.store(now, std::memory_order_release);
     // The reader checks the header first thing once ready is set: a reply that breaks
@@ -367,11 +395,18 @@ void Downloader::OnFinished(QNetworkReply* finished, int slot, int count) {
 }
 
 void Downloader::Retry(int networkError, const QString& url, int count) {
-    const int steps = RetrySteps(attempt.load(std::memory_order_acquire), count);
-    if (RetryShowsText(steps))
-        SetMessage(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
-                       .arg(networkError)
-                       .arg(url));
+    Q_UNUSED(url)
+    const int current = attempt.load(std::memory_order_acquire);
+    const int steps = RetrySteps(current, count);
+    const StallOutcome outcome = StallRule(sinceByte.elapsed(), job.stallLimit, steps, current + 1);
+    if (outcome.giveUp) {
+        // The hosts stayed silent too long: the sequence stops until the learner asks
+        // again (Retry opens the item anew).
+        SetMessage({});
+        this->networkError.store(networkError, std::memory_order_release);
+        return End(3);
+    }
+    SetMessage(outcome.text);
     // The loop keeps running while the pause lasts: the reply that failed is deleted at
     // once (the toolkit's HTTP layer may have sent it again by itself after a broken
     // connection, and deleting it ends that transfer), and a stop ends the pause.

@@ -15,6 +15,7 @@
 // only wake the thread through its event loop; the download thread takes the commands
 // out under the same mutex. When a sequence ends the download thread clears `busy`
 // (release), which Open and Stop acquire.
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -56,6 +57,17 @@ int RetrySteps(int attempt, int hostCount);
 inline bool RetryShowsText(int steps) {
     return steps > 10;
 }
+// A failed request while no byte has come from any host for sinceByteMs: past the
+// limit (limitMs) the sequence gives up, so that the learner sees the error page with
+// Retry in place of a spinner that never ends. Before it, once the problem text is due
+// (RetryShowsText of the wait's steps), the loading page tells the learner that the
+// servers cannot be reached and when the next attempt (its number) follows; the wait
+// is shown in whole seconds, rounded up.
+struct StallOutcome {
+    bool giveUp = false;
+    QString text; // empty: no text beside the progress
+};
+StallOutcome StallRule(int64_t sinceByteMs, int limitMs, int steps, int nextAttempt);
 // A host answers 500 when the file changed: the file starts again from byte 0. This
 // many such restarts in a row without a byte kept in between end the sequence with
 // error 582 (the hosts cannot serve the file): a whole double pass over the hosts, and
@@ -98,6 +110,14 @@ public:
     void SetFreeSpace(FreeSpace query) { freeSpace = std::move(query); }
     // Uniform 32-bit values for the host shuffle.
     void SetRandom(std::function<uint32_t()> random) { this->random = std::move(random); }
+    // How long the hosts may stay silent (no byte from any of them) before the sequence
+    // ends with error 3 (a network error; its detail is the last request's network
+    // error). kStallLimitMs unless the environment variable QUORVEL_STALL_LIMIT_MS
+    // holds a positive number of milliseconds (tests shorten the wait through it).
+    static constexpr int kStallLimitMs = 60000;
+    static int StallLimitFromEnvironment();
+    void SetStallLimit(int ms) { stallLimit = ms; }
+    int StallLimit() const { return stallLimit; }
     // The attempt counter Open starts from (0). Tests start later passes directly.
     void SetFirstAttempt(int attempt) { firstAttempt = attempt; }
 
@@ -121,6 +141,8 @@ public:
     int64_t OnDisk() const { return onDisk.load(std::memory_order_acquire); }
     int Attempt() const { return attempt.load(std::memory_order_acquire); }
     int FileError() const { return fileError.load(std::memory_order_acquire); }
+    // The detail of Error(): the network error for error 3, else the file's error number.
+    int Detail() const;
     QString Message() const;
     QString Path() const { return path; }
 
@@ -141,6 +163,7 @@ private:
         int64_t mediaSize = 0;
         int header = 0;       // header length once the version byte is on disk, 0 before
         int64_t complete = 0; // full file size once the header length is known, 0 before
+        int stallLimit = Downloader::kStallLimitMs;
     };
     struct Command {
         enum Kind { Start, Abort } kind;
@@ -173,6 +196,7 @@ private:
     FreeSpace freeSpace;
     std::function<uint32_t()> random;
     int firstAttempt = 0;
+    int stallLimit = StallLimitFromEnvironment();
 
     // download thread only
     Job job;
@@ -184,6 +208,7 @@ private:
     bool replyChecked = false; // the reply's length was compared with the bytes missing
     bool replyRefused = false; // ... and it did not fit
     int restarts = 0;          // 500 answers in a row without a byte kept
+    QElapsedTimer sinceByte;   // since the sequence began or its last byte arrived
 
     std::atomic<bool> loopEnded{false}; // the event loop has returned (release)
     std::atomic<bool> busy{false};
@@ -192,5 +217,6 @@ private:
     std::atomic<int> error{0};
     std::atomic<int64_t> onDisk{0};
     std::atomic<int> attempt{0};
+    std::atomic<int> networkError{0}; // the detail of error 3
     std::atomic<int> fileError{0};
 };

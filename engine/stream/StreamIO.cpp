@@ -61,7 +61,7 @@ int StreamIO::ReadSome(uint8_t* buffer, int size) {
             if (reader.SeekPending()) break;
             const int64_t got = source.OnDisk() - start;
             if (got >= target) break;
-            if (const int error = source.Error(); error != 0) return Fail(error, source.FileError());
+            if (const int error = source.Error(); error != 0) return Fail(error, source.Detail());
             reader.ReportLoading(static_cast<double>(got) / static_cast<double>(target), source.Message());
             QThread::msleep(kPollMs);
         }

@@ -256,6 +256,10 @@
         <source>Error %1 while downloading from %2</source>
         <translation>الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
+    <message>
+        <source>Cannot reach the download servers. Trying again in %1 s (attempt %2).</source>
+        <translation>تعذّر الوصول إلى خوادم التنزيل. المحاولة مجددًا خلال %1 ث (المحاولة %2).</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>

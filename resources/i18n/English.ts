@@ -228,6 +228,10 @@
         <source>Error %1 while downloading from %2</source>
         <translation>Error %1 while downloading from %2</translation>
     </message>
+    <message>
+        <source>Cannot reach the download servers. Trying again in %1 s (attempt %2).</source>
+        <translation>Cannot reach the download servers. Trying again in %1 s (attempt %2).</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>

@@ -221,6 +221,10 @@
         <source>Error %1 while downloading from %2</source>
         <translation>خطای %1 هنگام دریافت از %2</translation>
     </message>
+    <message>
+        <source>Cannot reach the download servers. Trying again in %1 s (attempt %2).</source>
+        <translation>دسترسی به سرورهای دانلود ممکن نیست. تلاش دوباره تا %1 ثانیه دیگر (تلاش %2).</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>

@@ -11,6 +11,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("QObject", "DbErr."),
     QT_TRANSLATE_NOOP("QObject", "Close APP"),
     QT_TRANSLATE_NOOP("QObject", "Error %1 while downloading from %2"),
+    QT_TRANSLATE_NOOP("QObject", "Cannot reach the download servers. Trying again in %1 s (attempt %2)."),
     QT_TRANSLATE_NOOP("Win", "Reset APP"),
     QT_TRANSLATE_NOOP("Win", "DB %1 Error."),
     QT_TRANSLATE_NOOP("Win", "Exam Active."),

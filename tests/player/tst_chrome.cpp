@@ -153,6 +153,8 @@ private slots:
     void autoHide();
     void fullScreenCursor();
     void loadingKeepsPage();
+    void loadingUntilFirstPicture_data();
+    void loadingUntilFirstPicture();
     void floatingSideToggle();
     void pagesClearOfChrome_data();
     void pagesClearOfChrome();
@@ -741,6 +743,68 @@ void TestChrome::loadingKeepsPage() {
     QVERIFY(main.LogoPage()->isVisible() && !main.LoadingPage()->isVisible());
     main.ShowLoading(0.1, QString());
     QVERIFY(!main.LogoPage()->isVisible());
+    main.ShowLoading(1, QString());
+    QVERIFY(!main.LoadingPage()->isVisible());
+}
+
+void TestChrome::loadingUntilFirstPicture_data() {
+    QTest::addColumn<bool>("frameFirst"); // the first frame comes before the start report
+    QTest::newRow("start report first") << false;
+    QTest::newRow("frame first") << true;
+}
+
+// While a video opens, the loading page stays over the page below (the course
+// picture) through the end of loading and the start report, until the first frame
+// is painted; the surface never shows black in between.
+void TestChrome::loadingUntilFirstPicture() {
+    QFETCH(bool, frameFirst);
+    Area area;
+    WMain& main = area.main;
+    main.ShowImage();
+    main.ShowLoading(0, QString());
+    main.AwaitPicture();
+    main.ShowLoading(0.6, QString());
+    main.ShowLoading(1, QString()); // loading done: no picture yet
+    QVERIFY(main.LoadingPage()->isVisible());
+    QVERIFY(!main.LoadingPage()->Stopped());
+    AVFrame* frame = RgbFrame(1280, 720, qRgb(10, 200, 30));
+    if (frameFirst) {
+        main.PaintFrame(frame);
+        QVERIFY(main.LoadingPage()->isVisible());
+        QVERIFY(!main.SurfaceWidget()->isVisible());
+    }
+    main.ShowMedia(Item(70), 1280, 720);
+    if (!frameFirst) {
+        QVERIFY(main.LoadingPage()->isVisible());
+        QVERIFY(main.Foot()->isVisible());
+        main.PaintFrame(frame);
+    }
+    QVERIFY(!main.LoadingPage()->isVisible());
+    QVERIFY(!main.ImagePage()->isVisible());
+    QVERIFY(main.SurfaceWidget()->isVisible());
+    QCOMPARE(main.Surface()->Frame(), frame);
+    const QImage shot = main.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(640, 360)), QColor(qRgb(10, 200, 30)));
+    // Playing: a later wait for data ends with its last report, as before.
+    main.ShowLoading(0.3, QString());
+    QVERIFY(main.LoadingPage()->isVisible());
+    main.ShowLoading(1, QString());
+    QVERIFY(!main.LoadingPage()->isVisible());
+    // An audio item's picture is its first picture: the page goes with the start report.
+    main.ShowImage();
+    main.ShowLoading(0, QString());
+    main.AwaitPicture();
+    main.ShowLoading(1, QString());
+    QVERIFY(main.LoadingPage()->isVisible());
+    main.ShowMedia(Item(300, true), 0, 0);
+    QVERIFY(!main.LoadingPage()->isVisible());
+    // An error while waiting ends the wait.
+    main.ShowImage();
+    main.AwaitPicture();
+    main.ShowLoading(0.2, QString());
+    main.ShowError(3, 1, QString());
+    QVERIFY(!main.LoadingPage()->isVisible());
+    main.ShowLoading(0.5, QString());
     main.ShowLoading(1, QString());
     QVERIFY(!main.LoadingPage()->isVisible());
 }

@@ -70,6 +70,8 @@ private slots:
     void loading_data();
     void loading();
     void loadingStop();
+    void loadingTextWraps_data();
+    void loadingTextWraps();
     void loadingHelpOpens();
     void loadingAccessible();
 
@@ -105,7 +107,7 @@ void TestOverlays::catalogue_data() {
     const QString none;
     QTest::newRow("1 new version") << 1 << 0 << none << "App UpNew." << L{} << "App UpNew." << 1 << "App DL"
                                    << "../#p1" << true;
-    QTest::newRow("3 network") << 3 << 99 << none << "App Net %1." << L{"99"} << "App Net 99." << 1
+    QTest::newRow("3 network") << 3 << 99 << none << "App Net %1." << L{"99"} << "App Net 99." << 4 + 1
                                << "Net Help"
                                << "errors#net99" << false;
     QTest::newRow("4 audio") << 4 << 7 << none << "App Aduio %1." << L{"7"} << "App Aduio 7." << 4 + 1
@@ -221,7 +223,7 @@ void TestOverlays::errorPage_data() {
         << 1 << 0 << none << "App UpNew." << L{"App DL"} << true << true << "../#p1";
     QTest::newRow("550: the same bar, error icon")
         << 550 << 0 << none << "App UpReq." << L{"App DL"} << true << false << "../#p1";
-    QTest::newRow("3 with 99") << 3 << 99 << none << "App Net 99." << L{"Net Help"} << true << false
+    QTest::newRow("3 with 99") << 3 << 99 << none << "App Net 99." << L{"Retry", "Net Help"} << true << false
                                << "errors#net99";
     QTest::newRow("4") << 4 << 1 << none << "App Aduio 1." << L{"Retry", "Err Help"} << true << false
                        << "settings#aud-err";
@@ -404,6 +406,38 @@ void TestOverlays::loading() {
     QWidget* box = page.Spinner()->parentWidget();
     QCOMPARE(box->geometry(), QRect(225, 195, 350, 210));
     QVERIFY(qAbs(page.Spinner()->geometry().center().x() - box->width() / 2) <= 1);
+}
+
+void TestOverlays::loadingTextWraps_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(800, 600);
+    QTest::newRow("narrow") << QSize(300, 260);
+}
+
+// The longest loading text is wrapped within the page, whole, at wide and narrow sizes.
+void TestOverlays::loadingTextWraps() {
+    QFETCH(QSize, size);
+    const QString text = QStringLiteral("Cannot reach the download servers. Trying again in 2 s (attempt 128).");
+    MLoad page;
+    page.resize(size);
+    page.Show(0.2, text);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QLabel* status = page.Status();
+    QVERIFY(status->wordWrap());
+    QCOMPARE(status->text(), text);
+    // Every line of the text fits: the label is as tall as the wrapped text needs,
+    // and it lies inside the page, like the help button under it.
+    QVERIFY2(status->height() >= status->heightForWidth(status->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(status->height()).arg(status->heightForWidth(status->width()))));
+    QVERIFY(status->fontMetrics().horizontalAdvance(text) > status->width()); // it did have to wrap
+    const QRect inPage(status->mapTo(&page, QPoint(0, 0)), status->size());
+    QVERIFY2(page.rect().contains(inPage), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(inPage.x()).arg(inPage.y()).arg(inPage.width()).arg(inPage.height())));
+    const QRect help(page.HelpButton()->mapTo(&page, QPoint(0, 0)), page.HelpButton()->size());
+    QVERIFY(page.rect().contains(help));
+    QVERIFY(inPage.bottom() < help.top());
+    QVERIFY(page.Spinner()->geometry().bottom() < status->geometry().top());
+    if (const QByteArray out = qgetenv("QUORVEL_PICTURES"); !out.isEmpty())
+        page.grab().save(QStringLiteral("%1/loading-%2.png").arg(QString::fromLocal8Bit(out)).arg(size.width()));
 }
 
 void TestOverlays::loadingStop() {

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <atomic>
@@ -581,18 +583,61 @@ private slots:
         QVERIFY2(gap >= waitMs / 1000.0 - 0.03 && gap < waitMs / 1000.0 + 0.5,
                  qPrintable(QString::number(gap)));
         if (text) {
-            const QString url = QStringLiteral("http://127.0.%1.1:%2/%3%4.mova?bytes=0&r=%5&f=3&v=33")
-                                    .arg(firstAttempt % 2)
-                                    .arg(hosts.Port())
-                                    .arg(kCourse, item.name)
-                                    .arg(firstAttempt);
-            QCOMPARE(seen, QStringLiteral("Error %1 while downloading from %2")
-                               .arg(int(QNetworkReply::ProtocolInvalidOperationError))
-                               .arg(url));
+            QCOMPARE(seen, QStringLiteral("Cannot reach the download servers. Trying again in %1 s (attempt %2).")
+                               .arg((waitMs + 999) / 1000)
+                               .arg(firstAttempt + 2));
         } else {
             QVERIFY2(seen.isEmpty(), qPrintable(seen));
         }
         QVERIFY(source.Message().isEmpty()); // the next chunk cleared it
+    }
+
+    // Every download host unreachable: the loading text speaks to the learner, and
+    // once the hosts have been silent for the limit the sequence ends with error 3
+    // (the network error as its detail) instead of trying for ever. Opening the item
+    // again starts a new sequence.
+    void unreachableHostsGiveUp() {
+        const Item item = Serve(5000);
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+            closed = probe.serverPort();
+        } // closed again: nothing listens on the port
+        QFile file(Local(item, {}));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        Downloader source(file);
+        QCOMPARE(source.StallLimit(), Downloader::kStallLimitMs);
+        source.SetStem(QStringLiteral("127.0."));
+        source.SetPrefix(QStringLiteral(".1:%1/").arg(closed) + kCourse);
+        source.SetStallLimit(2500);
+        // Later passes at once, so that the text is due within the limit.
+        source.SetFirstAttempt(9);
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            source.Open(item.name, item.mediaSize, 1);
+            QStringList seen;
+            while (source.Busy() && clock.elapsed() < 10000) {
+                const QString text = source.Message();
+                if (!text.isEmpty() && !seen.contains(text)) seen << text;
+                QTest::qWait(20);
+            }
+            QVERIFY(!source.Busy());
+            QVERIFY2(clock.elapsed() >= 2500 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(source.Error(), 3);
+            QCOMPARE(source.Detail(), int(QNetworkReply::ConnectionRefusedError));
+            QVERIFY(source.Message().isEmpty());
+            QVERIFY(!seen.isEmpty());
+            for (const QString& text : seen)
+                QVERIFY2(QRegularExpression(QStringLiteral("^Cannot reach the download servers\\. Trying again in "
+                                                           "[12] s \\(attempt \\d+\\)\\.$"))
+                             .match(text)
+                             .hasMatch(),
+                         qPrintable(text));
+            QCOMPARE(seen.first(), QStringLiteral("Cannot reach the download servers. Trying again in 2 s (attempt 11)."));
+            QCOMPARE(file.size(), qint64(0));
+        }
     }
 
     // A request that gets no data within the time-out fails and is retried.

@@ -124,6 +124,65 @@ private slots:
         QCOMPARE(RetryShowsText(RetrySteps(attempt, hosts)), text);
     }
 
+    // A failed request while the hosts send nothing: the loading text, and when the
+    // sequence gives up.
+    void stallRule_data() {
+        QTest::addColumn<qint64>("sinceByteMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("nextAttempt");
+        QTest::addColumn<bool>("giveUp");
+        QTest::addColumn<QString>("text");
+        const QString none;
+        QTest::newRow("early failures say nothing") << qint64(400) << 60000 << 4 << 3 << false << none;
+        QTest::newRow("ten steps still say nothing") << qint64(9000) << 60000 << 10 << 10 << false << none;
+        QTest::newRow("twelve steps: 1.2 s shows as 2 s")
+            << qint64(9500) << 60000 << 12 << 11 << false
+            << "Cannot reach the download servers. Trying again in 2 s (attempt 11).";
+        QTest::newRow("longest wait") << qint64(30000) << 60000 << 20 << 41 << false
+                                      << "Cannot reach the download servers. Trying again in 2 s (attempt 41).";
+        QTest::newRow("just before the limit") << qint64(59999) << 60000 << 20 << 64 << false
+                                               << "Cannot reach the download servers. Trying again in 2 s (attempt 64).";
+        QTest::newRow("at the limit gives up") << qint64(60000) << 60000 << 20 << 65 << true << none;
+        QTest::newRow("past the limit gives up") << qint64(75000) << 60000 << 20 << 70 << true << none;
+        QTest::newRow("early failures past a short limit") << qint64(300) << 250 << 2 << 2 << true << none;
+    }
+    void stallRule() {
+        QFETCH(qint64, sinceByteMs);
+        QFETCH(int, limitMs);
+        QFETCH(int, steps);
+        QFETCH(int, nextAttempt);
+        QFETCH(bool, giveUp);
+        QFETCH(QString, text);
+        const StallOutcome outcome = StallRule(sinceByteMs, limitMs, steps, nextAttempt);
+        QCOMPARE(outcome.giveUp, giveUp);
+        QCOMPARE(outcome.text, text);
+    }
+
+    // The silence allowed before the error page: a minute, unless the environment
+    // names a positive number of milliseconds.
+    void stallLimit_data() {
+        QTest::addColumn<QByteArray>("environment"); // empty: unset
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("unset: a minute") << QByteArray() << 60000;
+        QTest::newRow("shortened") << QByteArray("2500") << 2500;
+        QTest::newRow("zero is ignored") << QByteArray("0") << 60000;
+        QTest::newRow("negative is ignored") << QByteArray("-5") << 60000;
+        QTest::newRow("not a number") << QByteArray("soon") << 60000;
+    }
+    void stallLimit() {
+        QFETCH(QByteArray, environment);
+        QFETCH(int, limitMs);
+        QCOMPARE(Downloader::kStallLimitMs, 60000);
+        if (environment.isEmpty())
+            qunsetenv("QUORVEL_STALL_LIMIT_MS");
+        else
+            qputenv("QUORVEL_STALL_LIMIT_MS", environment);
+        const int got = Downloader::StallLimitFromEnvironment();
+        qunsetenv("QUORVEL_STALL_LIMIT_MS");
+        QCOMPARE(got, limitMs);
+    }
+
     // Hosts that answer 500 again and again: the restarts allowed before error 582.
     void restartLimit_data() {
         QTest::addColumn<int>("hosts");

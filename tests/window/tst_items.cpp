@@ -12,6 +12,7 @@
 #include "engine/media/MediaFile.h"
 #include "engine/playback/Decoder.h"
 #include "engine/surfaces/MImage.h"
+#include "engine/surfaces/MVideo.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WContent.h"
@@ -41,6 +42,9 @@
 #include "window/WinRules.h"
 
 #include <QAccessible>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QFile>
@@ -94,6 +98,19 @@ QByteArray Id(const char* hex) {
 }
 
 // Runs events until `done` holds; false after `ms`.
+// Sees every paint event of the application, before the widget paints.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(std::function<void(QObject*)> seen) : seen(std::move(seen)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> seen;
+};
+
 bool Until(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
@@ -237,6 +254,8 @@ private slots:
     void usableDownloadHost_data();
     void usableDownloadHost();
     void noUsableHostEndsAtOnce();
+    void unreachableHostsShowRetry();
+    void firstPictureWithoutFlash();
     void itemIdsThatNameNoFile();
     void coursePictureOnlyByPlainName();
 
@@ -1673,6 +1692,122 @@ void TestItems::noUsableHostEndsAtOnce() {
     QVERIFY(Press(Row(*win, kTone)));
     QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
     QCOMPARE(hosts->MediaRequests().size(), asked);
+}
+
+// Every download host unreachable: the loading page tells the learner in plain words
+// that the servers cannot be reached, and once they have been silent for the limit
+// (shortened here through QUORVEL_STALL_LIMIT_MS) the error page offers Retry; the
+// sequence then rests until Retry opens the lesson again.
+void TestItems::unreachableHostsShowRetry() {
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        closed = probe.serverPort();
+    } // closed again: nothing listens on the port
+    {
+        const QJsonObject settings{{"stem", "127.0."}, {"domain", QStringLiteral(".1:%1/").arg(closed)},
+                                   {"access", kAccess}, {"tag", kTag}, {"name", "group record"}};
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE licenses SET info=? WHERE lid=?"));
+        q.addBindValue(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)));
+        q.addBindValue(Id(kLid));
+        QVERIFY(q.exec());
+    }
+    qputenv("QUORVEL_STALL_LIMIT_MS", "9000");
+    std::unique_ptr<Win> win = OpenWindow();
+    qunsetenv("QUORVEL_STALL_LIMIT_MS");
+    QVERIFY(win);
+    MError* error = win->Player()->ErrorPage();
+    MLoad* loading = win->Player()->LoadingPage();
+    WContent* row = Row(*win, kShort);
+    QVERIFY(Press(row));
+    QStringList seen;
+    QVERIFY(Until(
+        [&] {
+            if (loading->isVisible() && loading->Status()->isVisible() && !seen.contains(loading->Status()->text()))
+                seen << loading->Status()->text();
+            return error->isVisible();
+        },
+        20000));
+    QVERIFY(!loading->isVisible());
+    QCOMPARE(error->Message(), ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
+    QVERIFY(!error->RetryButton()->isHidden());
+    QVERIFY(!seen.isEmpty());
+    const QRegularExpression learner(
+        QStringLiteral("^Cannot reach the download servers\\. Trying again in [12] s \\(attempt \\d+\\)\\.$"));
+    for (const QString& text : seen)
+        QVERIFY2(learner.match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(win->Current(), row);
+    // The sequence rests: nothing brings the spinner back by itself.
+    Pass(2500);
+    QVERIFY(error->isVisible());
+    QVERIFY(!loading->isVisible());
+
+    // Retry opens the lesson again: loading, then the same error page.
+    error->RetryButton()->click();
+    QVERIFY(!error->isVisible());
+    QVERIFY(loading->isVisible());
+    QVERIFY(Until([&] { return error->isVisible(); }, 20000));
+    QCOMPARE(error->Message(), ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
+    Use(*hosts);
+}
+
+// From the press on a video row to its first picture the player area shows the
+// loading page: the bare course picture and a black surface never appear between
+// the spinner and the first frame.
+void TestItems::firstPictureWithoutFlash() {
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WMain* player = win->Player();
+    QTRY_VERIFY(player->ImagePage()->isVisible()); // the course picture has arrived
+    QWidget* surface = player->SurfaceWidget();
+    QVERIFY(surface);
+    MLoad* loading = player->LoadingPage();
+    QWidget* image = player->ImagePage();
+
+    struct Seen {
+        QString widget;
+        bool loadingShown;
+        bool pictureShown; // the course picture covers the surface
+        bool frame;
+    };
+    QList<Seen> paints;
+    bool recording = false;
+    PaintWatch watch([&](QObject* object) {
+        if (!recording) return;
+        QString name;
+        if (object == image)
+            name = QStringLiteral("picture");
+        else if (object == surface)
+            name = QStringLiteral("surface");
+        else if (object == loading)
+            name = QStringLiteral("loading");
+        else
+            return;
+        paints << Seen{name, loading->isVisible(), image->isVisible(), player->Surface()->Frame() != nullptr};
+    });
+    qApp->installEventFilter(&watch);
+    recording = true;
+    QVERIFY(Press(Row(*win, kLong)));
+    QVERIFY(Until([&] {
+        return std::any_of(paints.begin(), paints.end(),
+                           [](const Seen& s) { return s.widget == QLatin1String("surface") && s.frame; });
+    }));
+    recording = false;
+    qApp->removeEventFilter(&watch);
+    QVERIFY(!loading->isVisible());
+    QVERIFY(!image->isVisible());
+    QVERIFY(std::any_of(paints.begin(), paints.end(), [](const Seen& s) { return s.widget == QLatin1String("loading"); }));
+    // Up to the first painted frame every paint happened under the loading page, and
+    // the surface, still black, lay under the course picture.
+    for (const Seen& s : paints) {
+        if (s.widget == QLatin1String("surface") && s.frame) break;
+        QVERIFY2(s.loadingShown, qPrintable(s.widget + QStringLiteral(" painted without the loading page")));
+        QVERIFY2(s.widget != QLatin1String("surface") || s.pictureShown,
+                 "a black surface was shown before the first frame");
+    }
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
 }
 
 // Media entries whose id is not 24 hexadecimal digits name no file: they are left
