@@ -14,6 +14,7 @@
 #include "player/WLogo.h"
 
 #include <QIcon>
+#include <QTimer>
 
 WMain::WMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("main"));
@@ -140,13 +141,24 @@ void WMain::ShowMedia(const MediaItem& item, int width, int height, const QStrin
         awaitingPicture = false;
         loading->Stop();
         image->hide();
-        if (item.audio) image->Show(itemPicture.isEmpty() ? picture : itemPicture);
-        else if (surface) surface->Open(width, height);
+        if (item.audio)
+            image->Show(itemPicture.isEmpty() ? picture : itemPicture);
+        else if (surface)
+            surface->Open(width, height);
     } else if (awaitingPicture) {
         // The surface (below the pages) waits black for the first frame: the loading
         // page over the course picture stays until PaintFrame.
         surface->Open(width, height);
         if (early) PaintFrame(early.release());
+        // A video that plays without a picture (no frame decodes) must not keep the
+        // spinner up: after a while the surface shows as it is.
+        const int serial = ++awaitSerial;
+        QTimer::singleShot(kFirstPictureWaitMs, this, [this, serial] {
+            if (serial != awaitSerial || !awaitingPicture || !mediaActive) return;
+            awaitingPicture = false;
+            loading->Stop();
+            image->hide();
+        });
     } else {
         loading->Stop();
         image->hide();

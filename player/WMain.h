@@ -32,6 +32,10 @@ class WMain final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WMain)
 public:
+    // How long an opening video may play without a picture before the loading page
+    // gives way to the surface.
+    static constexpr int kFirstPictureWaitMs = 3000;
+
     // Builds the logo page and the title bar only; BuildPages does the rest.
     explicit WMain(QWidget* parent = nullptr);
     ~WMain() override;
@@ -102,6 +106,9 @@ private:
     // painted (a video's first frame, an audio item's picture), so that neither the
     // course picture nor a black surface shows in between.
     bool awaitingPicture = false;
+    // Counts the waits for a first picture, so that a late give-up timer of an
+    // earlier item does nothing.
+    int awaitSerial = 0;
     // A frame that came before the item's start report: shown once the surface opens.
     ff::FramePtr early;
     bool surfaceOption = false;

@@ -355,7 +355,8 @@ void TestChrome::timeLabelFormats() {
     QCOMPARE(foot.Time()->text(), text);
     // The label is wide enough for its longest text (the remaining time).
     const QString longest = TimeText(0, duration, true, format);
-    QVERIFY2(foot.Time()->width() >= foot.Time()->fontMetrics().horizontalAdvance(longest), qPrintable(longest));
+    QVERIFY2(foot.Time()->width() >= foot.Time()->fontMetrics().horizontalAdvance(longest),
+             qPrintable(longest));
 }
 
 void TestChrome::timeLabelToggle() {
@@ -807,6 +808,18 @@ void TestChrome::loadingUntilFirstPicture() {
     main.ShowLoading(0.5, QString());
     main.ShowLoading(1, QString());
     QVERIFY(!main.LoadingPage()->isVisible());
+    // A video that starts but never paints does not keep the spinner up.
+    main.ShowImage();
+    main.ShowLoading(0, QString());
+    main.AwaitPicture();
+    main.ShowLoading(1, QString());
+    main.ShowMedia(Item(70), 1280, 720);
+    QVERIFY(main.LoadingPage()->isVisible());
+    QTest::qWait(WMain::kFirstPictureWaitMs / 2);
+    QVERIFY(main.LoadingPage()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!main.LoadingPage()->isVisible(), WMain::kFirstPictureWaitMs + 2000);
+    QVERIFY(!main.ImagePage()->isVisible());
+    QVERIFY(main.SurfaceWidget()->isVisible());
 }
 
 void TestChrome::floatingSideToggle() {
@@ -971,7 +984,8 @@ void TestChrome::sideToggleNamed() {
         const QString name = open ? QStringLiteral("Close Sidebar") : QStringLiteral("Open Sidebar");
         QCOMPARE(main.SideToggle()->accessibleName(), name);
         QCOMPARE(main.Foot()->SideButton()->accessibleName(), name);
-        QCOMPARE(QAccessible::queryAccessibleInterface(main.Foot()->SideButton())->text(QAccessible::Name), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(main.Foot()->SideButton())->text(QAccessible::Name),
+                 name);
     }
 }
 
@@ -1059,8 +1073,8 @@ void TestChrome::accessibleTree() {
         return nullptr;
     };
     // Every button of the title and control bars, named as a screen reader says it.
-    const QStringList buttons = {"Quorvel",     "Always on Top", "Minimize",      "Maximize",
-                                 "Normalize",   "Full Screen",   "Exit",          "Play/Pause",
+    const QStringList buttons = {"Quorvel",     "Always on Top", "Minimize", "Maximize",
+                                 "Normalize",   "Full Screen",   "Exit",     "Play/Pause",
                                  "Mute/Unmute", "Close Sidebar"}; // the panel is open
     for (const QString& name : buttons) {
         QAccessibleInterface* a = find(name, QAccessible::Button);
