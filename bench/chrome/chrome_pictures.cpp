@@ -42,11 +42,12 @@ ExamData ControlsExam(bool farsi) {
     if (farsi) {
         exam.name = QStringLiteral("آزمون کنترل‌های پخش");
         exam.questions
-            << question(1,
-                        QStringLiteral("فاصله‌های نوار پیشرفت چه چیزی را نشان "
-                                       "می‌دهند؟"),
-                        {QStringLiteral("مرز فصل‌های درس"), QStringLiteral("دانلود کند"),
-                         QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ چیز")})
+            << question(
+                   1,
+                   QStringLiteral("فاصله‌های نوار پیشرفت چه چیزی را نشان "
+                                  "می‌دهند؟"),
+                   {QStringLiteral("مرز فصل‌های درس"), QStringLiteral("دانلود کند"),
+                    QStringLiteral("درس‌های رد شده"), QStringLiteral("هیچ چیز")})
             << question(
                    2,
                    QStringLiteral(
@@ -111,13 +112,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The pictures show the chrome as the mouse leaves it: no keyboard frame on a button.
+    const auto noFocus = [] {
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    };
     scene::Scene playing = scene::OpenLesson(1280, 720);
+    noFocus();
     const QString player = folder.filePath(QStringLiteral("player.png"));
     if (!playing.window->grab().save(player)) return 1;
     std::printf("%s\n", qPrintable(player));
 
     scene::Scene failed = scene::OpenLesson(1280, 720);
     failed.main->ShowError(14, 500, QStringLiteral("/home"));
+    noFocus();
     QApplication::processEvents();
     const QString error = folder.filePath(QStringLiteral("error.png"));
     if (!failed.window->grab().save(error)) return 1;
