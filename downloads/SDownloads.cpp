@@ -120,11 +120,7 @@ bool SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteAr
 
 void SDownloads::Remove(WDownload* row) {
     if (!row || !rows.contains(row)) return;
-    DownloadStore::Remove(row->Id());
-    rows.removeOne(row);
-    rowsLayout->removeWidget(row);
-    row->hide();
-    row->deleteLater();
+    TakeOff(row);
     emptyNote->setVisible(rows.isEmpty());
     if (row == current && worker->Busy()) {
         current = nullptr;
@@ -133,6 +129,14 @@ void SDownloads::Remove(WDownload* row) {
     } else {
         Next();
     }
+}
+
+void SDownloads::TakeOff(WDownload* row) {
+    DownloadStore::Remove(row->Id());
+    rows.removeOne(row);
+    rowsLayout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
 }
 
 void SDownloads::Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid) {
@@ -144,13 +148,7 @@ void SDownloads::Forget(const QByteArray& lid, const QByteArray& cid, const QByt
     if (gone.isEmpty()) return;
     const bool fetching = current && gone.contains(current.data()) && worker->Busy();
     // All of them go before anything is started again: none of the files is begun anew.
-    for (WDownload* row : gone) {
-        DownloadStore::Remove(row->Id());
-        rows.removeOne(row);
-        rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    for (WDownload* row : gone) TakeOff(row);
     emptyNote->setVisible(rows.isEmpty());
     if (!fetching) return Next();
     current = nullptr;

@@ -114,6 +114,8 @@ public:
     QString PauseIcon() const { return pauseIcon; }
 
 private:
+    // Takes the row off the list and out of the store (it is deleted later).
+    void TakeOff(WDownload* row);
     void AddRow(const DownloadEntry& entry);
     void TakeReports();
     void Apply();
