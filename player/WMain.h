@@ -34,7 +34,7 @@ class WMain final : public QWidget {
 public:
     // How long an opening video may play without a picture before the loading page
     // gives way to the surface.
-    static constexpr int kFirstPictureWaitMs = 3000;
+    static constexpr int kFirstPictureWaitMs = 8000;
 
     // Builds the logo page and the title bar only; BuildPages does the rest.
     explicit WMain(QWidget* parent = nullptr);

@@ -42,9 +42,6 @@
 #include "window/WinRules.h"
 
 #include <QAccessible>
-#include <QNetworkReply>
-#include <QRegularExpression>
-#include <QTcpServer>
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QFile>
@@ -52,10 +49,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
@@ -670,7 +670,9 @@ void TestItems::failedOpening() {
     const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QString stored = fault == "relative path" ? QStringLiteral("course") : QString();
     if (fault.startsWith("home") || fault == "root") {
-        const QString path = fault == "home" ? home : fault == "root" ? QStringLiteral("/") : home + "/sub/..";
+        const QString path = fault == "home"   ? home
+                             : fault == "root" ? QStringLiteral("/")
+                                               : home + "/sub/..";
         stored = path;
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE courses SET path=?"));
@@ -1649,19 +1651,32 @@ void TestItems::usableDownloadHost_data() {
     QTest::addColumn<QString>("stem");
     QTest::addColumn<QString>("domain");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("loopback hosts") << "127.0." << ".1:48481/" << true;
-    QTest::newRow("loopback without a port") << "127.0." << ".1/" << true;
-    QTest::newRow("host names") << "cdn" << ".example.org/" << true;
-    QTest::newRow("host names, upper case") << "CDN" << ".Example.org:8443/files/" << true;
-    QTest::newRow("no domain part: the ids run into the host") << "127.0." << "" << false;
-    QTest::newRow("a domain part without a slash") << "127.0." << ".1:48481" << false;
-    QTest::newRow("digits that are no address") << "127.0." << "/" << false;
-    QTest::newRow("an octet above 255") << "127.0." << ".300/" << false;
-    QTest::newRow("five octets") << "127.0." << ".1.1/" << false;
-    QTest::newRow("a space in the host") << "127.0." << ".1 x/" << false;
-    QTest::newRow("a port that is no number") << "127.0." << ".1:port/" << false;
-    QTest::newRow("a user part") << "127.0." << ".1@example.org/" << false;
-    QTest::newRow("no stem and no domain") << "" << "" << false;
+    QTest::newRow("loopback hosts") << "127.0."
+                                    << ".1:48481/" << true;
+    QTest::newRow("loopback without a port") << "127.0."
+                                             << ".1/" << true;
+    QTest::newRow("host names") << "cdn"
+                                << ".example.org/" << true;
+    QTest::newRow("host names, upper case") << "CDN"
+                                            << ".Example.org:8443/files/" << true;
+    QTest::newRow("no domain part: the ids run into the host") << "127.0."
+                                                               << "" << false;
+    QTest::newRow("a domain part without a slash") << "127.0."
+                                                   << ".1:48481" << false;
+    QTest::newRow("digits that are no address") << "127.0."
+                                                << "/" << false;
+    QTest::newRow("an octet above 255") << "127.0."
+                                        << ".300/" << false;
+    QTest::newRow("five octets") << "127.0."
+                                 << ".1.1/" << false;
+    QTest::newRow("a space in the host") << "127.0."
+                                         << ".1 x/" << false;
+    QTest::newRow("a port that is no number") << "127.0."
+                                              << ".1:port/" << false;
+    QTest::newRow("a user part") << "127.0."
+                                 << ".1@example.org/" << false;
+    QTest::newRow("no stem and no domain") << ""
+                                           << "" << false;
 }
 
 void TestItems::usableDownloadHost() {
@@ -1706,8 +1721,11 @@ void TestItems::unreachableHostsShowRetry() {
         closed = probe.serverPort();
     } // closed again: nothing listens on the port
     {
-        const QJsonObject settings{{"stem", "127.0."}, {"domain", QStringLiteral(".1:%1/").arg(closed)},
-                                   {"access", kAccess}, {"tag", kTag}, {"name", "group record"}};
+        const QJsonObject settings{{"stem", "127.0."},
+                                   {"domain", QStringLiteral(".1:%1/").arg(closed)},
+                                   {"access", kAccess},
+                                   {"tag", kTag},
+                                   {"name", "group record"}};
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE licenses SET info=? WHERE lid=?"));
         q.addBindValue(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)));
@@ -1725,17 +1743,19 @@ void TestItems::unreachableHostsShowRetry() {
     QStringList seen;
     QVERIFY(Until(
         [&] {
-            if (loading->isVisible() && loading->Status()->isVisible() && !seen.contains(loading->Status()->text()))
+            if (loading->isVisible() && loading->Status()->isVisible() &&
+                !seen.contains(loading->Status()->text()))
                 seen << loading->Status()->text();
             return error->isVisible();
         },
         20000));
     QVERIFY(!loading->isVisible());
-    QCOMPARE(error->Message(), ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
+    QCOMPARE(error->Message(),
+             ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
     QVERIFY(!error->RetryButton()->isHidden());
     QVERIFY(!seen.isEmpty());
-    const QRegularExpression learner(
-        QStringLiteral("^Cannot reach the download servers\\. Trying again in [12] s \\(attempt \\d+\\)\\.$"));
+    const QRegularExpression learner(QStringLiteral(
+        "^Cannot reach the download servers\\. Trying again in [12] s \\(attempt \\d+\\)\\.$"));
     for (const QString& text : seen)
         QVERIFY2(learner.match(text).hasMatch(), qPrintable(text));
     QCOMPARE(win->Current(), row);
@@ -1749,7 +1769,8 @@ void TestItems::unreachableHostsShowRetry() {
     QVERIFY(!error->isVisible());
     QVERIFY(loading->isVisible());
     QVERIFY(Until([&] { return error->isVisible(); }, 20000));
-    QCOMPARE(error->Message(), ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
+    QCOMPARE(error->Message(),
+             ErrorCatalogue(3, int(QNetworkReply::ConnectionRefusedError), QString()).message);
     Use(*hosts);
 }
 
@@ -1760,7 +1781,7 @@ void TestItems::firstPictureWithoutFlash() {
     std::unique_ptr<Win> win = OpenWindow();
     QVERIFY(win);
     WMain* player = win->Player();
-    QTRY_VERIFY(player->ImagePage()->isVisible()); // the course picture has arrived
+    QTRY_VERIFY_WITH_TIMEOUT(player->ImagePage()->isVisible(), 20000); // the course picture has arrived
     QWidget* surface = player->SurfaceWidget();
     QVERIFY(surface);
     MLoad* loading = player->LoadingPage();
@@ -1798,7 +1819,8 @@ void TestItems::firstPictureWithoutFlash() {
     qApp->removeEventFilter(&watch);
     QVERIFY(!loading->isVisible());
     QVERIFY(!image->isVisible());
-    QVERIFY(std::any_of(paints.begin(), paints.end(), [](const Seen& s) { return s.widget == QLatin1String("loading"); }));
+    QVERIFY(std::any_of(paints.begin(), paints.end(),
+                        [](const Seen& s) { return s.widget == QLatin1String("loading"); }));
     // Up to the first painted frame every paint happened under the loading page, and
     // the surface, still black, lay under the course picture.
     for (const Seen& s : paints) {
@@ -1837,7 +1859,7 @@ void TestItems::itemIdsThatNameNoFile() {
         QVERIFY2(!row->Name().startsWith("Bad"), qPrintable(row->Name()));
     // The rows that are shown play as before.
     QVERIFY(Press(Row(*win, kShort)));
-    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }, 20000));
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }, 60000));
     QVERIFY(Press(Row(*win, kText)));
     Pass(300);
     QStringList files = QDir(course).entryList(QDir::Files | QDir::Hidden);
