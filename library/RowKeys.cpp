@@ -51,3 +51,14 @@ bool MoveRowFocus(QWidget* row, bool forward) {
     scroll->ensureWidgetVisible(rows.at(next), 0, 0);
     return true;
 }
+
+bool TakeRowKey(QWidget* row, const QKeyEvent* key, const std::function<void()>& press) {
+    const RowKey action = RowKeyFor(key->key(), key->modifiers());
+    if (action == RowKey::None) return false;
+    if (action == RowKey::Press) {
+        if (!key->isAutoRepeat()) press();
+    } else {
+        MoveRowFocus(row, action == RowKey::Next);
+    }
+    return true;
+}

@@ -5,6 +5,8 @@
 // keys go on to the window (seeking, volume, speed). GUI thread only.
 #include <Qt>
 
+#include <functional>
+
 class QKeyEvent;
 class QWidget;
 
@@ -19,3 +21,7 @@ bool IsKeyRow(const QWidget* widget);
 // Gives the keyboard to the visible row before (forward false) or after `row` on
 // its page and scrolls it into view; true when there was one.
 bool MoveRowFocus(QWidget* row, bool forward);
+
+// A key press on a focused row: Press runs `press` (not on a held key's repeats),
+// Up and Down move the keyboard (MoveRowFocus). True when the key was the row's.
+bool TakeRowKey(QWidget* row, const QKeyEvent* key, const std::function<void()>& press);

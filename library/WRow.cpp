@@ -129,21 +129,8 @@ bool WRow::event(QEvent* e) {
         }
         return true;
     }
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(e);
-        switch (RowKeyFor(key->key(), key->modifiers())) {
-        case RowKey::Press:
-            if (!key->isAutoRepeat()) Press();
-            return true;
-        case RowKey::Previous:
-        case RowKey::Next:
-            MoveRowFocus(this, RowKeyFor(key->key(), key->modifiers()) == RowKey::Next);
-            return true;
-        case RowKey::None:
-            break;
-        }
-        return WSearch::event(e);
-    }
+    case QEvent::KeyPress:
+        return TakeRowKey(this, static_cast<QKeyEvent*>(e), [this] { Press(); }) || WSearch::event(e);
     default:
         return WSearch::event(e);
     }

@@ -98,18 +98,8 @@ bool WSegHead::event(QEvent* e) {
         Click();
         return true;
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        const RowKey action = RowKeyFor(key->key(), key->modifiers());
-        if (action == RowKey::Press) {
-            if (!key->isAutoRepeat()) Click();
-            return true;
-        }
-        if (action != RowKey::None) {
-            MoveRowFocus(this, action == RowKey::Next);
-            return true;
-        }
-    }
+    if (e->type() == QEvent::KeyPress && TakeRowKey(this, static_cast<QKeyEvent*>(e), [this] { Click(); }))
+        return true;
     return QWidget::event(e);
 }
 

@@ -6,7 +6,6 @@
 #include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
-#include "library/CourseFiles.h"
 #include "library/CourseRules.h"
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
@@ -63,8 +62,7 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
 
     // The course's files go nowhere but its own folder: never where the program was
     // started, the root or the home folder (the rule "Delete Files" keeps too).
-    if (!UsableCourseFolder(record.path) ||
-        CheckCourseFolder(record.path, QDir::homePath()) != FolderRefusal::None) {
+    if (!UsableCourseFolder(record.path)) {
         auto* dialog = new WDialog(this);
         dialog->AddButton(WDialog::tr("Close"));
         dialog->SetMessage(tr("Course Folder Refused %1.").arg(record.path.toHtmlEscaped()), true);
@@ -80,7 +78,8 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     decoder->Source().SetStem(stem);
     // Settings that name no download host leave the prefix empty: a lesson that has
     // to be fetched then ends in the "no usable host" error at once.
-    const QString prefix = UsableDownloadHost(stem, settings) ? CourseMediaPrefix(settings, lid, cid) : QString();
+    const QString prefix =
+        UsableDownloadHost(stem, settings) ? CourseMediaPrefix(settings, lid, cid) : QString();
     if (decoder->SetCourse(folder.path(), prefix, settings.overlay) < 0) return OpeningFailed();
     service->SetCourse(settings.tag, lid, cid);
 
@@ -116,9 +115,7 @@ std::optional<DownloadSite> Win::DownloadSiteOf(const QByteArray& groupId, const
     bool found = false;
     if (!CourseStore::Record(groupId, courseId, record, found) || !found) return std::nullopt;
     // The files go nowhere but the course's own folder.
-    if (!UsableCourseFolder(record.path) ||
-        CheckCourseFolder(record.path, QDir::homePath()) != FolderRefusal::None)
-        return std::nullopt;
+    if (!UsableCourseFolder(record.path)) return std::nullopt;
     const GroupSettings settings = ReadGroupSettings(record.settings);
     return DownloadSite{record.path, settings.stem.isEmpty() ? Downloader::DefaultStem() : settings.stem,
                         CourseMediaPrefix(settings, groupId, courseId)};

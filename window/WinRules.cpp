@@ -1,5 +1,7 @@
 #include "window/WinRules.h"
 
+#include "library/CourseFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
@@ -139,8 +141,8 @@ bool UsableDownloadHost(const QString& stem, const GroupSettings& settings) {
     return ipv4.match(url.host()).hasMatch();
 }
 
-bool UsableCourseFolder(const QString& path) {
-    return !path.isEmpty() && QDir::isAbsolutePath(path);
+bool UsableCourseFolder(const QString& path, const QString& home) {
+    return CheckCourseFolder(path, home) == FolderRefusal::None;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // watched-stretch bookkeeping and what the open course is read from. No widgets,
 // no state; each has a table test.
 #include <QByteArray>
+#include <QDir>
 #include <QJsonArray>
 #include <QList>
 #include <QSize>
@@ -136,9 +137,11 @@ QString CourseMediaPrefix(const GroupSettings& settings, const QByteArray& lid, 
 // must be a whole IPv4 address. Host number 0 stands for every number.
 bool UsableDownloadHost(const QString& stem, const GroupSettings& settings);
 
-// Whether a stored storage folder may take the course's files: an absolute path.
-// An empty or relative one would put them wherever the program was started.
-bool UsableCourseFolder(const QString& path);
+// Whether a stored storage folder may take the course's files, by the rule "Delete
+// Files" keeps (CheckCourseFolder): an absolute path that is neither the root nor
+// the home folder, as written and as resolved (".." steps, links). An empty or
+// relative one would put them wherever the program was started.
+bool UsableCourseFolder(const QString& path, const QString& home = QDir::homePath());
 
 // The item pictures of a content array in the order they are requested: for each
 // entry, the pictures of its "items" first (recursively), then its "img", then

@@ -301,7 +301,6 @@ void Downloader::Request() {
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::OnData);
     // The functor holds only plain values: Qt may destroy it on its own network thread,
     // and a captured string would be released there, unseen by this thread.
-    replyUrl = url;
     connect(reply, &QNetworkReply::finished, this,
             [this, sent = reply, slot, count] { OnFinished(sent, slot, count); });
     attempt.store(current + 1, std::memory_order_release);
@@ -366,7 +365,6 @@ void Downloader::OnFinished(QNetworkReply* finished, int slot, int count) {
         finished->deleteLater();
         return;
     }
-    const QString url = replyUrl; // Request below gives the member the next address
     const int err = replyRefused ? int(QNetworkReply::ProtocolFailure) : int(finished->error());
     const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     finished->deleteLater();
@@ -386,16 +384,15 @@ void Downloader::OnFinished(QNetworkReply* finished, int slot, int count) {
         if (slot >= 0 && slot < static_cast<int>(job.hosts.size())) job.hosts.erase(job.hosts.begin() + slot);
         Request();
     } else if (status == 500) {
-        Restart(err, url, count);
+        Restart(err, count);
     } else if (status > 500) {
         End(status);
     } else {
-        Retry(err, url, count);
+        Retry(err, count);
     }
 }
 
-void Downloader::Retry(int networkError, const QString& url, int count) {
-    Q_UNUSED(url)
+void Downloader::Retry(int networkError, int count) {
     const int current = attempt.load(std::memory_order_acquire);
     const int steps = RetrySteps(current, count);
     const StallOutcome outcome = StallRule(sinceByte.elapsed(), job.stallLimit, steps, current + 1);
@@ -413,7 +410,7 @@ void Downloader::Retry(int networkError, const QString& url, int count) {
     pause->start(steps * 100);
 }
 
-void Downloader::Restart(int networkError, const QString& url, int count) {
+void Downloader::Restart(int networkError, int count) {
     // The file changed on the host: it starts again from byte 0 as version 3.
     job.version = 3;
     job.complete = 0;
@@ -428,5 +425,5 @@ void Downloader::Restart(int networkError, const QString& url, int count) {
     if (!truncated) return End(13);
     // Hosts that answer 500 again and again cannot serve the file.
     if (++restarts >= RestartLimit(count)) return End(582);
-    Retry(networkError, url, count);
+    Retry(networkError, count);
 }

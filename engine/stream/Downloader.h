@@ -176,8 +176,8 @@ private:
     void OnData();
     bool Append(QNetworkReply* from);
     void OnFinished(QNetworkReply* finished, int slot, int count);
-    void Retry(int networkError, const QString& url, int count);
-    void Restart(int networkError, const QString& url, int count);
+    void Retry(int networkError, int count);
+    void Restart(int networkError, int count);
     void End(int code = 0);
     void SetMessage(const QString& text);
 
@@ -203,7 +203,6 @@ private:
     QString message; // under messageLock
     QNetworkAccessManager* manager = nullptr;
     QNetworkReply* reply = nullptr;
-    QString replyUrl;          // the address `reply` asked
     QTimer* pause = nullptr;   // the wait before the next request after a failure
     bool replyChecked = false; // the reply's length was compared with the bytes missing
     bool replyRefused = false; // ... and it did not fit

@@ -265,6 +265,9 @@ private:
     void Use(const Standin& standin, const QString& overlay = QString());
     // A window on the course, opened by pressing its row in the courses list.
     std::unique_ptr<Win> OpenWindow();
+    // Night download open the whole day and a stand-in whose hosts send 150 kB/s,
+    // in use: a listed file is still being fetched for seconds.
+    std::unique_ptr<Standin> SlowHostsAllDay();
     WContent* Row(Win& win, const char* hexId) const;
     // Puts the first `bytes` bytes of a served item into the course folder (all of
     // it with -1); false when it cannot.
@@ -447,6 +450,17 @@ void TestItems::Use(const Standin& standin, const QString& overlay) {
     QVERIFY(q.exec());
     serviceUrl = MakeServiceUrl(QStringLiteral("127.0.0.1:%1").arg(standin.ServicePort()), BuildNumber,
                                 QLatin1String(Branding.brand));
+}
+
+std::unique_ptr<Standin> TestItems::SlowHostsAllDay() {
+    Config::Get().dlfrom = 0;
+    Config::Get().dltill = 24;
+    auto slow =
+        std::make_unique<Standin>(root, QJsonObject{},
+                                  QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key",
+                                              "--hosts", "0,1", "--rate", "150000"});
+    if (slow->Running()) Use(*slow);
+    return slow;
 }
 
 std::unique_ptr<Win> TestItems::OpenWindow() {
@@ -1519,14 +1533,8 @@ void TestItems::examTimeNotStored() {
 // the scheduler has let go of the file, nothing is scheduled while the item plays,
 // and once it is closed the scheduler goes on from the file's size to a whole file.
 void TestItems::downloadHandOver() {
-    Config::Get().dlfrom = 0; // the window is open the whole day
-    Config::Get().dltill = 24;
-    const auto slow =
-        std::make_unique<Standin>(root, QJsonObject{},
-                                  QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key",
-                                              "--hosts", "0,1", "--rate", "150000"});
-    QVERIFY(slow->Running());
-    Use(*slow);
+    const std::unique_ptr<Standin> slow = SlowHostsAllDay();
+    QVERIFY(slow && slow->Running());
     std::unique_ptr<Win> win = OpenWindow();
     QVERIFY(win);
     SDownloads* downloads = win->Downloads();
@@ -1581,14 +1589,8 @@ void TestItems::deleteLetsTheSchedulerGo_data() {
 
 void TestItems::deleteLetsTheSchedulerGo() {
     QFETCH(bool, wholeCourse);
-    Config::Get().dlfrom = 0; // the window is open the whole day
-    Config::Get().dltill = 24;
-    const auto slow =
-        std::make_unique<Standin>(root, QJsonObject{},
-                                  QStringList{"--cert", certs + "/server.pem", "--key", certs + "/server.key",
-                                              "--hosts", "0,1", "--rate", "150000"});
-    QVERIFY(slow->Running());
-    Use(*slow);
+    const std::unique_ptr<Standin> slow = SlowHostsAllDay();
+    QVERIFY(slow && slow->Running());
     std::unique_ptr<Win> win = OpenWindow();
     QVERIFY(win);
     SDownloads* downloads = win->Downloads();

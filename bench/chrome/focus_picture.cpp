@@ -8,22 +8,21 @@
 // would, its first lesson framed. FOLDER defaults to "docs". Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with the program's fonts, style
 // sheet and English catalogue.
+#include "ChromeScene.h"
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/IconTable.h"
 #include "library/SCourse.h"
 #include "library/WContent.h"
 #include "library/WSegment.h"
-#include "resources/Resources.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QTranslator>
+#include <QPalette>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -52,12 +51,7 @@ void Key(QWidget* to, int key) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QuorvelInitResources();
-    for (const char* font : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
-    QTranslator translator;
-    if (translator.load(QStringLiteral(":/qm/English"))) QApplication::installTranslator(&translator);
-    app.setStyleSheet(AppStyleSheet(Branding));
+    scene::SetUpApplication(app);
     Config::Get().ltr = true;
     FillIcons();
 
@@ -67,7 +61,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The side panel's own background, as the contents have it in the program.
     QWidget window;
+    QPalette panel = window.palette();
+    panel.setColor(QPalette::Window, QColor(QLatin1String(Branding.c2)));
+    window.setPalette(panel);
+    window.setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new SCourse(&window);
