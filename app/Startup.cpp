@@ -61,6 +61,9 @@ QString AskLanguage(const LanguageChoice& choice) {
     dialog->SetBody(list);
     QPushButton* select = dialog->AddButton(QStringLiteral("Select"));
     select->setEnabled(false);
+    // The keyboard starts on the list: the arrow keys choose at once (nothing else
+    // on the dialog takes the keyboard while Select is off).
+    list->setFocus(Qt::ActiveWindowFocusReason);
     QString chosen;
     QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, [&chosen, list, select] {
         const QList<QListWidgetItem*> rows = list->selectedItems();

@@ -212,6 +212,7 @@ void TestStartup::firstStartAndLanguage() {
     QStringList buttons;
     bool dialogShown = false, windowBeforeDialog = false, windowDuringDialog = false, parentless = false;
     bool strayReturnKept = false; // Return and Select before any choice leave the dialog up
+    bool listHasKeys = false;     // the keyboard starts on the list: arrows choose at once
     Driver driver([&] {
         if (WDialog* dialog = Visible<WDialog>()) {
             dialogShown = true;
@@ -228,6 +229,7 @@ void TestStartup::firstStartAndLanguage() {
             preselected = list->selectedItems().size();
             head = dialog->findChild<QLabel*>(QStringLiteral("head"))->text();
             QPushButton* select = Button(dialog, QStringLiteral("Select"));
+            listHasKeys = dialog->focusWidget() == list;
             // A stray Return (on the list, then on the dialog) and a press of Select
             // before any choice: the dialog stays.
             list->setFocus();
@@ -269,6 +271,7 @@ void TestStartup::firstStartAndLanguage() {
                                     QStringLiteral("کوردی")}));
         QCOMPARE(preselected, 0);
         QVERIFY(strayReturnKept);
+        QVERIFY(listHasKeys);
         QCOMPARE(head, QStringLiteral("Quorvel Language"));
         // Asked before the main window exists, in a dialog of its own with one untranslated button.
         QVERIFY(!windowDuringDialog);
