@@ -46,9 +46,13 @@ QString Standin::Script() {
 Standin::Standin(const QString& root, const QJsonObject& faults, const QStringList& extra) {
     const QString folder = ScratchFolder(QStringLiteral("standin"));
     logPath = QDir(folder).filePath(QStringLiteral("requests.jsonl"));
+    // The stand-in lives as long as the test that made it: it follows its parent
+    // (--with-parent), and its own limit is only the suite's limit for one test, so that
+    // a long run (a whole test program under the thread checker takes minutes) never
+    // finds its hosts gone halfway through.
     QStringList arguments{
         Script(), QStringLiteral("serve"),        QStringLiteral("--root"), root, QStringLiteral("--log"),
-        logPath,  QStringLiteral("--time-limit"), QStringLiteral("240"), QStringLiteral("--with-parent")};
+        logPath,  QStringLiteral("--time-limit"), QStringLiteral("1200"), QStringLiteral("--with-parent")};
     if (!faults.isEmpty()) {
         const QString faultsPath = QDir(folder).filePath(QStringLiteral("faults.json"));
         QFile file(faultsPath);
