@@ -15,6 +15,7 @@ WHead::WHead(QWidget* parent) : QFrame(parent) {
                                  "rgba(0, 0, 0, 0.8), stop: 1 rgba(0, 0, 0, 0));}"));
     setFixedHeight(70);
     auto* layout = new QHBoxLayout(this);
+    row = layout;
     layout->setSpacing(0);
     layout->setContentsMargins(18, 15, 15, 23);
 
@@ -57,4 +58,16 @@ void WHead::SetWindowState(bool maximized, bool fullScreen) {
 
 void WHead::OpenHomeSite() {
     Platform::Get().ShellOpen(QUrl(HomeSiteUrl(SiteAddress)));
+}
+
+void WHead::SetCompact(bool isCompact, int height) {
+    setFixedHeight(height);
+    if (isCompact == compact) return;
+    compact = isCompact;
+    // The full bar leaves room under its buttons for its shade to fade out.
+    if (compact)
+        row->setContentsMargins(10, 3, 8, 3);
+    else
+        row->setContentsMargins(18, 15, 15, 23);
+    title->setIconSize(compact ? QSize(22, 22) : QSize(32, 32));
 }

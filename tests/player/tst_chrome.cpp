@@ -10,6 +10,7 @@
 #include "player/BLoad.h"
 #include "player/ChromeRules.h"
 #include "player/ExamItem.h"
+#include "player/LName.h"
 #include "player/LTime.h"
 #include "player/MError.h"
 #include "player/MExam.h"
@@ -123,6 +124,8 @@ private slots:
     void timeText();
     void surfaceRect_data();
     void surfaceRect();
+    void chromeBars_data();
+    void chromeBars();
     void volumeDocument_data();
     void volumeDocument();
     void sideIcon_data();
@@ -158,6 +161,8 @@ private slots:
     void floatingSideToggle();
     void pagesClearOfChrome_data();
     void pagesClearOfChrome();
+    void lowAreaBars_data();
+    void lowAreaBars();
     void sideIcons();
     void sideToggleNamed();
     void audioWithoutSurfaceSize();
@@ -215,6 +220,31 @@ void TestChrome::surfaceRect() {
     QFETCH(QSize, video);
     QFETCH(QRect, placed);
     QCOMPARE(SurfaceRect(area.width(), area.height(), video.width(), video.height()), placed);
+}
+
+void TestChrome::chromeBars_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("head");
+    QTest::addColumn<int>("foot");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("narrow window's area") << 197 << 32 << 66 << true;
+    QTest::newRow("one short of the full bars") << 389 << 32 << 66 << true;
+    QTest::newRow("full bars fill half") << 390 << 70 << 125 << false;
+    QTest::newRow("wide window") << 718 << 70 << 125 << false;
+    QTest::newRow("full screen") << 1080 << 70 << 125 << false;
+}
+
+void TestChrome::chromeBars() {
+    QFETCH(int, height);
+    QFETCH(int, head);
+    QFETCH(int, foot);
+    QFETCH(bool, compact);
+    const ChromeBars bars = ChromeBarsFor(height);
+    QCOMPARE(bars.head, head);
+    QCOMPARE(bars.foot, foot);
+    QCOMPARE(bars.compact, compact);
+    // Whatever the tier, half the area is left to the picture.
+    QVERIFY2(2 * (bars.head + bars.foot) <= height, qPrintable(QString::number(bars.head + bars.foot)));
 }
 
 void TestChrome::volumeDocument_data() {
@@ -1111,6 +1141,94 @@ void TestChrome::accessibleTree() {
     // The time label and the title read as they show.
     QVERIFY(find(QStringLiteral("0:10 / 1:10"), QAccessible::StaticText));
     QVERIFY(find(QChar(0x200F) + QStringLiteral("Lesson one"), QAccessible::StaticText));
+}
+
+// A low player area (the narrow window gives its player area 197 pixels) with a
+// lesson playing and both bars shown: at least half the height shows the picture,
+// the names, the time and the buttons lie side by side within the area without
+// touching, the time is whole and a cut title keeps its whole name in its tool
+// tip. Each size is reached from the other tier, so the bars change both ways.
+void TestChrome::lowAreaBars_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("window 352 wide") << QSize(350, 197) << true;
+    QTest::newRow("window 480 x 360") << QSize(478, 197) << true;
+    QTest::newRow("window 560 x 420") << QSize(558, 197) << true;
+    QTest::newRow("window 640 x 480") << QSize(638, 197) << true;
+    QTest::newRow("low and wide") << QSize(1278, 300) << true;
+    QTest::newRow("window 1280 x 720") << QSize(927, 718) << false;
+    QTest::newRow("least for the full bars") << QSize(700, 390) << false;
+}
+
+void TestChrome::lowAreaBars() {
+    QFETCH(QSize, size);
+    QFETCH(bool, compact);
+    Area area;
+    WMain& main = area.main;
+    main.resize(compact ? QSize(1280, 720) : QSize(478, 197));
+    MediaItem lesson = Item(640, false, QStringLiteral("Lesson 3: Reading the test pattern, with a long title"));
+    main.ShowLoading(0, QString());
+    main.ShowMedia(lesson, 1280, 720);
+    main.PaintFrame(RgbFrame(64, 36, qRgb(20, 200, 40)));
+    main.Foot()->SetPosition(12); // in the mark "Intro"
+    QApplication::processEvents();
+    main.resize(size);
+    QApplication::processEvents();
+    WHead* head = main.Head();
+    WFoot* foot = main.Foot();
+    QVERIFY(head->isVisible() && foot->isVisible());
+
+    // The picture between the bars: at least half the area's height (the video
+    // fills the height at these sizes, or nearly at 1280 x 720).
+    const QRect between(0, head->geometry().bottom() + 1, size.width(),
+                        foot->geometry().top() - head->geometry().bottom() - 1);
+    QCOMPARE(foot->geometry().bottom(), size.height() - 1);
+    const QRect picture = main.SurfaceWidget()->geometry() & between;
+    QVERIFY2(2 * picture.height() >= size.height(),
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(picture.height()).arg(size.height())));
+
+    // Names, time and buttons: within the area and apart.
+    QList<QWidget*> parts = {head->TitleButton(), foot->Time(), foot->TitleLabel(), foot->MarkLabel(),
+                             foot->PlayButton(), foot->Gain(), foot->Progress(), foot->Rate(),
+                             foot->SideButton()};
+    for (QPushButton* button : head->findChildren<QPushButton*>())
+        if (button != head->TitleButton()) parts << button;
+    QList<QWidget*> shown;
+    for (QWidget* part : parts)
+        if (part->isVisible()) shown << part;
+    QCOMPARE(foot->MarkLabel()->isVisible(), !compact);
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect a = InArea(shown[i], &main);
+        QVERIFY2(QRect(QPoint(), size).contains(a), qPrintable(shown[i]->metaObject()->className()));
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect b = InArea(shown[j], &main);
+            QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("%1 %2 and %3 %4")
+                                                      .arg(shown[i]->metaObject()->className())
+                                                      .arg(shown[i]->accessibleName())
+                                                      .arg(shown[j]->metaObject()->className())
+                                                      .arg(shown[j]->accessibleName())));
+        }
+    }
+    QVERIFY(head->TitleButton()->width() >= head->TitleButton()->sizeHint().width());
+    QLabel* time = foot->Time();
+    QVERIFY(time->fontMetrics().horizontalAdvance(time->text()) <= time->contentsRect().width());
+    QVERIFY(time->fontMetrics().height() <= time->contentsRect().height());
+
+    // The title: whole, or cut to its label with the whole name in its tool tip.
+    LName* title = foot->TitleLabel();
+    QVERIFY(title->width() > 0);
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+    QVERIFY(title->fontMetrics().height() <= title->contentsRect().height());
+    if (title->text() == QChar(0x200F) + lesson.name) {
+        QVERIFY(!title->Cut());
+    } else {
+        QVERIFY(title->Cut());
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QCOMPARE(title->toolTip(), lesson.name);
+    }
+    QCOMPARE(title->accessibleName(), title->Cut() ? lesson.name : QString());
+    if (size.width() < 500) QVERIFY(title->Cut()); // the long title cannot be whole there
+    QCOMPARE(foot->Compact(), compact);
 }
 
 QTEST_MAIN(TestChrome)
