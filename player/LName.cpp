@@ -27,9 +27,8 @@ void LName::Fit() {
     ensurePolished(); // the style sheet's font is the one to cut in
     // Until a layout has placed it, the label is as wide as the cap allows.
     const int width = testAttribute(Qt::WA_Resized) || isVisible() ? std::min(cap, contentsRect().width()) : cap;
-    const QString shown = ElidedLabelText(this, name, std::max(0, width));
-    cut = shown.size() != name.size() + 1;
-    setText(shown);
+    cut = fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, width)) != name;
+    setText(ElidedLabelText(this, name, std::max(0, width)));
     setToolTip(cut ? name : QString());
     // A whole name speaks as the label's text; a cut one by the whole name.
     setAccessibleName(cut ? name : QString());

@@ -14,7 +14,16 @@
 #include <QVBoxLayout>
 
 QString ElidedLabelText(const QLabel* label, const QString& name, int width) {
-    return QChar(0x200F) + label->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    // The right-to-left mark puts the name at the label's right edge. A left-to-right
+    // name read in that direction loses its order where it is cut (the ellipsis
+    // would stand before it) or where it starts with a figure ("3. Reading" would
+    // read "Reading .3"): such a name is embedded left to right.
+    const bool whole = shown == name;
+    if (name.isEmpty() || name.isRightToLeft() || (whole && name.at(0).direction() == QChar::DirL))
+        return QChar(0x200F) + shown;
+    // The left-to-right mark at its end holds a closing ellipsis or stop inside it.
+    return QString(QChar(0x200F)) + QChar(0x202A) + shown + QChar(0x200E) + QChar(0x202C);
 }
 
 WFoot::WFoot(QWidget* parent) : QFrame(parent) {

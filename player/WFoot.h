@@ -68,5 +68,7 @@ private:
 };
 
 // A label's text for a name: a right-to-left mark, then the name elided at the
-// right to `width` pixels in the label's font.
+// right to `width` pixels in the label's font. A left-to-right name that is cut or
+// starts with no letter goes in a left-to-right embedding, so that it reads in its
+// own order (the ellipsis at its end, a leading figure before it).
 QString ElidedLabelText(const QLabel* label, const QString& name, int width = 300);

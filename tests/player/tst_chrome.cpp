@@ -29,6 +29,7 @@
 #include "tests/RgbFrame.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -163,6 +164,8 @@ private slots:
     void pagesClearOfChrome();
     void lowAreaBars_data();
     void lowAreaBars();
+    void cutNameReadsFromItsStart_data();
+    void cutNameReadsFromItsStart();
     void sideIcons();
     void sideToggleNamed();
     void audioWithoutSurfaceSize();
@@ -581,9 +584,10 @@ void TestChrome::footSetMedia() {
     QVERIFY(!foot.Dragging());
     foot.SetPosition(51);
     QCOMPARE(foot.Progress()->value(), 51);
-    // A long title is cut at 300 pixels.
+    // A long title is cut at 300 pixels, in a left-to-right embedding that keeps the
+    // ellipsis at its end.
     foot.SetMedia(Item(70, false, QString(200, QLatin1Char('W'))));
-    QVERIFY(foot.TitleLabel()->text().endsWith(QChar(0x2026)));
+    QVERIFY(foot.TitleLabel()->text().endsWith(QString(QChar(0x2026)) + QChar(0x200E) + QChar(0x202C)));
     foot.SetPlayIcon(true);
     QCOMPARE(Drawn(foot.PlayButton()->icon(), 20), Drawn(QIcon(QStringLiteral(":/img/pause.svg")), 20));
     foot.SetPlayIcon(false);
@@ -640,7 +644,10 @@ void TestChrome::namesArePlainText() {
     QCOMPARE(foot.TitleLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(foot.MarkLabel()->textFormat(), Qt::PlainText);
     QVERIFY(foot.TitleLabel()->text().contains(QStringLiteral("<b>bold</b>")));
-    QCOMPARE(foot.MarkLabel()->text(), QChar(0x200F) + QStringLiteral("<i>mark</i>"));
+    // Starting with no letter, it is embedded left to right, or its leading "<"
+    // would be read right to left.
+    QCOMPARE(foot.MarkLabel()->text(), QString(QChar(0x200F)) + QChar(0x202A) + QStringLiteral("<i>mark</i>") +
+                                           QChar(0x200E) + QChar(0x202C));
 }
 
 void TestChrome::stackingAndLayout() {
@@ -1223,12 +1230,64 @@ void TestChrome::lowAreaBars() {
         QVERIFY(!title->Cut());
     } else {
         QVERIFY(title->Cut());
-        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(title->text().contains(QChar(0x2026)));
         QCOMPARE(title->toolTip(), lesson.name);
     }
     QCOMPARE(title->accessibleName(), title->Cut() ? lesson.name : QString());
     if (size.width() < 500) QVERIFY(title->Cut()); // the long title cannot be whole there
     QCOMPARE(foot->Compact(), compact);
+}
+
+// A name in a label reads in its own order whether it is whole or cut: each
+// character stands after the one before it in the name's direction, the ellipsis of
+// a cut name last (at the right of an English name, at the left of a Farsi one), a
+// leading figure first. A cut name is whole in the tool tip.
+void TestChrome::cutNameReadsFromItsStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("English, whole") << QStringLiteral("Intro") << false;
+    QTest::newRow("English, cut") << QStringLiteral("Lesson 3: Reading the test pattern with care") << true;
+    QTest::newRow("Farsi, whole") << QStringLiteral("درس سوم") << false;
+    QTest::newRow("Farsi, cut") << QStringLiteral("درس سوم: خواندن الگوی آزمون با دقت فراوان") << true;
+    QTest::newRow("starts with a figure, whole") << QStringLiteral("3. Reading") << false;
+    QTest::newRow("starts with a figure, cut") << QStringLiteral("3. Reading the test pattern with care") << true;
+}
+
+void TestChrome::cutNameReadsFromItsStart() {
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    LName label(300);
+    label.setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
+    label.resize(120, 30);
+    label.show();
+    label.SetName(name);
+    QCOMPARE(label.Cut(), cut);
+    QCOMPARE(label.Name(), name);
+    const QString text = label.text();
+    QVERIFY(text.startsWith(QChar(0x200F))); // the name at the label's right edge
+    QCOMPARE(label.toolTip(), cut ? name : QString());
+    QCOMPARE(text.contains(QChar(0x2026)), cut);
+    QVERIFY(label.fontMetrics().horizontalAdvance(text) <= label.contentsRect().width());
+    // The text laid out as the label lays it out: in the direction of its first
+    // strong character.
+    QTextLayout layout(text, label.font());
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QVERIFY(line.isValid());
+    // Each visible character's middle, in the order of the text.
+    QList<qreal> middles;
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i).category() != QChar::Other_Format && !text.at(i).isSpace())
+            middles << (line.cursorToX(i) + line.cursorToX(i + 1)) / 2;
+    QVERIFY(middles.size() > 2);
+    const bool rightToLeft = name.isRightToLeft();
+    for (int i = 1; i < middles.size(); ++i)
+        QVERIFY2(rightToLeft ? middles[i] < middles[i - 1] : middles[i] > middles[i - 1],
+                 qPrintable(QStringLiteral("character %1 of \"%2\" out of order").arg(i).arg(text)));
 }
 
 QTEST_MAIN(TestChrome)
