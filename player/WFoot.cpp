@@ -26,10 +26,23 @@ QString ElidedLabelText(const QLabel* label, const QString& name, int width) {
     return QString(QChar(0x200F)) + QChar(0x202A) + shown + QChar(0x200E) + QChar(0x202C);
 }
 
+namespace {
+
+// The bar's shade: rising from the picture to its buttons; the compact bar is too
+// short to rise from nothing, so that the time and the title stay readable on a white
+// picture it starts from a floor.
+QString FootStyle(bool compact) {
+    return QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+                          "rgba(0, 0, 0, %1), stop: 1 rgba(0, 0, 0, %2));}")
+        .arg(compact ? QStringLiteral("0.55") : QStringLiteral("0"))
+        .arg(compact ? QStringLiteral("0.85") : QStringLiteral("0.8"));
+}
+
+} // namespace
+
 WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     setFixedHeight(125);
-    setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
-                                 "rgba(0, 0, 0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
+    setStyleSheet(FootStyle(false));
     auto* layout = new QVBoxLayout(this);
     rows = layout;
     layout->setContentsMargins(10, 0, 10, 0);
@@ -122,6 +135,7 @@ void WFoot::SetCompact(bool isCompact, int height) {
     if (isCompact == compact) return;
     compact = isCompact;
     info->setContentsMargins(10, 0, 10, compact ? 0 : 5);
+    setStyleSheet(FootStyle(compact));
     // The seek bar is the row under the names, or the stretching middle of the buttons.
     if (compact) {
         rows->removeWidget(progress);

@@ -30,6 +30,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
+#include <cmath>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -1176,7 +1177,7 @@ void TestChrome::lowAreaBars() {
     MediaItem lesson = Item(640, false, QStringLiteral("Lesson 3: Reading the test pattern, with a long title"));
     main.ShowLoading(0, QString());
     main.ShowMedia(lesson, 1280, 720);
-    main.PaintFrame(RgbFrame(64, 36, qRgb(20, 200, 40)));
+    main.PaintFrame(RgbFrame(64, 36, qRgb(255, 255, 255))); // the brightest picture
     main.Foot()->SetPosition(12); // in the mark "Intro"
     QApplication::processEvents();
     main.resize(size);
@@ -1236,6 +1237,33 @@ void TestChrome::lowAreaBars() {
     QCOMPARE(title->accessibleName(), title->Cut() ? lesson.name : QString());
     if (size.width() < 500) QVERIFY(title->Cut()); // the long title cannot be whole there
     QCOMPARE(foot->Compact(), compact);
+
+    // The compact bars are too short to fade their shade out: on a white picture the
+    // white time and names stand out at least 4.5 : 1 from the shade beside them.
+    if (compact) {
+        const QImage shot = main.grab().toImage();
+        const auto contrast = [](QRgb back) {
+            const auto channel = [](int c) {
+                const double v = c / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            const double l = 0.2126 * channel(qRed(back)) + 0.7152 * channel(qGreen(back)) +
+                             0.0722 * channel(qBlue(back));
+            return 1.05 / (l + 0.05);
+        };
+        // Beside the time's text, in its label, and beside the application's name.
+        const QRect timeArea = InArea(time, &main);
+        const QPoint besideTime(timeArea.right() - 2, timeArea.center().y());
+        const QRect name = InArea(head->TitleButton(), &main);
+        const QPoint besideName(name.right() + 3, name.center().y());
+        for (const QPoint& at : {besideTime, besideName}) {
+            const QRgb back = shot.pixel(at);
+            QVERIFY2(contrast(back) >= 4.5, qPrintable(QStringLiteral("%1 at %2, %3")
+                                                           .arg(QColor(back).name())
+                                                           .arg(at.x())
+                                                           .arg(at.y())));
+        }
+    }
 }
 
 // A name in a label reads in its own order whether it is whole or cut: each
