@@ -4,12 +4,12 @@
 // controls and the side-panel button. The main window connects to the buttons
 // and sliders and moves the position as playback advances.
 #include "engine/playback/MediaItem.h"
+#include "player/LName.h"
 
 #include <QFrame>
 #include <QIcon>
 
 class BButton;
-class LName;
 class LTime;
 class QBoxLayout;
 class QLabel;
