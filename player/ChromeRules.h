@@ -43,7 +43,6 @@ struct ChromeBars {
     int head;
     int foot;
     bool compact;
-    bool operator==(const ChromeBars& o) const { return head == o.head && foot == o.foot && compact == o.compact; }
 };
 constexpr ChromeBars kFullBars{70, 125, false};
 constexpr ChromeBars kCompactBars{32, 66, true};

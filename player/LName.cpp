@@ -26,7 +26,8 @@ void LName::resizeEvent(QResizeEvent* event) {
 void LName::Fit() {
     ensurePolished(); // the style sheet's font is the one to cut in
     // Until a layout has placed it, the label is as wide as the cap allows.
-    const int width = testAttribute(Qt::WA_Resized) || isVisible() ? std::min(cap, contentsRect().width()) : cap;
+    const int width =
+        testAttribute(Qt::WA_Resized) || isVisible() ? std::min(cap, contentsRect().width()) : cap;
     cut = fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, width)) != name;
     setText(ElidedLabelText(this, name, std::max(0, width)));
     setToolTip(cut ? name : QString());

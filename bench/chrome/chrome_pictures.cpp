@@ -118,7 +118,8 @@ bool DrawUnreachable(const QString& loadingPath, const QString& errorPath) {
     if (!data.isValid()) return false;
     // The course picture: the test pattern's first frame.
     const ff::FramePtr frame = scene::TestPicture(1280, 720, 0);
-    const QImage course(frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGB32);
+    const QImage course(frame->data[0], frame->width, frame->height, frame->linesize[0],
+                        QImage::Format_RGB32);
     if (!course.save(data.filePath(QStringLiteral("course.png")))) return false;
     scene::Scene host = scene::OpenLesson(1280, 720);
     host.main->Prepare(QStringLiteral("course.png"), QDir(data.path()));

@@ -29,8 +29,6 @@
 #include "tests/RgbFrame.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QTextLayout>
-#include <cmath>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -46,7 +44,9 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -647,8 +647,8 @@ void TestChrome::namesArePlainText() {
     QVERIFY(foot.TitleLabel()->text().contains(QStringLiteral("<b>bold</b>")));
     // Starting with no letter, it is embedded left to right, or its leading "<"
     // would be read right to left.
-    QCOMPARE(foot.MarkLabel()->text(), QString(QChar(0x200F)) + QChar(0x202A) + QStringLiteral("<i>mark</i>") +
-                                           QChar(0x200E) + QChar(0x202C));
+    QCOMPARE(foot.MarkLabel()->text(), QString(QChar(0x200F)) + QChar(0x202A) +
+                                           QStringLiteral("<i>mark</i>") + QChar(0x200E) + QChar(0x202C));
 }
 
 void TestChrome::stackingAndLayout() {
@@ -1174,11 +1174,12 @@ void TestChrome::lowAreaBars() {
     Area area;
     WMain& main = area.main;
     main.resize(compact ? QSize(1280, 720) : QSize(478, 197));
-    MediaItem lesson = Item(640, false, QStringLiteral("Lesson 3: Reading the test pattern, with a long title"));
+    MediaItem lesson =
+        Item(640, false, QStringLiteral("Lesson 3: Reading the test pattern, with a long title"));
     main.ShowLoading(0, QString());
     main.ShowMedia(lesson, 1280, 720);
     main.PaintFrame(RgbFrame(64, 36, qRgb(255, 255, 255))); // the brightest picture
-    main.Foot()->SetPosition(12); // in the mark "Intro"
+    main.Foot()->SetPosition(12);                           // in the mark "Intro"
     QApplication::processEvents();
     main.resize(size);
     QApplication::processEvents();
@@ -1196,9 +1197,9 @@ void TestChrome::lowAreaBars() {
              qPrintable(QStringLiteral("%1 of %2 pixels").arg(picture.height()).arg(size.height())));
 
     // Names, time and buttons: within the area and apart.
-    QList<QWidget*> parts = {head->TitleButton(), foot->Time(), foot->TitleLabel(), foot->MarkLabel(),
-                             foot->PlayButton(), foot->Gain(), foot->Progress(), foot->Rate(),
-                             foot->SideButton()};
+    QList<QWidget*> parts = {head->TitleButton(), foot->Time(),       foot->TitleLabel(),
+                             foot->MarkLabel(),   foot->PlayButton(), foot->Gain(),
+                             foot->Progress(),    foot->Rate(),       foot->SideButton()};
     for (QPushButton* button : head->findChildren<QPushButton*>())
         if (button != head->TitleButton()) parts << button;
     QList<QWidget*> shown;
@@ -1247,8 +1248,8 @@ void TestChrome::lowAreaBars() {
                 const double v = c / 255.0;
                 return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
             };
-            const double l = 0.2126 * channel(qRed(back)) + 0.7152 * channel(qGreen(back)) +
-                             0.0722 * channel(qBlue(back));
+            const double l =
+                0.2126 * channel(qRed(back)) + 0.7152 * channel(qGreen(back)) + 0.0722 * channel(qBlue(back));
             return 1.05 / (l + 0.05);
         };
         // Beside the time's text, in its label, and beside the application's name.
@@ -1258,10 +1259,9 @@ void TestChrome::lowAreaBars() {
         const QPoint besideName(name.right() + 3, name.center().y());
         for (const QPoint& at : {besideTime, besideName}) {
             const QRgb back = shot.pixel(at);
-            QVERIFY2(contrast(back) >= 4.5, qPrintable(QStringLiteral("%1 at %2, %3")
-                                                           .arg(QColor(back).name())
-                                                           .arg(at.x())
-                                                           .arg(at.y())));
+            QVERIFY2(
+                contrast(back) >= 4.5,
+                qPrintable(QStringLiteral("%1 at %2, %3").arg(QColor(back).name()).arg(at.x()).arg(at.y())));
         }
     }
 }
@@ -1278,7 +1278,8 @@ void TestChrome::cutNameReadsFromItsStart_data() {
     QTest::newRow("Farsi, whole") << QStringLiteral("درس سوم") << false;
     QTest::newRow("Farsi, cut") << QStringLiteral("درس سوم: خواندن الگوی آزمون با دقت فراوان") << true;
     QTest::newRow("starts with a figure, whole") << QStringLiteral("3. Reading") << false;
-    QTest::newRow("starts with a figure, cut") << QStringLiteral("3. Reading the test pattern with care") << true;
+    QTest::newRow("starts with a figure, cut")
+        << QStringLiteral("3. Reading the test pattern with care") << true;
 }
 
 void TestChrome::cutNameReadsFromItsStart() {
