@@ -37,6 +37,11 @@ QRect SurfaceRect(int W, int H, int videoW, int videoH) {
     return QRect(0, (H - fitH) / 2, W, fitH);
 }
 
+ChromeBars ChromeBarsFor(int H) {
+    if (2 * (kFullBars.head + kFullBars.foot) <= H) return kFullBars;
+    return kCompactBars;
+}
+
 QByteArray VolumeDocument(const QByteArray& svg, int volume) {
     static const QByteArray inner("opacity: 1;");
     static const QByteArray outer("opacity: 0;");

@@ -32,6 +32,22 @@ QString SliderTimeText(int position, int duration);
 // video size is not above 0 (an audio item): then the surface is not placed.
 QRect SurfaceRect(int W, int H, int videoW, int videoH);
 
+// The heights of the title bar and the control bar over a player area of height H
+// (they span its width whatever it is, and cut their names to what is left of it).
+// The bars float over the picture, so together they take at most half the area's
+// height: the full bars (70 and 125 pixels) where they fit so, otherwise the compact
+// ones (32 and 66), where the control bar puts the seek bar between the buttons and
+// keeps only the time and the title above them. The narrow window gives its player
+// area the least height (197), where the compact bars leave 99 pixels of picture.
+struct ChromeBars {
+    int head;
+    int foot;
+    bool compact;
+};
+constexpr ChromeBars kFullBars{70, 125, false};
+constexpr ChromeBars kCompactBars{32, 66, true};
+ChromeBars ChromeBarsFor(int H);
+
 // The volume icon's document for a volume of 0..100: the inner wave's
 // "opacity: 1;" becomes volume / 50, the outer wave's "opacity: 0;" becomes
 // (volume - 50) / 50, each replaced where it stands in `svg`.

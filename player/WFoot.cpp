@@ -2,6 +2,7 @@
 
 #include "player/BButton.h"
 #include "player/ChromeRules.h"
+#include "player/LName.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
@@ -13,30 +14,51 @@
 #include <QVBoxLayout>
 
 QString ElidedLabelText(const QLabel* label, const QString& name, int width) {
-    return QChar(0x200F) + label->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    // The right-to-left mark puts the name at the label's right edge. A left-to-right
+    // name read in that direction loses its order where it is cut (the ellipsis
+    // would stand before it) or where it starts with a figure ("3. Reading" would
+    // read "Reading .3"): such a name is embedded left to right.
+    const bool whole = shown == name;
+    if (name.isEmpty() || name.isRightToLeft() || (whole && name.at(0).direction() == QChar::DirL))
+        return QChar(0x200F) + shown;
+    // The left-to-right mark at its end holds a closing ellipsis or stop inside it.
+    return QString(QChar(0x200F)) + QChar(0x202A) + shown + QChar(0x200E) + QChar(0x202C);
 }
+
+namespace {
+
+// The bar's shade: rising from the picture to its buttons; the compact bar is too
+// short to rise from nothing, so that the time and the title stay readable on a white
+// picture it starts from a floor.
+QString FootStyle(bool compact) {
+    return QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+                          "rgba(0, 0, 0, %1), stop: 1 rgba(0, 0, 0, %2));}")
+        .arg(compact ? QStringLiteral("0.55") : QStringLiteral("0"))
+        .arg(compact ? QStringLiteral("0.85") : QStringLiteral("0.8"));
+}
+
+} // namespace
 
 WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     setFixedHeight(125);
-    setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
-                                 "rgba(0, 0, 0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
+    setStyleSheet(FootStyle(false));
     auto* layout = new QVBoxLayout(this);
+    rows = layout;
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(0);
     layout->addStretch();
 
-    auto* info = new QHBoxLayout;
+    info = new QHBoxLayout;
     info->setContentsMargins(10, 0, 10, 5);
     time = new LTime(this);
     info->addWidget(time, 0, Qt::AlignBottom);
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
-    title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText); // item names are never markup
+    title = new LName(300, this);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
-    markLabel = new QLabel(this);
-    markLabel->setTextFormat(Qt::PlainText);
+    markLabel = new LName(300, this);
     markLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
     markLabel->hide();
     names->addWidget(title);
@@ -51,7 +73,7 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     progress->setTracking(false);
     layout->addWidget(progress);
 
-    auto* buttons = new QHBoxLayout;
+    buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 42, 14, this);
@@ -79,8 +101,7 @@ void WFoot::SetMedia(const MediaItem& item) {
         progress->SetBuffered(0);
         progress->SetMarks(item.marks);
     }
-    title->ensurePolished(); // the style sheet's font is the one to elide in
-    title->setText(ElidedLabelText(title, item.name));
+    title->SetName(item.name);
     markLabel->hide();
     currentMark = -1;
     time->SetDuration(item.duration);
@@ -100,12 +121,28 @@ void WFoot::SetPosition(int second) {
         return;
     }
     if (at == currentMark) return;
-    markLabel->ensurePolished();
-    markLabel->setText(ElidedLabelText(markLabel, marks[at].name));
-    markLabel->show();
+    markLabel->SetName(marks[at].name);
+    markLabel->setVisible(!compact);
     currentMark = at;
 }
 
 void WFoot::SetPlayIcon(bool playing) {
     play->setIcon(playing ? pauseIcon : playIcon);
+}
+
+void WFoot::SetCompact(bool isCompact, int height) {
+    setFixedHeight(height);
+    if (isCompact == compact) return;
+    compact = isCompact;
+    info->setContentsMargins(10, 0, 10, compact ? 0 : 5);
+    setStyleSheet(FootStyle(compact));
+    // The seek bar is the row under the names, or the stretching middle of the buttons.
+    if (compact) {
+        rows->removeWidget(progress);
+        buttons->insertWidget(2, progress, 1);
+    } else {
+        buttons->removeWidget(progress);
+        rows->insertWidget(rows->count() - 1, progress);
+    }
+    markLabel->setVisible(!compact && currentMark >= 0);
 }

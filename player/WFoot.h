@@ -4,12 +4,14 @@
 // controls and the side-panel button. The main window connects to the buttons
 // and sliders and moves the position as playback advances.
 #include "engine/playback/MediaItem.h"
+#include "player/LName.h"
 
 #include <QFrame>
 #include <QIcon>
 
 class BButton;
 class LTime;
+class QBoxLayout;
 class QLabel;
 class WGain;
 class WRate;
@@ -29,6 +31,11 @@ public:
     // label and mark label.
     void SetPosition(int second);
     void SetPlayIcon(bool playing);
+    // The compact bar of a low player area: the seek bar goes between the buttons,
+    // the mark's name goes (the seek bar's tool tips still name the marks), and the
+    // time and the title stay above the buttons. `height` is the bar's height.
+    void SetCompact(bool compact, int height);
+    bool Compact() const { return compact; }
 
     BButton* PlayButton() const { return play; }
     BButton* SideButton() const { return side; }
@@ -36,26 +43,32 @@ public:
     WGain* Gain() const { return gain; }
     WRate* Rate() const { return rate; }
     LTime* Time() const { return time; }
-    QLabel* TitleLabel() const { return title; }
-    QLabel* MarkLabel() const { return markLabel; }
+    LName* TitleLabel() const { return title; }
+    LName* MarkLabel() const { return markLabel; }
     // Whether the user holds the progress slider's handle.
     bool Dragging() const;
 
 private:
     LTime* time;
-    QLabel* title;
-    QLabel* markLabel;
+    LName* title;
+    LName* markLabel;
     WSlider* progress;
     BButton* play;
     WGain* gain;
     WRate* rate;
     BButton* side;
+    QBoxLayout* rows;    // the bar's rows, top to bottom
+    QBoxLayout* info;    // the time and the names
+    QBoxLayout* buttons; // the row of buttons
 
+    bool compact = false;
     int currentMark = -1; // index into the slider's marks of the mark the label shows
     QIcon playIcon{QStringLiteral(":/img/play.svg")};
     QIcon pauseIcon{QStringLiteral(":/img/pause.svg")};
 };
 
 // A label's text for a name: a right-to-left mark, then the name elided at the
-// right to `width` pixels in the label's font.
+// right to `width` pixels in the label's font. A left-to-right name that is cut or
+// starts with no letter goes in a left-to-right embedding, so that it reads in its
+// own order (the ellipsis at its end, a leading figure before it).
 QString ElidedLabelText(const QLabel* label, const QString& name, int width = 300);

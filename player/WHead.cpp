@@ -9,12 +9,25 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace {
+
+// The bar's shade: fading out below its buttons; the compact bar is too short to
+// fade out, so that the name stays readable on a white picture it keeps a floor.
+QString HeadStyle(bool compact) {
+    return QStringLiteral("#HEAD {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+                          "rgba(0, 0, 0, %1), stop: 1 rgba(0, 0, 0, %2));}")
+        .arg(compact ? QStringLiteral("0.85") : QStringLiteral("0.8"))
+        .arg(compact ? QStringLiteral("0.35") : QStringLiteral("0"));
+}
+
+} // namespace
+
 WHead::WHead(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("HEAD"));
-    setStyleSheet(QStringLiteral("#HEAD {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
-                                 "rgba(0, 0, 0, 0.8), stop: 1 rgba(0, 0, 0, 0));}"));
+    setStyleSheet(HeadStyle(false));
     setFixedHeight(70);
     auto* layout = new QHBoxLayout(this);
+    row = layout;
     layout->setSpacing(0);
     layout->setContentsMargins(18, 15, 15, 23);
 
@@ -57,4 +70,17 @@ void WHead::SetWindowState(bool maximized, bool fullScreen) {
 
 void WHead::OpenHomeSite() {
     Platform::Get().ShellOpen(QUrl(HomeSiteUrl(SiteAddress)));
+}
+
+void WHead::SetCompact(bool isCompact, int height) {
+    setFixedHeight(height);
+    if (isCompact == compact) return;
+    compact = isCompact;
+    // The full bar leaves room under its buttons for its shade to fade out.
+    if (compact)
+        row->setContentsMargins(10, 3, 8, 3);
+    else
+        row->setContentsMargins(18, 15, 15, 23);
+    title->setIconSize(compact ? QSize(22, 22) : QSize(32, 32));
+    setStyleSheet(HeadStyle(compact));
 }

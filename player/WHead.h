@@ -6,6 +6,7 @@
 #include <QIcon>
 
 class BButton;
+class QBoxLayout;
 class QPushButton;
 
 class WHead final : public QFrame {
@@ -19,6 +20,9 @@ public:
     // "norm" shows while maximized or full screen, "max" while not maximized,
     // "full" while not full screen.
     void SetWindowState(bool maximized, bool fullScreen);
+    // The compact bar of a low player area: `height` pixels, the same buttons with
+    // less space around them and a smaller icon beside the name.
+    void SetCompact(bool compact, int height);
 
     QPushButton* TitleButton() const { return title; }
     BButton* PinButton() const { return pin; }
@@ -38,6 +42,8 @@ private:
     BButton* norm;
     BButton* full;
     BButton* close;
+    QBoxLayout* row;
+    bool compact = false;
     QIcon pinOff{QStringLiteral(":/img/pin.svg")};
     QIcon pinOn{QStringLiteral(":/img/pin_on.svg")};
 };

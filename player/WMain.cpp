@@ -255,7 +255,11 @@ void WMain::Layout() {
     const int H = height();
     logo->setFixedSize(W, H);
     head->setFixedWidth(W);
+    // The bars leave at least half the height to the picture.
+    const ChromeBars bars = ChromeBarsFor(H);
+    head->SetCompact(bars.compact, bars.head);
     if (!ready) return;
+    foot->SetCompact(bars.compact, bars.foot);
     // An audio item has no picture size: the surface keeps its place (and stays hidden).
     if (surface) {
         const QRect r = SurfaceRect(W, H, videoWidth, videoHeight);

@@ -3,15 +3,22 @@
 //   chrome_pictures [FOLDER]
 //
 // Writes FOLDER/player.png (a lesson playing, FFmpeg's test pattern on the
-// surface, the title and control bars with title, time and marks) and
+// surface, the title and control bars with title, time and marks),
+// FOLDER/player-narrow.png (the same in the player area of a window 480 x 360, whose
+// narrow layout puts the side panel below it: the compact bars),
 // FOLDER/error.png (the error page for code 14: not enough space on /home),
 // FOLDER/exam.png and FOLDER/exam-fa.png (a running exam with a time limit and two
-// answers chosen, in English and in Farsi, with the language's direction).
+// answers chosen, in English and in Farsi, with the language's direction),
+// FOLDER/unreachable-loading.png and FOLDER/unreachable.png (a lesson whose download
+// hosts are all unreachable: the loading page with the download sequence's own text
+// over the course picture, then the error page with Retry once the hosts have been
+// silent for the limit).
 // FOLDER defaults to "docs". Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise, with the English catalogue installed.
 #include "ChromeScene.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "engine/stream/Downloader.h"
 #include "player/BLoad.h"
 #include "player/ExamItem.h"
 #include "player/MExam.h"
@@ -20,6 +27,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QNetworkReply>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -100,6 +109,39 @@ bool DrawExam(const QString& path, bool farsi) {
     return saved;
 }
 
+// A lesson of a course whose download hosts are all unreachable: the loading page
+// over the course picture while the sequence keeps trying, with the text the
+// download sequence writes there, then the error page the window shows when the
+// sequence gives up.
+bool DrawUnreachable(const QString& loadingPath, const QString& errorPath) {
+    QTemporaryDir data;
+    if (!data.isValid()) return false;
+    // The course picture: the test pattern's first frame.
+    const ff::FramePtr frame = scene::TestPicture(1280, 720, 0);
+    const QImage course(frame->data[0], frame->width, frame->height, frame->linesize[0],
+                        QImage::Format_RGB32);
+    if (!course.save(data.filePath(QStringLiteral("course.png")))) return false;
+    scene::Scene host = scene::OpenLesson(1280, 720);
+    host.main->Prepare(QStringLiteral("course.png"), QDir(data.path()));
+    // The twentieth failed request of two hosts, 20 s without a byte: the first
+    // wait long enough for the text.
+    const int hosts = 2;
+    const int attempt = 20;
+    const StallOutcome stalled =
+        StallRule(20000, Downloader::kStallLimitMs, RetrySteps(attempt, hosts), attempt + 1);
+    if (stalled.giveUp || stalled.text.isEmpty()) return false;
+    host.main->ShowImage();
+    host.main->ShowLoading(0, stalled.text);
+    host.main->AwaitPicture();
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    QApplication::processEvents();
+    if (!host.window->grab().save(loadingPath)) return false;
+    host.main->ShowError(3, int(QNetworkReply::ConnectionRefusedError), QString());
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    QApplication::processEvents();
+    return host.window->grab().save(errorPath);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +164,13 @@ int main(int argc, char** argv) {
     if (!playing.window->grab().save(player)) return 1;
     std::printf("%s\n", qPrintable(player));
 
+    // A window of 480 x 360 gives its player area 478 x 197.
+    scene::Scene low = scene::OpenLesson(478, 197);
+    noFocus();
+    const QString narrow = folder.filePath(QStringLiteral("player-narrow.png"));
+    if (!low.window->grab().save(narrow)) return 1;
+    std::printf("%s\n", qPrintable(narrow));
+
     scene::Scene failed = scene::OpenLesson(1280, 720);
     failed.main->ShowError(14, 500, QStringLiteral("/home"));
     noFocus();
@@ -129,6 +178,11 @@ int main(int argc, char** argv) {
     const QString error = folder.filePath(QStringLiteral("error.png"));
     if (!failed.window->grab().save(error)) return 1;
     std::printf("%s\n", qPrintable(error));
+
+    const QString unreachableLoading = folder.filePath(QStringLiteral("unreachable-loading.png"));
+    const QString unreachable = folder.filePath(QStringLiteral("unreachable.png"));
+    if (!DrawUnreachable(unreachableLoading, unreachable)) return 1;
+    std::printf("%s\n%s\n", qPrintable(unreachableLoading), qPrintable(unreachable));
 
     // The exam page needs the attempt times of the database: a private one.
     QTemporaryDir data;

@@ -10,6 +10,7 @@
 #include "player/BLoad.h"
 #include "player/ChromeRules.h"
 #include "player/ExamItem.h"
+#include "player/LName.h"
 #include "player/LTime.h"
 #include "player/MError.h"
 #include "player/MExam.h"
@@ -43,7 +44,9 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -123,6 +126,8 @@ private slots:
     void timeText();
     void surfaceRect_data();
     void surfaceRect();
+    void chromeBars_data();
+    void chromeBars();
     void volumeDocument_data();
     void volumeDocument();
     void sideIcon_data();
@@ -158,6 +163,10 @@ private slots:
     void floatingSideToggle();
     void pagesClearOfChrome_data();
     void pagesClearOfChrome();
+    void lowAreaBars_data();
+    void lowAreaBars();
+    void cutNameReadsFromItsStart_data();
+    void cutNameReadsFromItsStart();
     void sideIcons();
     void sideToggleNamed();
     void audioWithoutSurfaceSize();
@@ -215,6 +224,31 @@ void TestChrome::surfaceRect() {
     QFETCH(QSize, video);
     QFETCH(QRect, placed);
     QCOMPARE(SurfaceRect(area.width(), area.height(), video.width(), video.height()), placed);
+}
+
+void TestChrome::chromeBars_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("head");
+    QTest::addColumn<int>("foot");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("narrow window's area") << 197 << 32 << 66 << true;
+    QTest::newRow("one short of the full bars") << 389 << 32 << 66 << true;
+    QTest::newRow("full bars fill half") << 390 << 70 << 125 << false;
+    QTest::newRow("wide window") << 718 << 70 << 125 << false;
+    QTest::newRow("full screen") << 1080 << 70 << 125 << false;
+}
+
+void TestChrome::chromeBars() {
+    QFETCH(int, height);
+    QFETCH(int, head);
+    QFETCH(int, foot);
+    QFETCH(bool, compact);
+    const ChromeBars bars = ChromeBarsFor(height);
+    QCOMPARE(bars.head, head);
+    QCOMPARE(bars.foot, foot);
+    QCOMPARE(bars.compact, compact);
+    // Whatever the tier, half the area is left to the picture.
+    QVERIFY2(2 * (bars.head + bars.foot) <= height, qPrintable(QString::number(bars.head + bars.foot)));
 }
 
 void TestChrome::volumeDocument_data() {
@@ -551,9 +585,10 @@ void TestChrome::footSetMedia() {
     QVERIFY(!foot.Dragging());
     foot.SetPosition(51);
     QCOMPARE(foot.Progress()->value(), 51);
-    // A long title is cut at 300 pixels.
+    // A long title is cut at 300 pixels, in a left-to-right embedding that keeps the
+    // ellipsis at its end.
     foot.SetMedia(Item(70, false, QString(200, QLatin1Char('W'))));
-    QVERIFY(foot.TitleLabel()->text().endsWith(QChar(0x2026)));
+    QVERIFY(foot.TitleLabel()->text().endsWith(QString(QChar(0x2026)) + QChar(0x200E) + QChar(0x202C)));
     foot.SetPlayIcon(true);
     QCOMPARE(Drawn(foot.PlayButton()->icon(), 20), Drawn(QIcon(QStringLiteral(":/img/pause.svg")), 20));
     foot.SetPlayIcon(false);
@@ -610,7 +645,10 @@ void TestChrome::namesArePlainText() {
     QCOMPARE(foot.TitleLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(foot.MarkLabel()->textFormat(), Qt::PlainText);
     QVERIFY(foot.TitleLabel()->text().contains(QStringLiteral("<b>bold</b>")));
-    QCOMPARE(foot.MarkLabel()->text(), QChar(0x200F) + QStringLiteral("<i>mark</i>"));
+    // Starting with no letter, it is embedded left to right, or its leading "<"
+    // would be read right to left.
+    QCOMPARE(foot.MarkLabel()->text(), QString(QChar(0x200F)) + QChar(0x202A) +
+                                           QStringLiteral("<i>mark</i>") + QChar(0x200E) + QChar(0x202C));
 }
 
 void TestChrome::stackingAndLayout() {
@@ -1111,6 +1149,174 @@ void TestChrome::accessibleTree() {
     // The time label and the title read as they show.
     QVERIFY(find(QStringLiteral("0:10 / 1:10"), QAccessible::StaticText));
     QVERIFY(find(QChar(0x200F) + QStringLiteral("Lesson one"), QAccessible::StaticText));
+}
+
+// A low player area (the narrow window gives its player area 197 pixels) with a
+// lesson playing and both bars shown: at least half the height shows the picture,
+// the names, the time and the buttons lie side by side within the area without
+// touching, the time is whole and a cut title keeps its whole name in its tool
+// tip. Each size is reached from the other tier, so the bars change both ways.
+void TestChrome::lowAreaBars_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("window 352 wide") << QSize(350, 197) << true;
+    QTest::newRow("window 480 x 360") << QSize(478, 197) << true;
+    QTest::newRow("window 560 x 420") << QSize(558, 197) << true;
+    QTest::newRow("window 640 x 480") << QSize(638, 197) << true;
+    QTest::newRow("low and wide") << QSize(1278, 300) << true;
+    QTest::newRow("window 1280 x 720") << QSize(927, 718) << false;
+    QTest::newRow("least for the full bars") << QSize(700, 390) << false;
+}
+
+void TestChrome::lowAreaBars() {
+    QFETCH(QSize, size);
+    QFETCH(bool, compact);
+    Area area;
+    WMain& main = area.main;
+    main.resize(compact ? QSize(1280, 720) : QSize(478, 197));
+    MediaItem lesson =
+        Item(640, false, QStringLiteral("Lesson 3: Reading the test pattern, with a long title"));
+    main.ShowLoading(0, QString());
+    main.ShowMedia(lesson, 1280, 720);
+    main.PaintFrame(RgbFrame(64, 36, qRgb(255, 255, 255))); // the brightest picture
+    main.Foot()->SetPosition(12);                           // in the mark "Intro"
+    QApplication::processEvents();
+    main.resize(size);
+    QApplication::processEvents();
+    WHead* head = main.Head();
+    WFoot* foot = main.Foot();
+    QVERIFY(head->isVisible() && foot->isVisible());
+
+    // The picture between the bars: at least half the area's height (the video
+    // fills the height at these sizes, or nearly at 1280 x 720).
+    const QRect between(0, head->geometry().bottom() + 1, size.width(),
+                        foot->geometry().top() - head->geometry().bottom() - 1);
+    QCOMPARE(foot->geometry().bottom(), size.height() - 1);
+    const QRect picture = main.SurfaceWidget()->geometry() & between;
+    QVERIFY2(2 * picture.height() >= size.height(),
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(picture.height()).arg(size.height())));
+
+    // Names, time and buttons: within the area and apart.
+    QList<QWidget*> parts = {head->TitleButton(), foot->Time(),       foot->TitleLabel(),
+                             foot->MarkLabel(),   foot->PlayButton(), foot->Gain(),
+                             foot->Progress(),    foot->Rate(),       foot->SideButton()};
+    for (QPushButton* button : head->findChildren<QPushButton*>())
+        if (button != head->TitleButton()) parts << button;
+    QList<QWidget*> shown;
+    for (QWidget* part : parts)
+        if (part->isVisible()) shown << part;
+    QCOMPARE(foot->MarkLabel()->isVisible(), !compact);
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect a = InArea(shown[i], &main);
+        QVERIFY2(QRect(QPoint(), size).contains(a), qPrintable(shown[i]->metaObject()->className()));
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect b = InArea(shown[j], &main);
+            QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("%1 %2 and %3 %4")
+                                                      .arg(shown[i]->metaObject()->className())
+                                                      .arg(shown[i]->accessibleName())
+                                                      .arg(shown[j]->metaObject()->className())
+                                                      .arg(shown[j]->accessibleName())));
+        }
+    }
+    QVERIFY(head->TitleButton()->width() >= head->TitleButton()->sizeHint().width());
+    QLabel* time = foot->Time();
+    QVERIFY(time->fontMetrics().horizontalAdvance(time->text()) <= time->contentsRect().width());
+    QVERIFY(time->fontMetrics().height() <= time->contentsRect().height());
+
+    // The title: whole, or cut to its label with the whole name in its tool tip.
+    LName* title = foot->TitleLabel();
+    QVERIFY(title->width() > 0);
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+    QVERIFY(title->fontMetrics().height() <= title->contentsRect().height());
+    if (title->text() == QChar(0x200F) + lesson.name) {
+        QVERIFY(!title->Cut());
+    } else {
+        QVERIFY(title->Cut());
+        QVERIFY(title->text().contains(QChar(0x2026)));
+        QCOMPARE(title->toolTip(), lesson.name);
+    }
+    QCOMPARE(title->accessibleName(), title->Cut() ? lesson.name : QString());
+    if (size.width() < 500) QVERIFY(title->Cut()); // the long title cannot be whole there
+    QCOMPARE(foot->Compact(), compact);
+
+    // The compact bars are too short to fade their shade out: on a white picture the
+    // white time and names stand out at least 4.5 : 1 from the shade beside them.
+    if (compact) {
+        const QImage shot = main.grab().toImage();
+        const auto contrast = [](QRgb back) {
+            const auto channel = [](int c) {
+                const double v = c / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            const double l =
+                0.2126 * channel(qRed(back)) + 0.7152 * channel(qGreen(back)) + 0.0722 * channel(qBlue(back));
+            return 1.05 / (l + 0.05);
+        };
+        // Beside the time's text, in its label, and beside the application's name.
+        const QRect timeArea = InArea(time, &main);
+        const QPoint besideTime(timeArea.right() - 2, timeArea.center().y());
+        const QRect name = InArea(head->TitleButton(), &main);
+        const QPoint besideName(name.right() + 3, name.center().y());
+        for (const QPoint& at : {besideTime, besideName}) {
+            const QRgb back = shot.pixel(at);
+            QVERIFY2(
+                contrast(back) >= 4.5,
+                qPrintable(QStringLiteral("%1 at %2, %3").arg(QColor(back).name()).arg(at.x()).arg(at.y())));
+        }
+    }
+}
+
+// A name in a label reads in its own order whether it is whole or cut: each
+// character stands after the one before it in the name's direction, the ellipsis of
+// a cut name last (at the right of an English name, at the left of a Farsi one), a
+// leading figure first. A cut name is whole in the tool tip.
+void TestChrome::cutNameReadsFromItsStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("English, whole") << QStringLiteral("Intro") << false;
+    QTest::newRow("English, cut") << QStringLiteral("Lesson 3: Reading the test pattern with care") << true;
+    QTest::newRow("Farsi, whole") << QStringLiteral("درس سوم") << false;
+    QTest::newRow("Farsi, cut") << QStringLiteral("درس سوم: خواندن الگوی آزمون با دقت فراوان") << true;
+    QTest::newRow("starts with a figure, whole") << QStringLiteral("3. Reading") << false;
+    QTest::newRow("starts with a figure, cut")
+        << QStringLiteral("3. Reading the test pattern with care") << true;
+}
+
+void TestChrome::cutNameReadsFromItsStart() {
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    LName label(300);
+    label.setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
+    label.resize(120, 30);
+    label.show();
+    label.SetName(name);
+    QCOMPARE(label.Cut(), cut);
+    QCOMPARE(label.Name(), name);
+    const QString text = label.text();
+    QVERIFY(text.startsWith(QChar(0x200F))); // the name at the label's right edge
+    QCOMPARE(label.toolTip(), cut ? name : QString());
+    QCOMPARE(text.contains(QChar(0x2026)), cut);
+    QVERIFY(label.fontMetrics().horizontalAdvance(text) <= label.contentsRect().width());
+    // The text laid out as the label lays it out: in the direction of its first
+    // strong character.
+    QTextLayout layout(text, label.font());
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QVERIFY(line.isValid());
+    // Each visible character's middle, in the order of the text.
+    QList<qreal> middles;
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i).category() != QChar::Other_Format && !text.at(i).isSpace())
+            middles << (line.cursorToX(i) + line.cursorToX(i + 1)) / 2;
+    QVERIFY(middles.size() > 2);
+    const bool rightToLeft = name.isRightToLeft();
+    for (int i = 1; i < middles.size(); ++i)
+        QVERIFY2(rightToLeft ? middles[i] < middles[i - 1] : middles[i] > middles[i - 1],
+                 qPrintable(QStringLiteral("character %1 of \"%2\" out of order").arg(i).arg(text)));
 }
 
 QTEST_MAIN(TestChrome)
