@@ -419,23 +419,38 @@ def restart_in_english(pyatspi, app, args):
         app, lambda n: role(n) == "push button" and name(n) == farsi("SSettings", "Restart") and showing(n)))
     act(restart, "Press")
     program = os.path.realpath(args.program)
+    home = ("HOME=" + os.environ.get("HOME", "")).encode()
 
-    def new_instance():
-        desktop = pyatspi.Registry.getDesktop(0)
-        desktop.clearCache()
-        for i in range(desktop.childCount):
+    def new_process():
+        """The program's new process: its executable, with this run's home folder (not
+        the short-lived fork of the first instance that starts it)."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == args.pid:
+                continue
             try:
-                other = desktop.getChildAtIndex(i)
-                pid = other.get_process_id() if other is not None else None
-                if pid and pid != args.pid and os.path.realpath("/proc/%d/exe" % pid) == program:
-                    return other
-            except Exception:
+                if os.path.realpath("/proc/%s/exe" % entry) != program:
+                    continue
+                with open("/proc/%s/stat" % entry, encoding="utf-8") as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == args.pid:
+                        continue
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if home in f.read().split(b"\0"):
+                        return int(entry)
+            except OSError:
                 continue
         return None
-    restarted = wait_for("the restarted program on the accessibility bus", 20, new_instance, step=0.3)
-    pid = restarted.get_process_id()
+    pid = wait_for("the program's new process after Restart", 10, new_process)
+    # Written at once: the test stops it on the way out whatever happens next.
     with open(os.path.join(args.out, "restarted.pid"), "w") as f:
         f.write("%d\n" % pid)
+    deadline = time.monotonic() + 20 * WAIT_SCALE
+    restarted = find_app(pyatspi, pid)
+    while restarted is None:
+        if time.monotonic() > deadline:
+            fail("the restarted program (pid %d, %s) is not on the accessibility bus within %g s" % (
+                pid, "running" if os.path.exists("/proc/%d" % pid) else "gone", 20 * WAIT_SCALE))
+        time.sleep(0.3)
+        restarted = find_app(pyatspi, pid)
     say("the program restarted in English as pid %d and joined the accessibility bus" % pid)
     return restarted
 
@@ -481,35 +496,38 @@ def options_beside_answers(pyatspi, app, exam):
     """Every option's radio button sits beside its own answer, on the reading side
     (left in English), on the same row: checked from the accessible extents of the
     button and of the answer's label in the same cell."""
-    count = 0
-    for question in exam["items"]:
-        for text in question["opts"][:4]:
-            button = wait_for("option %r" % text, 10, lambda: find(
-                app, lambda n: role(n) == "radio button" and name(n) == text and showing(n)))
-            cell = button.parent
-            labels = [cell.getChildAtIndex(i) for i in range(cell.childCount)]
-            labels = [n for n in labels if role(n) == "label" and name(n) == text]
-            if len(labels) != 1:
-                fail("option %r: its cell holds %d labels with its text" % (text, len(labels)))
-            bx, by, bw, bh = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            lx, ly, lw, lh = labels[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            centre = by + bh / 2
-            if bw <= 0 or lw <= 0 or not ly <= centre <= ly + lh:
-                fail("option %r: its button %s is not on the row of its answer %s" % (
-                    text, (bx, by, bw, bh), (lx, ly, lw, lh)))
-            gap = lx - (bx + bw)
-            if not -2 <= gap <= 30:
-                fail("option %r: its button %s is not at the left of its answer %s (gap %d px)" % (
-                    text, (bx, by, bw, bh), (lx, ly, lw, lh), gap))
-            # No other option's button is nearer to this answer than its own.
-            for other in walk(app):
-                if role(other) == "radio button" and showing(other) and name(other) != text:
-                    ox, oy, ow, oh = other.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    if ly <= oy + oh / 2 <= ly + lh and 0 <= lx - (ox + ow) < gap:
-                        fail("option %r: the button of %r is nearer to its answer" % (text, name(other)))
-            count += 1
-    say("%d options: each button at the left of its own answer, on its row" % count)
+    texts = [text for question in exam["items"] for text in question["opts"][:4]]
 
+    def shown_buttons():
+        found = [n for n in walk(app) if role(n) == "radio button" and showing(n)]
+        return found if all(any(name(n) == t for n in found) for t in texts) else None
+    buttons = wait_for("the exam's %d options" % len(texts), 10, shown_buttons)
+
+    def extents(node):
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    boxes = [(name(n), extents(n)) for n in buttons]
+    for text in texts:
+        button = next(n for n in buttons if name(n) == text)
+        cell = button.parent
+        labels = [cell.getChildAtIndex(i) for i in range(cell.childCount)]
+        labels = [n for n in labels if role(n) == "label" and name(n) == text]
+        if len(labels) != 1:
+            fail("option %r: its cell holds %d labels with its text" % (text, len(labels)))
+        bx, by, bw, bh = extents(button)
+        lx, ly, lw, lh = extents(labels[0])
+        centre = by + bh / 2
+        if bw <= 0 or lw <= 0 or not ly <= centre <= ly + lh:
+            fail("option %r: its button %s is not on the row of its answer %s" % (
+                text, (bx, by, bw, bh), (lx, ly, lw, lh)))
+        gap = lx - (bx + bw)
+        if not -2 <= gap <= 30:
+            fail("option %r: its button %s is not at the left of its answer %s (gap %d px)" % (
+                text, (bx, by, bw, bh), (lx, ly, lw, lh), gap))
+        # No other option's button is nearer to this answer than its own.
+        for other, (ox, oy, ow, oh) in boxes:
+            if other != text and ly <= oy + oh / 2 <= ly + lh and 0 <= lx - (ox + ow) < gap:
+                fail("option %r: the button of %r is nearer to its answer" % (text, other))
+    say("%d options: each button at the left of its own answer, on its row" % len(texts))
 
 # The media-player service -------------------------------------------------------------
 
