@@ -401,22 +401,25 @@ def restart_in_english(pyatspi, app, args):
     """The first start is answered with Farsi; the settings page's language list is
     set to English and the program restarts. The new instance (a new process that
     must join the accessibility bus that runs already) is found and returned."""
+    words = {key: farsi(*key) for key in (("SCourses", "Settings"), ("SSettings", "Language"),
+                                          ("SSettings", "Restart"))}
     settings = wait_for("Settings button in Farsi", 10, lambda: find(
-        app, lambda n: role(n) == "push button" and name(n) == farsi("SCourses", "Settings") and showing(n)))
+        app, lambda n: role(n) == "push button" and name(n) == words["SCourses", "Settings"] and showing(n)))
     act(settings, "Press")
     # The language list reads as its chosen language (the page is in Farsi, so is its
     # label "Language"); it opens and the keys choose its first language, English.
-    wait_for("the label %r" % farsi("SSettings", "Language"), 5, lambda: find(
-        app, lambda n: role(n) == "label" and name(n) == farsi("SSettings", "Language") and showing(n)))
+    wait_for("the label %r" % words["SSettings", "Language"], 5, lambda: find(
+        app, lambda n: role(n) == "label" and name(n) == words["SSettings", "Language"] and showing(n)))
     combo = wait_for("the language list", 5, lambda: find(
         app, lambda n: role(n) == "combo box" and name(n) == "Farsi" and showing(n)))
     act(combo, "ShowMenu")
-    time.sleep(0.5 * WAIT_SCALE)
+    wait_for("the language list open", 5, lambda: find(
+        combo, lambda n: role(n) == "list item" and name(n) == "English" and showing(n)))
     for key in ("Home", "Return"):
         pyatspi.Registry.generateKeyboardEvent(KEYS[key], None, pyatspi.KEY_SYM)
         time.sleep(0.2)
     restart = wait_for("the Restart button in Farsi", 5, lambda: find(
-        app, lambda n: role(n) == "push button" and name(n) == farsi("SSettings", "Restart") and showing(n)))
+        app, lambda n: role(n) == "push button" and name(n) == words["SSettings", "Restart"] and showing(n)))
     act(restart, "Press")
     program = os.path.realpath(args.program)
     home = ("HOME=" + os.environ.get("HOME", "")).encode()

@@ -121,6 +121,7 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program
 pid=$!
 demo_pids+=("$pid")
 
+# The driver starts once the program shows a window.
 for _ in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || { tail -n 30 "$out/program.log" >&2; fail "the program ended at start"; }
   xdotool search --pid "$pid" >/dev/null 2>&1 && break
@@ -137,15 +138,17 @@ if ((status)); then
   fail "drive.py ended with status $status"
 fi
 
+# A process counts as ended once gone or a zombie (the restarted one is not a child
+# of this script: whoever reaps it).
+running() { [ -r "/proc/$1/stat" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 # The first instance ended by itself when it restarted.
+running "$pid" && fail "the first instance still runs after its restart"
 exit_status=0
 wait "$pid" || exit_status=$?
 ((exit_status == 0)) || { tail -n 30 "$out/program.log" >&2; fail "the first instance ended with status $exit_status at its restart"; }
 # drive.py pressed Exit in the instance of the restart: it ends by itself.
 [ -s "$out/restarted.pid" ] || fail "drive.py did not name the instance started by the restart"
 restarted=$(cat "$out/restarted.pid")
-# Not a child: it counts as ended once gone or a zombie (whoever reaps it).
-running() { [ -r "/proc/$1/stat" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do running "$restarted" || break; sleep 0.1; done
 running "$restarted" && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
 
