@@ -39,6 +39,7 @@ public:
         if (std::strcmp(receiver->metaObject()->className(), "QSpiAccessibleBridge") != 0) return false;
         const bool connected = QDBusConnection(QStringLiteral("a11y")).isConnected();
         // The bridge's first queued call is the one of step 2; later ones are its own.
+        QCoreApplication::instance()->removeEventFilter(this);
         deleteLater();
         return !connected;
     }

@@ -5,7 +5,8 @@ class QCoreApplication;
 
 // Installs, on the application object, the guard that keeps Qt's accessibility
 // bridge from setting itself up before its connection to the accessibility bus
-// exists. Call it right after the application object is made, before the first
-// widget. Once the bridge has been seen (or when the program runs without one)
-// the guard takes itself away; calling it again does nothing.
+// exists (AccessBus.cpp says why). Call it right after the application object is
+// made, before the first widget. It takes itself away once it has seen the bridge's
+// first queued call; without a bridge (another platform, no session bus) it stays,
+// looking at queued calls only. Calling it again while it is there does nothing.
 void GuardAccessibilityBusJoin(QCoreApplication& app);
