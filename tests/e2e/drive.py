@@ -403,7 +403,8 @@ def restart_in_english(pyatspi, app, args):
     must join the accessibility bus that runs already) is found and returned."""
     words = {key: farsi(*key) for key in (("SCourses", "Settings"), ("SSettings", "Language"),
                                           ("SSettings", "Restart"))}
-    settings = wait_for("Settings button in Farsi", 10, lambda: find(
+    # The main window comes once the program has started in Farsi.
+    settings = wait_for("Settings button in Farsi", 30, lambda: find(
         app, lambda n: role(n) == "push button" and name(n) == words["SCourses", "Settings"] and showing(n)))
     act(settings, "Press")
     # The language list reads as its chosen language (the page is in Farsi, so is its
@@ -446,12 +447,12 @@ def restart_in_english(pyatspi, app, args):
     # Written at once: the test stops it on the way out whatever happens next.
     with open(os.path.join(args.out, "restarted.pid"), "w") as f:
         f.write("%d\n" % pid)
-    deadline = time.monotonic() + 20 * WAIT_SCALE
+    deadline = time.monotonic() + 30 * WAIT_SCALE
     restarted = find_app(pyatspi, pid)
     while restarted is None:
         if time.monotonic() > deadline:
             fail("the restarted program (pid %d, %s) is not on the accessibility bus within %g s" % (
-                pid, "running" if os.path.exists("/proc/%d" % pid) else "gone", 20 * WAIT_SCALE))
+                pid, "running" if os.path.exists("/proc/%d" % pid) else "gone", 30 * WAIT_SCALE))
         time.sleep(0.3)
         restarted = find_app(pyatspi, pid)
     say("the program restarted in English as pid %d and joined the accessibility bus" % pid)

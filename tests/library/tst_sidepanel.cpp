@@ -613,9 +613,9 @@ void TestSidePanel::openedCourseTakesTheKeyboard() {
     w.side->setEnabled(false);
     QCoreApplication::processEvents();
     w.side->setEnabled(true);
-    const QJsonArray content{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Part 1"}},
+    const QJsonArray content{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Chapter One"}},
                              QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "Notes"}},
-                             QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Part 2"}}};
+                             QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Chapter Two"}}};
     w.side->ShowCourse(QDir(QStringLiteral("/p/b")), QJsonObject{{"name", "Organic Chemistry"}}, content,
                        QJsonObject{{"exams", QJsonArray()}});
     SCourse* course = w.side->CoursePage();
@@ -629,14 +629,14 @@ void TestSidePanel::openedCourseTakesTheKeyboard() {
     QVERIFY(now->isVisible());
     QVERIFY(course->isAncestorOf(now));
     QVERIFY(IsKeyRow(now));
-    // The first of the page's rows: the head of "Part 1", which a screen reader names.
+    // The first of the page's rows: the head of "Chapter One", which a screen reader names.
     const QList<WSegment*> segments = course->Segments();
     QCOMPARE(segments.size(), 2);
     QCOMPARE(now, static_cast<QWidget*>(segments.at(0)->Head()));
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(now);
     QVERIFY(face);
     QVERIFY(face->state().focused);
-    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Part 1"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Chapter One"));
     // The arrow key goes on from there to the next row.
     QTest::keyClick(now, Qt::Key_Down);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(segments.at(1)->Head()));
