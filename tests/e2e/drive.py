@@ -253,11 +253,12 @@ def checked(node):
 
 
 def actions(node):
+    # A node may vanish between the calls (a list rebuilt while it is read).
     try:
         a = node.queryAction()
+        return a, [a.getName(i) for i in range(a.nActions)]
     except Exception:
         return None, []
-    return a, [a.getName(i) for i in range(a.nActions)]
 
 
 def act(node, preferred):
