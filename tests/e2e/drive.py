@@ -267,7 +267,15 @@ def act(node, preferred):
         fail("%s %r offers no action" % (role(node), name(node)))
     index = names.index(preferred) if preferred in names else 0
     say("%s on %s %r" % (names[index], role(node), name(node)))
-    a.doAction(index)
+    try:
+        a.doAction(index)
+    except Exception as error:
+        # The program answers an action once it has done it; busy with what the action
+        # started (far slower under the sanitizers) it may answer after the bus's reply
+        # timeout. The action was delivered all the same: what it did is checked next.
+        if "Did not receive a reply" not in str(error):
+            raise
+        say("(%s answered after the reply timeout)" % names[index])
 
 
 def find(app, test):
