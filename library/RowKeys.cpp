@@ -52,6 +52,17 @@ bool MoveRowFocus(QWidget* row, bool forward) {
     return true;
 }
 
+bool FocusFirstRow(QWidget* page) {
+    if (!page) return false;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!IsKeyRow(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (QScrollArea* scroll = PageScroll(w)) scroll->ensureWidgetVisible(w, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 bool TakeRowKey(QWidget* row, const QKeyEvent* key, const std::function<void()>& press) {
     const RowKey action = RowKeyFor(key->key(), key->modifiers());
     if (action == RowKey::None) return false;

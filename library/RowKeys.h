@@ -22,6 +22,10 @@ bool IsKeyRow(const QWidget* widget);
 // its page and scrolls it into view; true when there was one.
 bool MoveRowFocus(QWidget* row, bool forward);
 
+// Gives the keyboard to the first visible row inside `page` (a side-panel page) and
+// scrolls it into view; false when the page shows no row.
+bool FocusFirstRow(QWidget* page);
+
 // A key press on a focused row: Press runs `press` (not on a held key's repeats),
 // Up and Down move the keyboard (MoveRowFocus). True when the key was the row's.
 bool TakeRowKey(QWidget* row, const QKeyEvent* key, const std::function<void()>& press);

@@ -1,10 +1,12 @@
 #include "library/WSide.h"
 
 #include "app/Config.h"
+#include "library/RowKeys.h"
 #include "library/SSettings.h"
 #include "library/WPane.h"
 #include "player/BButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,7 +22,14 @@ WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(w
 
     courses = new SCourses(window, std::move(dbError), this);
     box->addWidget(courses);
-    connect(courses, &SCourses::OpenCourse, this, &WSide::OpenCourse);
+    connect(courses, &SCourses::OpenCourse, this, [this](const QByteArray& lid, const QByteArray& cid) {
+        // Asked with the keyboard on the list: the course page takes the keyboard over
+        // when it shows (the window holds the panel disabled in between, which takes
+        // the keyboard off the row).
+        const QWidget* keyboard = QApplication::focusWidget();
+        keyboardOnList = keyboard && courses->isAncestorOf(keyboard);
+        emit OpenCourse(lid, cid);
+    });
     connect(courses, &SCourses::CourseDeleted, this, &WSide::ShowCourses);
     ShowCourses();
 }
@@ -64,6 +73,7 @@ void WSide::HidePages() {
 }
 
 void WSide::ShowCourses() {
+    keyboardOnList = false;
     HidePages();
     // With no course in the library the list still shows, with its note and the
     // "Add Course" entry: the first course can be added, and the settings and
@@ -73,6 +83,12 @@ void WSide::ShowCourses() {
 
 void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& content,
                        const QJsonObject& user) {
+    // Opened from the keyboard, the keyboard was on the list's row, which goes with
+    // the list: it moves on to the course page's first row, so that the arrow keys and
+    // a screen reader go on from there rather than from a hidden row.
+    const QWidget* keyboard = QApplication::focusWidget();
+    const bool hadKeyboard = keyboardOnList || (keyboard && isAncestorOf(keyboard));
+    keyboardOnList = false;
     courses->Deactivate();
     if (settings) settings->hide();
     if (downloads) downloads->hide();
@@ -82,4 +98,5 @@ void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonA
     courseUser = user;
     if (!course) return;
     course->Fill(folder, info, content, user);
+    if (hadKeyboard) FocusFirstRow(course);
 }

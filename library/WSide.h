@@ -84,4 +84,5 @@ private:
     QJsonObject courseInfo;
     QJsonArray courseContent;
     QJsonObject courseUser;
+    bool keyboardOnList = false; // the last course was asked for with the keyboard on the list
 };

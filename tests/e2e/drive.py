@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Drives the running program from outside, as a user with a screen reader would.
 
-  drive.py --pid PID --package course.json --library QUORVEL-LIBRARY --log requests.jsonl --out DIR
+  drive.py --pid PID --program QUORVEL --package course.json --library QUORVEL-LIBRARY
+           --log requests.jsonl --out DIR
       finds the program on the accessibility bus, answers the first-start language
-      question, turns "Mono Audio" on in the settings page, opens the demo course, puts a
-      lesson that only the hosts hold on the download list through its menu, sees it
-      fetched whole on the downloads page, opens the course again, plays its first
-      lesson, sees it play through the media-player service and the stand-in's log,
-      saves DIR/lesson.png, is refused the lesson behind the course's exam, passes the
-      exam (its right answers from the package) and plays that lesson, then presses Exit.
+      question with Farsi, chooses English on the settings page and restarts, finds the
+      new instance on the bus (its PID goes to DIR/restarted.pid), turns "Mono Audio" on
+      in the settings page, opens the demo course, puts a lesson that only the hosts hold
+      on the download list through its menu, sees it fetched whole on the downloads
+      page, goes back to the courses list and from there plays the course's first lesson
+      with Tab, the arrow keys and Return alone (the focus events name every row and
+      button reached), sees it play through the media-player service and the stand-in's
+      log, saves DIR/lesson.png, is refused the lesson behind the course's exam, passes
+      the exam (its right answers from the package; every option's button beside its own
+      answer, on the reading side) and plays that lesson, then presses Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
       checks the resume row the program left for that lesson, the passed exam in the
       group's user record, and the stored setting.
@@ -152,9 +157,8 @@ def download_lesson(pyatspi, app, args, course_name, cid):
         app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and n.getState().contains(
             pyatspi.STATE_SHOWING)))
     act(back, "Press")
-    course_row = wait_for("course row again", 10, lambda: find(
+    wait_for("course row again", 10, lambda: find(
         app, lambda n: name(n) == course_name and actions(n)[1] and n.getState().contains(pyatspi.STATE_SHOWING)))
-    act(course_row, "Press")
 
 
 def first_lesson(package):
@@ -249,11 +253,12 @@ def checked(node):
 
 
 def actions(node):
+    # A node may vanish between the calls (a list rebuilt while it is read).
     try:
         a = node.queryAction()
+        return a, [a.getName(i) for i in range(a.nActions)]
     except Exception:
         return None, []
-    return a, [a.getName(i) for i in range(a.nActions)]
 
 
 def act(node, preferred):
@@ -262,7 +267,15 @@ def act(node, preferred):
         fail("%s %r offers no action" % (role(node), name(node)))
     index = names.index(preferred) if preferred in names else 0
     say("%s on %s %r" % (names[index], role(node), name(node)))
-    a.doAction(index)
+    try:
+        a.doAction(index)
+    except Exception as error:
+        # The program answers an action once it has done it; busy with what the action
+        # started (far slower under the sanitizers) it may answer after the bus's reply
+        # timeout. The action was delivered all the same: what it did is checked next.
+        if "Did not receive a reply" not in str(error):
+            raise
+        say("(%s answered after the reply timeout)" % names[index])
 
 
 def find(app, test):
@@ -303,17 +316,231 @@ def change_setting(app):
     act(back, "Press")
 
 
-def answer_language(app):
-    """The first start asks for the language: English, then Select."""
-    english = find(app, lambda n: role(n) == "list item" and name(n) == "English")
-    if english is None:
+def answer_language(app, own_name):
+    """The first start asks for the language: the one of own_name, then Select."""
+    row = find(app, lambda n: role(n) == "list item" and name(n) == own_name)
+    if row is None:
         return False
-    act(english, "Toggle")
+    act(row, "Toggle")
     select = wait_for("Select button", 5, lambda: find(
         app, lambda n: role(n) == "push button" and name(n) == "Select"))
     act(select, "Press")
     return True
 
+
+# The Farsi catalogue ---------------------------------------------------------------------
+
+def farsi(context, source):
+    """The Farsi words of the program's own catalogue for an English source text."""
+    import xml.etree.ElementTree as ET
+    catalogue = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "i18n",
+                             "Farsi.ts")
+    for ctx in ET.parse(catalogue).getroot().iter("context"):
+        if ctx.findtext("name") != context:
+            continue
+        for message in ctx.iter("message"):
+            if message.findtext("source") == source and message.findtext("translation"):
+                return message.findtext("translation")
+    fail("the Farsi catalogue has no %s %r" % (context, source))
+
+
+# Keys and the focus they move -----------------------------------------------------------
+
+KEYS = {"Tab": 0xFF09, "Return": 0xFF0D, "Up": 0xFF52, "Down": 0xFF54, "Home": 0xFF50}
+
+
+class Focus:
+    """Sends keys as a keyboard user types them (through the accessibility bus's key
+    synthesis) and hears the focus events the program sends for them, as a screen
+    reader hears them: "object:state-changed:focused" naming what has the keyboard."""
+
+    def __init__(self):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        self.context = GLib.MainContext.default()
+        self.heard = []
+
+        def on_event(event):
+            if event.detail1 == 1:
+                self.heard.append((role(event.source), name(event.source), event.source))
+        self.listener = Atspi.EventListener.new(on_event)
+        self.listener.register("object:state-changed:focused")
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+
+    def key(self, key, what, test=None, seconds=5):
+        """Presses key; the focus event it brings must name a control (test, when
+        given, says which). Returns the (role, name, node) the focus reached."""
+        import pyatspi
+        self.pump()
+        start = len(self.heard)
+        pyatspi.Registry.generateKeyboardEvent(KEYS[key], None, pyatspi.KEY_SYM)
+        deadline = time.monotonic() + seconds * WAIT_SCALE
+        while time.monotonic() < deadline:
+            self.pump()
+            new = self.heard[start:]
+            if new and (test is None or test(new[-1])):
+                # Let the events of this key settle: the last one is where the focus is.
+                time.sleep(0.1)
+                self.pump()
+                reached = self.heard[-1]
+                if not reached[1]:
+                    fail("%s brought the focus to a %s without a name" % (key, reached[0]))
+                say("%s: the focus is on %s %r" % (key, reached[0], reached[1]))
+                return reached
+            time.sleep(0.05)
+        heard = [(r, n) for r, n, _ in self.heard[start:]]
+        fail("%s (%s): no focus event %s within %g s; heard %s" % (
+            key, what, "naming it" if test else "at all", seconds * WAIT_SCALE, heard))
+
+    def until(self, key, what, test, limit):
+        """Presses key, at most limit times, until the focus reaches what test accepts;
+        every press must move the focus to a named control."""
+        for _ in range(limit):
+            reached = self.key(key, what)
+            if test(reached):
+                return reached
+        fail("%s pressed %d times never reached %s" % (key, limit, what))
+
+
+def restart_in_english(pyatspi, app, args):
+    """The first start is answered with Farsi; the settings page's language list is
+    set to English and the program restarts. The new instance (a new process that
+    must join the accessibility bus that runs already) is found and returned."""
+    words = {key: farsi(*key) for key in (("SCourses", "Settings"), ("SSettings", "Language"),
+                                          ("SSettings", "Restart"))}
+    # The main window comes once the program has started in Farsi.
+    settings = wait_for("Settings button in Farsi", 30, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == words["SCourses", "Settings"] and showing(n)))
+    act(settings, "Press")
+    # The language list reads as its chosen language (the page is in Farsi, so is its
+    # label "Language"); it opens and the keys choose its first language, English.
+    wait_for("the label %r" % words["SSettings", "Language"], 5, lambda: find(
+        app, lambda n: role(n) == "label" and name(n) == words["SSettings", "Language"] and showing(n)))
+    combo = wait_for("the language list", 5, lambda: find(
+        app, lambda n: role(n) == "combo box" and name(n) == "Farsi" and showing(n)))
+    act(combo, "ShowMenu")
+    wait_for("the language list open", 5, lambda: find(
+        combo, lambda n: role(n) == "list item" and name(n) == "English" and showing(n)))
+    for key in ("Home", "Return"):
+        pyatspi.Registry.generateKeyboardEvent(KEYS[key], None, pyatspi.KEY_SYM)
+        time.sleep(0.2)
+    restart = wait_for("the Restart button in Farsi", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == words["SSettings", "Restart"] and showing(n)))
+    act(restart, "Press")
+    program = os.path.realpath(args.program)
+    home = ("HOME=" + os.environ.get("HOME", "")).encode()
+
+    def new_process():
+        """The program's new process: its executable, with this run's home folder (not
+        the short-lived fork of the first instance that starts it)."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == args.pid:
+                continue
+            try:
+                if os.path.realpath("/proc/%s/exe" % entry) != program:
+                    continue
+                with open("/proc/%s/stat" % entry, encoding="utf-8") as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == args.pid:
+                        continue
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if home in f.read().split(b"\0"):
+                        return int(entry)
+            except OSError:
+                continue
+        return None
+    pid = wait_for("the program's new process after Restart", 10, new_process)
+    # Written at once: the test stops it on the way out whatever happens next.
+    with open(os.path.join(args.out, "restarted.pid"), "w") as f:
+        f.write("%d\n" % pid)
+    deadline = time.monotonic() + 30 * WAIT_SCALE
+    restarted = find_app(pyatspi, pid)
+    while restarted is None:
+        if time.monotonic() > deadline:
+            fail("the restarted program (pid %d, %s) is not on the accessibility bus within %g s" % (
+                pid, "running" if os.path.exists("/proc/%d" % pid) else "gone", 30 * WAIT_SCALE))
+        time.sleep(0.3)
+        restarted = find_app(pyatspi, pid)
+    say("the program restarted in English as pid %d and joined the accessibility bus" % pid)
+    return restarted
+
+
+def keyboard_to_lesson(focus, app, course_name, lesson_name, package):
+    """From the courses list to the playing lesson with Tab, the arrow keys and Return
+    alone; a closed segment that holds the lesson is unfolded with Return on its head."""
+    import pyatspi
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    segment = None
+    for entry in content:
+        if entry.get("type") == "seg":
+            segment = entry.get("name")
+        elif entry.get("name") == lesson_name:
+            break
+
+    def row(text):
+        return lambda r: r[0] == "list item" and (r[1] == text or r[1].endswith(". " + text))
+
+    def head(r):
+        return segment is not None and r[1] == segment
+
+    focus.until("Tab", "the course row %r" % course_name, row(course_name), 20)
+    # Return opens the course: the keyboard goes on to the first row of its page, and
+    # Down walks the rows to the lesson or to the head of its segment.
+    reached = focus.key("Return", "the first row of the course page", lambda r: r[1] != course_name)
+    if not (row(lesson_name)(reached) or head(reached)):
+        reached = focus.until("Down", "the lesson row %r or its segment %r" % (lesson_name, segment),
+                              lambda r: row(lesson_name)(r) or head(r), 20)
+    if head(reached) and not find(app, lambda n: role(n) == "list item" and row(lesson_name)((role(n), name(n)))
+                                  and showing(n)):
+        # Return unfolds the segment (the keyboard stays on its head); Down walks its rows.
+        pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
+        say("Return on the head of the segment %r" % segment)
+        time.sleep(0.3 * WAIT_SCALE)
+        focus.until("Down", "the lesson row %r" % lesson_name, row(lesson_name), 20)
+    pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
+    say("Return on the lesson row %r" % lesson_name)
+
+
+def options_beside_answers(pyatspi, app, exam):
+    """Every option's radio button sits beside its own answer, on the reading side
+    (left in English), on the same row: checked from the accessible extents of the
+    button and of the answer's label in the same cell."""
+    texts = [text for question in exam["items"] for text in question["opts"][:4]]
+
+    def shown_buttons():
+        found = [n for n in walk(app) if role(n) == "radio button" and showing(n)]
+        return found if all(any(name(n) == t for n in found) for t in texts) else None
+    buttons = wait_for("the exam's %d options" % len(texts), 10, shown_buttons)
+
+    def extents(node):
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    boxes = [(name(n), extents(n)) for n in buttons]
+    for text in texts:
+        button = next(n for n in buttons if name(n) == text)
+        cell = button.parent
+        labels = [cell.getChildAtIndex(i) for i in range(cell.childCount)]
+        labels = [n for n in labels if role(n) == "label" and name(n) == text]
+        if len(labels) != 1:
+            fail("option %r: its cell holds %d labels with its text" % (text, len(labels)))
+        bx, by, bw, bh = extents(button)
+        lx, ly, lw, lh = extents(labels[0])
+        centre = by + bh / 2
+        if bw <= 0 or lw <= 0 or not ly <= centre <= ly + lh:
+            fail("option %r: its button %s is not on the row of its answer %s" % (
+                text, (bx, by, bw, bh), (lx, ly, lw, lh)))
+        gap = lx - (bx + bw)
+        if not -2 <= gap <= 30:
+            fail("option %r: its button %s is not at the left of its answer %s (gap %d px)" % (
+                text, (bx, by, bw, bh), (lx, ly, lw, lh), gap))
+        # No other option's button is nearer to this answer than its own.
+        for other, (ox, oy, ow, oh) in boxes:
+            if other != text and ly <= oy + oh / 2 <= ly + lh and 0 <= lx - (ox + ow) < gap:
+                fail("option %r: the button of %r is nearer to its answer" % (text, other))
+    say("%d options: each button at the left of its own answer, on its row" % len(texts))
 
 # The media-player service -------------------------------------------------------------
 
@@ -348,24 +575,27 @@ def drive(args):
             seen = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
             alive = os.path.exists("/proc/%d" % args.pid)
             fail("the program (pid %d, %s) is not on the accessibility bus within %g s; it holds %s" % (
-                args.pid, 20 * WAIT_SCALE, "running" if alive else "gone",
+                args.pid, "running" if alive else "gone", 20 * WAIT_SCALE,
                 [(name(a), a.get_process_id()) for a in seen if a is not None]))
         time.sleep(0.3)
         app = find_app(pyatspi, args.pid)
     say("found the program (pid %d) as %r" % (args.pid, name(app)))
     dump["app"], dump["path"] = app, os.path.join(args.out, "tree.txt")
+    # A screen reader listens for the focus from the start.
+    focus = Focus()
 
-    # The language question comes before the window on a first start.
-    course_row = None
+    # The language question comes before the window on a first start: Farsi.
     deadline = time.monotonic() + 15 * WAIT_SCALE
-    while course_row is None:
-        if answer_language(app):
-            time.sleep(0.5)
-        course_row = find(app, lambda n: name(n) == course_name and actions(n)[1])
-        if course_row is None:
-            if time.monotonic() > deadline:
-                fail("no course row named %r with an action within %g s" % (course_name, 15 * WAIT_SCALE))
-            time.sleep(0.3)
+    while not answer_language(app, "\u0641\u0627\u0631\u0633\u06cc"):
+        if time.monotonic() > deadline:
+            fail("no language question within %g s" % (15 * WAIT_SCALE))
+        time.sleep(0.3)
+    app = restart_in_english(pyatspi, app, args)
+    dump["app"] = app
+
+    # The instance of the restart asks nothing and shows the courses list in English.
+    wait_for("course row %r in English" % course_name, 15, lambda: find(
+        app, lambda n: name(n) == course_name and actions(n)[1] and showing(n)))
     change_setting(app)
     # The list is rebuilt when it shows again.
     course_row = wait_for("course row %r again" % course_name, 10, lambda: find(
@@ -373,10 +603,7 @@ def drive(args):
     act(course_row, "Press")
     download_lesson(pyatspi, app, args, course_name, cid)
 
-    lesson_row = wait_for("lesson row for %r" % lesson_name, 15, lambda: find(
-        app, lambda n: role(n) == "list item" and (
-            name(n) == lesson_name or name(n).endswith(". " + lesson_name)) and actions(n)[1]))
-    act(lesson_row, "Press")
+    keyboard_to_lesson(focus, app, course_name, lesson_name, args.package)
 
     get = mpris()
     wait_for("PlaybackStatus Playing", 10, lambda: get("PlaybackStatus") == "Playing")
@@ -465,6 +692,7 @@ def pass_exam(app, args, get):
     start = wait_for("Start Exam button", 10, lambda: find(
         app, lambda n: name(n) == "Start Exam" and showing(n) and actions(n)[1]))
     act(start, "Press")
+    options_beside_answers(pyatspi, app, exam)
     for question in exam["items"]:
         right = question["opts"][0]
         option = wait_for("option %r" % right, 10, lambda: find(
@@ -543,6 +771,7 @@ def resume(args):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pid", type=int)
+    p.add_argument("--program")
     p.add_argument("--package", required=True)
     p.add_argument("--library")
     p.add_argument("--log")

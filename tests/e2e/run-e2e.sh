@@ -3,10 +3,13 @@
 #   run-e2e.sh QUORVEL QUORVEL-LIBRARY QUORVEL-PACK DEMO-DIR OUT-DIR [SERVICE-HOST]
 # On the X display in DISPLAY (scripts/test starts Xvfb) and the PulseAudio server of
 # XDG_RUNTIME_DIR (its null sink), this starts a private session bus, a library of its
-# own with the demo course in it, the stand-in course service and download hosts, and
-# the program with its accessibility bridge on; drive.py then opens the course and
-# its first lesson through the accessibility interface, watches it play through the
-# media-player service, takes a picture, presses Exit and reads the resume row.
+# own with the demo course in it, the stand-in course service and download hosts, the
+# accessibility bus with its registry (up before the program, as on a desktop), and
+# the program with its accessibility bridge on; drive.py then answers the language
+# question in Farsi, switches to English on the settings page and follows the
+# program's restart to the new instance, opens the course and its first lesson with
+# the keyboard alone, watches it play through the media-player service, takes a
+# picture, passes the exam, presses Exit and reads the resume row.
 # The demo package is made once into DEMO-DIR (as scripts/run does) and reused.
 # OUT-DIR receives the picture (lesson.png), the program's output and the request log.
 # Exit status: 0 passed, 77 skipped (a tool or package is missing), anything else failed.
@@ -26,6 +29,11 @@ done
 for cmd in dbus-daemon dbus-send import xdotool; do
   command -v "$cmd" >/dev/null || skip "$cmd is missing (scripts/setup installs it)"
 done
+launcher=""
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+  [ -x "$candidate" ] && { launcher=$candidate; break; }
+done
+[ -n "$launcher" ] || skip "at-spi-bus-launcher is missing (scripts/setup installs at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi, gi' 2>/dev/null || skip "python3-pyatspi is missing (scripts/setup installs it)"
 pactl info >/dev/null 2>&1 || fail "no PulseAudio server (run it through scripts/test)"
 
@@ -34,18 +42,20 @@ mkdir -p "$out"
 work=$(mktemp -d "${QUORVEL_TEST_TMP:-/tmp}/e2e.XXXXXX")
 
 # Everything started from here on is stopped by PID on the way out.
-bus_pid=""
+bus_pid="" launcher_pid="" registry_pid=""
 cleanup() {
   status=$?
-  demo_stop
-  # The accessibility bus launcher was started by the session bus on demand; it ends
-  # with its bus, but is stopped here by its PID all the same.
-  if [ -n "$bus_pid" ]; then
-    launcher=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null | awk '{print $2}' || true)
-    [ -n "$launcher" ] && kill "$launcher" 2>/dev/null || true
-    kill "$bus_pid" 2>/dev/null || true
+  # The instance that the first one started by its restart is not a child of this
+  # script: drive.py wrote its PID down.
+  if [ -s "$out/restarted.pid" ]; then
+    kill "$(cat "$out/restarted.pid")" 2>/dev/null || true
   fi
+  demo_stop
+  # The registry ends with the accessibility bus, and that bus with its launcher;
+  # both are stopped by their PIDs all the same.
+  [ -n "$registry_pid" ] && kill "$registry_pid" 2>/dev/null || true
+  [ -n "$launcher_pid" ] && { kill "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null; } || true
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
   rm -rf "$work"
   exit "$status"
 }
@@ -83,15 +93,35 @@ PY
 demo_serve "$demo" "$work/certs" "$out/requests.jsonl" 300 "$service" "$work/standin.out" "$out/standin.err" ||
   { cat "$out/standin.err" >&2; fail "the stand-in did not start (ports $demo_hosts_port and ${service##*:} must be free)"; }
 
+# The accessibility bus and its registry, up before the program as on a desktop: the
+# program must join a bus that runs already (and so must the instance its restart
+# starts). The launcher takes the session bus's name org.a11y.Bus; the registry is
+# started on the accessibility bus by the first call to it.
+XDG_RUNTIME_DIR="$work/run" "$launcher" --launch-immediately >"$out/a11y-bus.log" 2>&1 &
+launcher_pid=$!
+a11y_address=""
+for _ in $(seq 100); do
+  a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$a11y_address" ] && break
+  kill -0 "$launcher_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$a11y_address" ] || { cat "$out/a11y-bus.log" >&2; fail "the accessibility bus did not start"; }
+for _ in $(seq 100); do
+  dbus-send --bus="$a11y_address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
+  sleep 0.1
+done
+registry_pid=$(dbus-send --bus="$a11y_address" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}' || true)
+[ -n "$registry_pid" ] || { cat "$out/a11y-bus.log" >&2; fail "the accessibility registry did not start"; }
+
 # The program on the test display, its widgets published on the accessibility bus.
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program.log" 2>&1 &
 pid=$!
 demo_pids+=("$pid")
 
-# The accessibility bus is started on demand by the first one who asks for it. The
-# program's bridge must be waiting for it by then (a program that starts while that bus
-# is up already was seen not to join it), so the driver starts once the program shows
-# a window: its bridge exists from the first widget shown.
+# The driver starts once the program shows a window.
 for _ in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || { tail -n 30 "$out/program.log" >&2; fail "the program ended at start"; }
   xdotool search --pid "$pid" >/dev/null 2>&1 && break
@@ -101,19 +131,26 @@ xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no windo
 
 status=0
 timeout $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1})) /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
-  --library "$library" --log "$out/requests.jsonl" --out "$out" || status=$?
+  --library "$library" --log "$out/requests.jsonl" --out "$out" --program "$program" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
   tail -n 30 "$out/program.log" >&2
   fail "drive.py ended with status $status"
 fi
 
-# drive.py pressed Exit: the program ends by itself.
-for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
+# A process counts as ended once gone or a zombie (the restarted one is not a child
+# of this script: whoever reaps it).
+running() { [ -r "/proc/$1/stat" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+# The first instance ended by itself when it restarted.
+running "$pid" && fail "the first instance still runs after its restart"
 exit_status=0
 wait "$pid" || exit_status=$?
-((exit_status == 0)) || { tail -n 30 "$out/program.log" >&2; fail "the program ended with status $exit_status"; }
+((exit_status == 0)) || { tail -n 30 "$out/program.log" >&2; fail "the first instance ended with status $exit_status at its restart"; }
+# drive.py pressed Exit in the instance of the restart: it ends by itself.
+[ -s "$out/restarted.pid" ] || fail "drive.py did not name the instance started by the restart"
+restarted=$(cat "$out/restarted.pid")
+for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do running "$restarted" || break; sleep 0.1; done
+running "$restarted" && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
 
 # The resume row it left behind.
 timeout 20 /usr/bin/python3 "$here/drive.py" --resume --package "$demo/course.json" \

@@ -4,8 +4,10 @@
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "library/RowKeys.h"
+#include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
 #include "player/BButton.h"
 #include "player/FocusFrame.h"
@@ -87,6 +89,8 @@ private slots:
     void rowKeys_data();
     void rowKeys();
     void tabReachesButtonsAndRows();
+    void openedCourseTakesTheKeyboard_data();
+    void openedCourseTakesTheKeyboard();
     void focusFrameShows();
 
 private:
@@ -575,6 +579,67 @@ void TestSidePanel::tabReachesButtonsAndRows() {
     rows.at(1)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(rows.at(1), Qt::Key_Backtab, Qt::ShiftModifier);
     QTRY_VERIFY(rows.at(0)->hasFocus());
+}
+
+// A course opened with Return on the list's row: the keyboard goes on to the course
+// page's first row (the list and its row are hidden now). Opened with a click while
+// the keyboard is elsewhere in the window, the keyboard stays where it is.
+void TestSidePanel::openedCourseTakesTheKeyboard_data() {
+    QTest::addColumn<bool>("fromRow");
+    QTest::newRow("keyboard on the course row") << true;
+    QTest::newRow("keyboard outside the panel") << false;
+}
+
+void TestSidePanel::openedCourseTakesTheKeyboard() {
+    QFETCH(bool, fromRow);
+    PanelWindow w;
+    auto* outside = new QPushButton(QStringLiteral("Play"), &w.window);
+    w.window.layout()->addWidget(outside);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.side->BuildPages();
+    WCourse* row = w.side->CoursesPage()->Rows().at(1);
+    QWidget* start = fromRow ? static_cast<QWidget*>(row) : outside;
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QSignalSpy open(w.side, &WSide::OpenCourse);
+    if (fromRow)
+        QTest::keyClick(row, Qt::Key_Return);
+    else
+        QTest::mouseClick(row->NameLabel(), Qt::LeftButton);
+    QCOMPARE(open.size(), 1);
+    // The window holds the panel disabled while it reads the course, as it does for a
+    // click or a key on the row.
+    w.side->setEnabled(false);
+    QCoreApplication::processEvents();
+    w.side->setEnabled(true);
+    const QJsonArray content{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Chapter One"}},
+                             QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "Notes"}},
+                             QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Chapter Two"}}};
+    w.side->ShowCourse(QDir(QStringLiteral("/p/b")), QJsonObject{{"name", "Organic Chemistry"}}, content,
+                       QJsonObject{{"exams", QJsonArray()}});
+    SCourse* course = w.side->CoursePage();
+    QVERIFY(course->isVisible());
+    if (!fromRow) {
+        QVERIFY(outside->hasFocus());
+        return;
+    }
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    QVERIFY(now->isVisible());
+    QVERIFY(course->isAncestorOf(now));
+    QVERIFY(IsKeyRow(now));
+    // The first of the page's rows: the head of "Chapter One", which a screen reader names.
+    const QList<WSegment*> segments = course->Segments();
+    QCOMPARE(segments.size(), 2);
+    QCOMPARE(now, static_cast<QWidget*>(segments.at(0)->Head()));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(now);
+    QVERIFY(face);
+    QVERIFY(face->state().focused);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Chapter One"));
+    // The arrow key goes on from there to the next row.
+    QTest::keyClick(now, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(segments.at(1)->Head()));
 }
 
 // The row with the keyboard is framed: its edge in the frame's two tones, which the
