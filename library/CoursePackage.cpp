@@ -262,6 +262,10 @@ bool CheckExam(Problems& p, const QJsonObject& e, const QString& path) {
     if (!items.isArray() || items.toArray().isEmpty())
         return p.Fail(qpath, QStringLiteral("is not an array of questions"));
     const QJsonArray questions = items.toArray();
+    // The exam's result record counts the right answers in one byte: the player
+    // refuses to hold a longer exam, so the learner could never take it.
+    if (questions.size() > 255)
+        return p.Fail(qpath, QStringLiteral("holds %1 questions, more than 255").arg(questions.size()));
     for (int i = 0; i < questions.size(); ++i) {
         const QString at = Index(qpath, i);
         if (!questions.at(i).isObject()) return p.Fail(at, QStringLiteral("is not an object"));
