@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -482,8 +483,12 @@ QString Read(const QString& folder, PackageContents& contents) {
     QFile file(description.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 cannot be read: %2").arg(description.filePath(), file.errorString());
+    // Only the bytes the file holds: QIODevice::read(n) sets n bytes aside first, and
+    // the limit is 64 MB. A file that grew since its size was checked ends short and
+    // is refused as JSON.
     QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kDescriptionLimit), &parse);
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(file.read(std::min<qint64>(file.size(), kDescriptionLimit)), &parse);
     if (parse.error != QJsonParseError::NoError)
         return QStringLiteral("%1 is not valid JSON: %2 at byte %3")
             .arg(QLatin1String(kDescriptionFile), parse.errorString())
