@@ -107,6 +107,7 @@ def package_seeds(overlay):
     write("package", "bad-exam-id", package(content=[exam(1, _id="zz")]))
     write("package", "bad-sizes", package(content=[media(1, size=[0, 0])]))
     write("package", "bad-path-picture", package(content=[media(1, img="../x.webp")]))
+    write("package", "bad-picture-line-break", package(content=[media(1, img="one.w\np")]))
     write("package", "bad-overlay-base64", package(settings={"overlay": "***"}))
     write("package", "bad-overlay-short", package(settings={"overlay": base64.b64encode(b"\0" * 40).decode()}))
     write("package", "bad-tag", package(settings={"tag": "abc"}))

@@ -89,14 +89,20 @@ bool RequiredId(Problems& p, const QJsonObject& o, const QString& path, const ch
     return true;
 }
 
+// A name from course.json as it is written there (quoted, with JSON escapes), so that
+// a line break or another control character in it cannot break the one-line reason.
+QString Quoted(const QString& name) {
+    const QByteArray json = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
 bool OptionalPicture(Problems& p, const QJsonObject& o, const QString& path, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return true;
     if (!v.isString()) return p.Fail(Key(path, key), QStringLiteral("is not a text"));
     if (v.toString().isEmpty() || CoursePackage::IsPlainFileName(v.toString())) return true;
-    return p.Fail(
-        Key(path, key),
-        QStringLiteral("\"%1\" is not a plain file name (no folders, no leading dot)").arg(v.toString()));
+    return p.Fail(Key(path, key),
+                  QStringLiteral("%1 is not a plain file name (no folders, no leading dot)").arg(Quoted(v.toString())));
 }
 
 bool OptionalPictures(Problems& p, const QJsonObject& o, const QString& path, const char* key) {
@@ -109,9 +115,8 @@ bool OptionalPictures(Problems& p, const QJsonObject& o, const QString& path, co
         const QString where = Index(Key(path, key), i);
         if (!name.isString()) return p.Fail(where, QStringLiteral("is not a text"));
         if (!CoursePackage::IsPlainFileName(name.toString()))
-            return p.Fail(where,
-                          QStringLiteral("\"%1\" is not a plain file name (no folders, no leading dot)")
-                              .arg(name.toString()));
+            return p.Fail(where, QStringLiteral("%1 is not a plain file name (no folders, no leading dot)")
+                                     .arg(Quoted(name.toString())));
     }
     return true;
 }
