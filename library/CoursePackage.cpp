@@ -101,8 +101,9 @@ bool OptionalPicture(Problems& p, const QJsonObject& o, const QString& path, con
     if (v.isUndefined()) return true;
     if (!v.isString()) return p.Fail(Key(path, key), QStringLiteral("is not a text"));
     if (v.toString().isEmpty() || CoursePackage::IsPlainFileName(v.toString())) return true;
-    return p.Fail(Key(path, key),
-                  QStringLiteral("%1 is not a plain file name (no folders, no leading dot)").arg(Quoted(v.toString())));
+    return p.Fail(
+        Key(path, key),
+        QStringLiteral("%1 is not a plain file name (no folders, no leading dot)").arg(Quoted(v.toString())));
 }
 
 bool OptionalPictures(Problems& p, const QJsonObject& o, const QString& path, const char* key) {

@@ -98,6 +98,6 @@ int FuzzContent(const uint8_t* data, size_t size) {
     if (!doc.isObject()) return -1;
     const QJsonObject o = doc.object();
     if (!o.value(QLatin1String("content")).isArray()) return -1;
-    return CheckContent(o.value(QLatin1String("content")).toArray(), o.value(QLatin1String("user")).toObject(),
-                        false);
+    return CheckContent(o.value(QLatin1String("content")).toArray(),
+                        o.value(QLatin1String("user")).toObject(), false);
 }

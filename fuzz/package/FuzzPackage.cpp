@@ -55,7 +55,8 @@ int FuzzCoursePackage(const uint8_t* data, size_t size) {
     Check(read.tag.toHex() == JsonText(settings.value(QLatin1String("tag"))).toLower().toLatin1());
     Check(read.overlay.toBase64() ==
           QByteArray::fromBase64(JsonText(settings.value(QLatin1String("overlay"))).toLatin1()).toBase64());
-    if (!read.domain.isEmpty()) Check(read.domain.startsWith(QLatin1Char('.')) && read.domain.endsWith(QLatin1Char('/')));
+    if (!read.domain.isEmpty())
+        Check(read.domain.startsWith(QLatin1Char('.')) && read.domain.endsWith(QLatin1Char('/')));
 
     const QJsonObject user = Object(contents.user);
     const QJsonObject info = Object(contents.description.toUtf8());
