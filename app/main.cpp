@@ -1,9 +1,18 @@
+#include "app/Branding.h"
 #include "app/Startup.h"
 #include "platform/AccessBus.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts, so that it needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", AppName, AppVersion);
+            return 0;
+        }
     PrepareToolkit();
     QApplication app(argc, argv);
     GuardAccessibilityBusJoin(app);

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -88,6 +89,13 @@ bool RequiredId(Problems& p, const QJsonObject& o, const QString& path, const ch
     return true;
 }
 
+// A name from course.json as it is written there (quoted, with JSON escapes), so that
+// a line break or another control character in it cannot break the one-line reason.
+QString Quoted(const QString& name) {
+    const QByteArray json = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
 bool OptionalPicture(Problems& p, const QJsonObject& o, const QString& path, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return true;
@@ -95,7 +103,7 @@ bool OptionalPicture(Problems& p, const QJsonObject& o, const QString& path, con
     if (v.toString().isEmpty() || CoursePackage::IsPlainFileName(v.toString())) return true;
     return p.Fail(
         Key(path, key),
-        QStringLiteral("\"%1\" is not a plain file name (no folders, no leading dot)").arg(v.toString()));
+        QStringLiteral("%1 is not a plain file name (no folders, no leading dot)").arg(Quoted(v.toString())));
 }
 
 bool OptionalPictures(Problems& p, const QJsonObject& o, const QString& path, const char* key) {
@@ -108,9 +116,8 @@ bool OptionalPictures(Problems& p, const QJsonObject& o, const QString& path, co
         const QString where = Index(Key(path, key), i);
         if (!name.isString()) return p.Fail(where, QStringLiteral("is not a text"));
         if (!CoursePackage::IsPlainFileName(name.toString()))
-            return p.Fail(where,
-                          QStringLiteral("\"%1\" is not a plain file name (no folders, no leading dot)")
-                              .arg(name.toString()));
+            return p.Fail(where, QStringLiteral("%1 is not a plain file name (no folders, no leading dot)")
+                                     .arg(Quoted(name.toString())));
     }
     return true;
 }
@@ -262,6 +269,10 @@ bool CheckExam(Problems& p, const QJsonObject& e, const QString& path) {
     if (!items.isArray() || items.toArray().isEmpty())
         return p.Fail(qpath, QStringLiteral("is not an array of questions"));
     const QJsonArray questions = items.toArray();
+    // The exam's result record counts the right answers in one byte: the player
+    // refuses to hold a longer exam, so the learner could never take it.
+    if (questions.size() > 255)
+        return p.Fail(qpath, QStringLiteral("holds %1 questions, more than 255").arg(questions.size()));
     for (int i = 0; i < questions.size(); ++i) {
         const QString at = Index(qpath, i);
         if (!questions.at(i).isObject()) return p.Fail(at, QStringLiteral("is not an object"));
@@ -478,8 +489,12 @@ QString Read(const QString& folder, PackageContents& contents) {
     QFile file(description.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 cannot be read: %2").arg(description.filePath(), file.errorString());
+    // Only the bytes the file holds: QIODevice::read(n) sets n bytes aside first, and
+    // the limit is 64 MB. A file that grew since its size was checked ends short and
+    // is refused as JSON.
     QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kDescriptionLimit), &parse);
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(file.read(std::min<qint64>(file.size(), kDescriptionLimit)), &parse);
     if (parse.error != QJsonParseError::NoError)
         return QStringLiteral("%1 is not valid JSON: %2 at byte %3")
             .arg(QLatin1String(kDescriptionFile), parse.errorString())

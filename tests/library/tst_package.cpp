@@ -449,6 +449,10 @@ void TestPackage::badPackageRefused_data() {
          "course.content[3].imgs[0] \".a.png\""},
         {"question picture with a backslash", "course/content/4/items/0/img", "\"q\\\\x.png\"",
          "course.content[4].items[0].img"},
+        {"picture name with a line break", "course/content/1/img", "\"a\\nb.png\"",
+         "course.content[1].img \"a\\nb.png\" is not a plain file name"},
+        {"page picture with a tab", "course/content/3/imgs/0", "\"a\\tb.png\"",
+         "course.content[3].imgs[0] \"a\\tb.png\" is not a plain file name"},
         {"picture names not texts", "course/content/3/imgs", "[1]",
          "course.content[3].imgs[0] is not a text"},
         {"course without a name", "course/description/name", "",
@@ -492,6 +496,15 @@ void TestPackage::badPackageRefused_data() {
     };
     for (const Json& c : json)
         QTest::newRow(c.row) << c.where << c.value << FileChange() << "" << c.message;
+    // The result record counts right answers in one byte: the player cannot hold a longer exam.
+    QJsonArray questions;
+    for (int i = 0; i < 256; ++i)
+        questions.append(QJsonObject{{"_id", QStringLiteral("b1%1").arg(i, 22, 16, QLatin1Char('0'))},
+                                     {"opts", QJsonArray{"yes", "no"}}});
+    QTest::newRow("exam of 256 questions")
+        << "course/content/4/items"
+        << QString::fromUtf8(QJsonDocument(questions).toJson(QJsonDocument::Compact)) << FileChange() << ""
+        << "course.content[4].items holds 256 questions, more than 255";
     QTest::newRow("overlay too short")
         << "group/settings/overlay" << ('"' + QString::fromLatin1(QByteArray("abc").toBase64()) + '"')
         << FileChange() << ""
