@@ -1,11 +1,14 @@
 #include "library/SCourses.h"
 
+#include "progress/ProgressStore.h"
+
 #include "app/Config.h"
 #include "library/CourseStore.h"
 #include "library/LibraryRules.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
+#include <QHash>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +48,11 @@ bool SCourses::Load() {
     box->addStretch(1); // the rows go above it
     size_t made = 0;
     if (error.type() == QSqlError::NoError) {
+        // Each course's share, from one query for the whole list.
+        const QHash<QByteArray, ProgressStore::CourseMark> marks = ProgressStore::Courses();
+        if (!marks.isEmpty())
+            for (CourseRow& row : rows)
+                row.percent = marks.value(row.lid + row.cid).percent;
         pending = std::move(rows);
         made = AddRows(fresh, box, kFirstRows).size();
     }

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -24,6 +25,38 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(0);
     layout->addStretch();
+
+    // What comes next, at the end of an item.
+    upNext = new QWidget(this);
+    upNext->setObjectName(QStringLiteral("upnext"));
+    auto* row = new QHBoxLayout(upNext);
+    row->setContentsMargins(10, 0, 10, 4);
+    row->setSpacing(8);
+    upNextLabel = new QLabel(upNext);
+    upNextLabel->setTextFormat(Qt::PlainText);
+    upNextLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold"));
+    countLabel = new QLabel(upNext);
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setStyleSheet(QStringLiteral("font-size: 14px"));
+    cancel = new QPushButton(tr("Cancel"), upNext);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(upNextLabel);
+    row->addWidget(countLabel);
+    row->addWidget(cancel);
+    row->addStretch();
+    upNext->hide();
+    layout->addWidget(upNext);
+    tick.setInterval(1000);
+    connect(&tick, &QTimer::timeout, this, [this] {
+        if (--remaining > 0) {
+            countLabel->setText(tr("%1 s").arg(remaining));
+            return;
+        }
+        StopCountdown();
+        emit CountdownEnded();
+    });
+    connect(cancel, &QPushButton::clicked, this, &WFoot::StopCountdown);
 
     auto* info = new QHBoxLayout;
     info->setContentsMargins(10, 0, 10, 5);
@@ -54,11 +87,17 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
+    previous = new BButton(QStringLiteral("prev"), tr("Previous"), 18, 36, 42, 14, this);
     play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 42, 14, this);
+    next = new BButton(QStringLiteral("next"), tr("Next"), 18, 36, 42, 14, this);
+    previous->setEnabled(false);
+    next->setEnabled(false);
     gain = new WGain(this);
     rate = new WRate(14, this);
     side = new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 42, 14, this);
+    buttons->addWidget(previous);
     buttons->addWidget(play);
+    buttons->addWidget(next);
     buttons->addWidget(gain);
     buttons->addStretch();
     buttons->addWidget(rate);
@@ -104,6 +143,27 @@ void WFoot::SetPosition(int second) {
     markLabel->setText(ElidedLabelText(markLabel, marks[at].name));
     markLabel->show();
     currentMark = at;
+}
+
+void WFoot::SetSteps(bool before, bool after) {
+    previous->setEnabled(before);
+    next->setEnabled(after);
+}
+
+void WFoot::StartCountdown(const QString& name, int seconds) {
+    if (seconds <= 0) return StopCountdown();
+    remaining = seconds;
+    upNextLabel->setText(tr("Next: %1").arg(name));
+    upNextLabel->setAccessibleName(upNextLabel->text());
+    countLabel->setText(tr("%1 s").arg(remaining));
+    upNext->show();
+    tick.start();
+}
+
+void WFoot::StopCountdown() {
+    tick.stop();
+    remaining = 0;
+    upNext->hide();
 }
 
 void WFoot::SetPlayIcon(bool playing) {

@@ -28,6 +28,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("Win", "Leave full screen"),
     QT_TRANSLATE_NOOP("Win", "Tab / Shift+Tab"),
     QT_TRANSLATE_NOOP("Win", "Next or previous button or row"),
+    QT_TRANSLATE_NOOP("Win", "Next or previous lesson"),
     QT_TRANSLATE_NOOP("Win", "Up / Down"),
     QT_TRANSLATE_NOOP("Win", "Row above or below (in the side panel)"),
     QT_TRANSLATE_NOOP("Win", "Enter or Space"),
