@@ -224,6 +224,9 @@ private:
     void ItemEnded();
     // On opening a course: its last item current and in view, not playing.
     void CueLastItem();
+    // The open item for the desktop's media controls: its name and length, the
+    // course's name, its number and the course picture once that is on disk.
+    void AnnounceItem();
 
     // WinPlayback.cpp
     void AnnouncePlaying();

@@ -108,6 +108,8 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     CueLastItem();
     FetchImage(picture, [this, serial, picture, data] {
         if (serial == courseSerial && courseOpen && !current) player->Prepare(picture, data);
+        // The media controls show it from now on.
+        if (serial == courseSerial && courseOpen) AnnounceItem();
     });
     Images(content, picture);
     CourseStore::Touch(lid, cid, QDateTime::currentMSecsSinceEpoch());

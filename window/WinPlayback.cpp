@@ -18,8 +18,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QUrl>
 #include <QThread>
 
 bool Win::PlayPause(int mode) {
@@ -81,11 +79,7 @@ void Win::Gain(int value) {
 
 void Win::Started(const MediaItem& item, int width, int height) {
     openItem = item;
-    const bool row = media && media->Id() == item.id;
-    const QString art = !coursePicture.isEmpty() && QFileInfo::exists(coursePicture)
-                            ? QUrl::fromLocalFile(coursePicture).toString()
-                            : QString();
-    session->SetItem(item.id, item.name, item.duration, courseName, row ? media->Number() : 0, art);
+    AnnounceItem();
     // The run reported its start (and began to play) before it had opened the item.
     AnnouncePlaying();
     // An audio item shows its own picture, or the course's.

@@ -13,6 +13,9 @@
 #include "progress/ProgressRules.h"
 #include "progress/ProgressStore.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 namespace {
 
 // Seconds of the countdown to the next item.
@@ -89,6 +92,16 @@ void Win::ItemEnded() {
     UpdateSteps();
     WContent* next = StepTarget(1);
     if (next && Config::Get().pnext) player->Foot()->StartCountdown(next->Name(), kCountdownSeconds);
+}
+
+void Win::AnnounceItem() {
+    if (!openItem) return;
+    const bool row = media && media->Id() == openItem->id;
+    const QString art = !coursePicture.isEmpty() && QFileInfo::exists(coursePicture)
+                            ? QUrl::fromLocalFile(coursePicture).toString()
+                            : QString();
+    session->SetItem(openItem->id, openItem->name, openItem->duration, courseName, row ? media->Number() : 0,
+                     art);
 }
 
 void Win::CueLastItem() {
