@@ -43,6 +43,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
     }
     ReplaceContent();
     waiting.clear();
+    made.clear();
     // Built hidden in its place, so that adding a row lays out nothing until the
     // whole page is there (and no widget of it is styled a second time, as moving
     // a finished page into the scroll area would).
@@ -96,6 +97,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         }
         }
         connect(row, &WContent::Selected, this, &SCourse::Selected);
+        made << row;
         if (segment) {
             segment->AddRow(row);
             continue;
@@ -117,7 +119,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
     // What was played and read, from one query for the whole course.
     const QHash<QByteArray, QByteArray> played = ProgressStore::Items();
     if (!played.isEmpty())
-        for (WContent* row : Rows())
+        for (WContent* row : qAsConst(made))
             if (const auto it = played.constFind(row->Id()); it != played.constEnd()) row->SetPlayed(*it);
     RefreshProgress();
     page->show();
@@ -136,10 +138,10 @@ void SCourse::ShowRow(WContent* row) {
 int SCourse::RefreshProgress() {
     int done = 0;
     int total = 0;
-    for (WContent* row : Rows()) {
-        row->RefreshProgress();
+    for (const QPointer<WContent>& row : qAsConst(made)) {
+        if (!row) continue;
         ++total;
-        done += Progress::Done(row->State()) ? 1 : 0;
+        done += Progress::Done(row->RefreshProgress()) ? 1 : 0;
     }
     for (WSegment* segment : Segments())
         segment->RefreshProgress();

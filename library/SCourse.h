@@ -87,4 +87,5 @@ private:
     QList<QPointer<WContent>> waiting; // rows on the page whose labels are not made yet
     bool buildQueued = false;
     int percent = 0;
+    QList<QPointer<WContent>> made; // every row of the last Fill, in display order
 };

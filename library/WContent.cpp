@@ -134,7 +134,7 @@ void WContent::SetCurrent(bool value) {
     if (iconLabel)
         iconLabel->setPixmap(value ? Tinted(IconFor(type), QColor(QLatin1String(Branding.c6))) : IconFor(type));
     if (descLabel) descLabel->setVisible(value);
-    shownState = -1;
+    markDrawn = false; // in the colour of the highlight, or without it
     RefreshProgress();
     if (segment) {
         WSegHead* head = segment->Head();
@@ -180,22 +180,25 @@ void WContent::SetPlayed(const QByteArray& bits) {
     RefreshProgress();
 }
 
-void WContent::RefreshProgress() {
+Progress::State WContent::RefreshProgress() {
     const Progress::State state = State();
-    const int percent = Percent();
-    const int shown = int(state) * 100 + (state == Progress::State::InProgress ? percent / 10 : 0);
-    if (markLabel && shown != shownState) {
-        shownState = shown;
+    const int percent = state == Progress::State::InProgress ? Percent() : 0;
+    const int key = int(state) * 1000 + percent;
+    const bool changed = key != stateKey;
+    stateKey = key;
+    if (markLabel && (changed || !markDrawn)) {
+        markDrawn = true;
         // The colour of the row's text: the current row's highlight included.
         const QColor colour = current ? QColor(QLatin1String(Branding.c6))
                                       : nameLabel->palette().color(QPalette::WindowText);
         markLabel->setPixmap(ProgressMark(state, percent, colour, devicePixelRatioF()));
         markLabel->setToolTip(Progress::StateText(state, percent));
     }
-    if (QAccessible::isActive()) {
+    if (changed && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
+    return state;
 }
 
 QString WContent::AccessibleDescription() const {

@@ -74,7 +74,8 @@ public:
     Progress::State State() const;
     // The watched share of a media item in percent (0 for other rows).
     int Percent() const;
-    void RefreshProgress();
+    // Redraws the mark when the state changed (or it was never drawn); the state.
+    Progress::State RefreshProgress();
     QLabel* MarkLabel() const; // the progress mark
 
     // The row's labels are made when the row is first to be seen: at once for a row
@@ -123,7 +124,8 @@ private:
     QLabel* iconLabel = nullptr;
     QLabel* markLabel = nullptr;
     QByteArray played; // the played stretches; for a page, one marked when opened
-    int shownState = -1; // the state and tenth of a share the mark shows
+    int stateKey = -1;      // the state and share of the last refresh
+    bool markDrawn = false; // the mark shows that state
     bool reserved = false; // a fixed height keeps the room of its labels
 };
 
