@@ -47,7 +47,6 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
