@@ -10,7 +10,8 @@
 QPixmap ProgressMark(Progress::State state, int percent, const QColor& colour, qreal ratio) {
     using Progress::State;
     const int tenths = state == State::InProgress ? std::clamp(percent / 10, 1, 9) : 0;
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(state)).arg(tenths).arg(colour.rgba()).arg(ratio);
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(int(state)).arg(tenths).arg(colour.rgba()).arg(ratio);
     static QHash<QString, QPixmap> cache;
     if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
 

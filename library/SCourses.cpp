@@ -8,9 +8,9 @@
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
-#include <QHash>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -164,7 +164,7 @@ QLabel* WContent::MarkLabel() const {
 }
 
 Progress::State WContent::State() const {
-    const Progress::Kind k = kind == Media ? Progress::Kind::Media
+    const Progress::Kind k = kind == Media  ? Progress::Kind::Media
                              : kind == Exam ? Progress::Kind::Exam
                                             : Progress::Kind::Page;
     const bool passed = kind == Exam && static_cast<const WExam*>(this)->Passed();
@@ -189,8 +189,8 @@ Progress::State WContent::RefreshProgress() {
     if (markLabel && (changed || !markDrawn)) {
         markDrawn = true;
         // The colour of the row's text: the current row's highlight included.
-        const QColor colour = current ? QColor(QLatin1String(Branding.c6))
-                                      : nameLabel->palette().color(QPalette::WindowText);
+        const QColor colour =
+            current ? QColor(QLatin1String(Branding.c6)) : nameLabel->palette().color(QPalette::WindowText);
         markLabel->setPixmap(ProgressMark(state, percent, colour, devicePixelRatioF()));
         markLabel->setToolTip(Progress::StateText(state, percent));
     }

@@ -123,7 +123,7 @@ private:
     QLabel* timeLabel = nullptr;
     QLabel* iconLabel = nullptr;
     QLabel* markLabel = nullptr;
-    QByteArray played; // the played stretches; for a page, one marked when opened
+    QByteArray played;      // the played stretches; for a page, one marked when opened
     int stateKey = -1;      // the state and share of the last refresh
     bool markDrawn = false; // the mark shows that state
     bool reserved = false; // a fixed height keeps the room of its labels

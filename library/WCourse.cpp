@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -99,8 +99,10 @@ protected:
         track.setAlphaF(0.2);
         p.fillRect(rect(), track);
         const int done = width() * percent / 100;
-        if (done > 0) p.fillRect(isRightToLeft() ? QRect(width() - done, 0, done, height()) : QRect(0, 0, done, height()),
-                                 colour);
+        if (done > 0)
+            p.fillRect(isRightToLeft() ? QRect(width() - done, 0, done, height())
+                                       : QRect(0, 0, done, height()),
+                       colour);
     }
 
 private:

@@ -289,8 +289,8 @@ private:
     SDownloads* downloads = nullptr; // the downloads page with the scheduler
     MediaSession* session = nullptr;
     QVector<Stretch> segments;
-    ItemProgress watched;     // the played stretches of the open media item
-    QByteArray lastItem;      // the identifier of the open course's last item
-    QPointer<WContent> cued;  // its row, cued on opening (CueLastItem)
-    QString coursePicture;    // the course picture's file, for the desktop's media controls
+    ItemProgress watched;    // the played stretches of the open media item
+    QByteArray lastItem;     // the identifier of the open course's last item
+    QPointer<WContent> cued; // its row, cued on opening (CueLastItem)
+    QString coursePicture;   // the course picture's file, for the desktop's media controls
 };

@@ -27,8 +27,8 @@ void Win::SaveProgress() {
     const QByteArray id = watched.Id();
     if (id.isEmpty()) return;
     watched.Save();
-    WContent* row = media && media->Id() == id ? static_cast<WContent*>(media.data())
-                                               : side->CoursePage()->FindRow(id);
+    WContent* row =
+        media && media->Id() == id ? static_cast<WContent*>(media.data()) : side->CoursePage()->FindRow(id);
     if (row) row->SetPlayed(watched.Bits());
     NoteCourse();
 }

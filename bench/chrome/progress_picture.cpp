@@ -81,11 +81,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto id = [](const char* hex) { return QByteArray::fromHex(hex); };
-    const bool stored =
-        ProgressStore::SetItem(id("0123456789abcdef01234501"), 19, Played(95, 0, 95)) &&
-        ProgressStore::SetItem(id("0123456789abcdef01234502"), 49, Played(245, 0, 100)) &&
-        ProgressStore::SetItem(id("0123456789abcdef01234503"), 1, QByteArray(1, '\x01')) &&
-        ProgressStore::SetItem(id("0123456789abcdef01234505"), 63, Played(312, 0, 312));
+    const bool stored = ProgressStore::SetItem(id("0123456789abcdef01234501"), 19, Played(95, 0, 95)) &&
+                        ProgressStore::SetItem(id("0123456789abcdef01234502"), 49, Played(245, 0, 100)) &&
+                        ProgressStore::SetItem(id("0123456789abcdef01234503"), 1, QByteArray(1, '\x01')) &&
+                        ProgressStore::SetItem(id("0123456789abcdef01234505"), 63, Played(312, 0, 312));
     if (!stored) return 1;
 
     // The side panel's own background, as the contents have it in the program.

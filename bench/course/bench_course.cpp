@@ -43,10 +43,10 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <ctime>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 

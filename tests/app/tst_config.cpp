@@ -32,8 +32,8 @@ QByteArray Stored(const QString& key) {
 
 // Every member as one line, so a table row can name exactly what it expects.
 QString Dump(const Config& c) {
-    return QStringLiteral(
-               "vgpu=%1 vhwd=%2 vlow=%3 ppause=%4 pcont=%5 pratea=%6 prate=%7 pgain=%8 vquality=%9 pnext=%10 ")
+    return QStringLiteral("vgpu=%1 vhwd=%2 vlow=%3 ppause=%4 pcont=%5 pratea=%6 prate=%7 pgain=%8 "
+                          "vquality=%9 pnext=%10 ")
                .arg(c.vgpu)
                .arg(c.vhwd)
                .arg(c.vlow)
@@ -57,7 +57,8 @@ QString Dump(const Config& c) {
 }
 
 const QString kDefaults = QStringLiteral(
-    "vgpu=0 vhwd=0 vlow=0 ppause=0 pcont=1 pratea=0 prate=5 pgain=50 vquality=1 pnext=1 pcache=2 dlfrom=-1 dltill=0 "
+    "vgpu=0 vhwd=0 vlow=0 ppause=0 pcont=1 pratea=0 prate=5 pgain=50 vquality=1 pnext=1 pcache=2 dlfrom=-1 "
+    "dltill=0 "
     "arate=0 amono=0 aamp=0 vapi=Auto adevice=Default Output Device asample=Auto plang= precs=");
 
 QString With(const QString& change) {

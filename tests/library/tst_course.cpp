@@ -1398,7 +1398,9 @@ void TestCourse::progressStates() {
     QCOMPARE(said("Wrap-up"), QStringLiteral("Locked"));
 
     // The marks: one per state, the lock not the error icon.
-    const auto mark = [&](const char* name) { return w.Row(name)->MarkLabel()->pixmap(Qt::ReturnByValue).toImage(); };
+    const auto mark = [&](const char* name) {
+        return w.Row(name)->MarkLabel()->pixmap(Qt::ReturnByValue).toImage();
+    };
     QVERIFY(!mark("Slides").isNull());
     QVERIFY(mark("Slides") != mark("Final Exam"));
     QVERIFY(mark("Slides") != IconFor(QStringLiteral("error")).toImage());

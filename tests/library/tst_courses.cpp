@@ -10,8 +10,8 @@
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
-#include "progress/ProgressStore.h"
 #include "player/BButton.h"
+#include "progress/ProgressStore.h"
 
 #include <QAccessible>
 #include <QApplication>

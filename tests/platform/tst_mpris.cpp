@@ -610,15 +610,15 @@ void TestMpris::courseInMetadata() {
     QVariantMap metadata = client.Get(kPlayer, QStringLiteral("Metadata")).toMap();
     QCOMPARE(metadata.value(QStringLiteral("xesam:album")), QVariant(QStringLiteral("Linear Algebra")));
     QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), 3);
-    QCOMPARE(metadata.value(QStringLiteral("mpris:artUrl")), QVariant(QStringLiteral("file:///data/course.png")));
+    QCOMPARE(metadata.value(QStringLiteral("mpris:artUrl")),
+             QVariant(QStringLiteral("file:///data/course.png")));
     QCOMPARE(metadata.size(), 6);
     // The picture arriving later is a change of the same item, announced.
     session.SetItem(kItem, QStringLiteral("Vectors"), 60, QStringLiteral("Linear Algebra"), 3,
                     QStringLiteral("file:///data/other.png"));
-    QTRY_COMPARE(LastChange(client.changes, QStringLiteral("Metadata"))
-                     .toMap()
-                     .value(QStringLiteral("mpris:artUrl")),
-                 QVariant(QStringLiteral("file:///data/other.png")));
+    QTRY_COMPARE(
+        LastChange(client.changes, QStringLiteral("Metadata")).toMap().value(QStringLiteral("mpris:artUrl")),
+        QVariant(QStringLiteral("file:///data/other.png")));
     session.SetItem(kItem, QStringLiteral("Vectors"), 60);
     metadata = client.Get(kPlayer, QStringLiteral("Metadata")).toMap();
     for (const char* key : {"xesam:album", "xesam:trackNumber", "mpris:artUrl"})

@@ -124,7 +124,8 @@ void TestProgress::played_data() {
 
     // 48 s: nine stretches of 5 s and a last one of 3 s.
     QTest::newRow("whole item") << 48 << Spans{{0, 48}} << "1111111111" << 100 << true;
-    QTest::newRow("last partial stretch, 2 of its 3 s") << 48 << Spans{{0, 47}} << "1111111111" << 100 << true;
+    QTest::newRow("last partial stretch, 2 of its 3 s")
+        << 48 << Spans{{0, 47}} << "1111111111" << 100 << true;
     QTest::newRow("last partial stretch, 1 of its 3 s") << 48 << Spans{{0, 46}} << "1111111110" << 90 << true;
     QTest::newRow("seek skips the middle") << 48 << Spans{{0, 12}, {40, 48}} << "1100000011" << 40 << false;
     QTest::newRow("replay counts once") << 48 << Spans{{0, 20}, {0, 20}} << "1111000000" << 40 << false;
@@ -133,7 +134,8 @@ void TestProgress::played_data() {
     QTest::newRow("2 s inside a stretch") << 48 << Spans{{10, 12}} << "0000000000" << 0 << false;
     QTest::newRow("3 s inside a stretch") << 48 << Spans{{10, 13}} << "0010000000" << 10 << false;
     // Two pieces of one stretch played apart are not one played stretch.
-    QTest::newRow("spans across stretch edges") << 48 << Spans{{3, 8}, {8, 12}} << "0100000000" << 10 << false;
+    QTest::newRow("spans across stretch edges")
+        << 48 << Spans{{3, 8}, {8, 12}} << "0100000000" << 10 << false;
     QTest::newRow("past the end is cut") << 48 << Spans{{40, 60}} << "0000000011" << 20 << false;
     QTest::newRow("before the start is cut") << 48 << Spans{{-10, 4}} << "1000000000" << 10 << false;
     QTest::newRow("backwards span") << 48 << Spans{{20, 10}} << "0000000000" << 0 << false;
@@ -184,8 +186,8 @@ void TestProgress::states_data() {
     QTest::newRow("media untouched") << media << false << false << false << "" << int(State::NotStarted);
     QTest::newRow("media begun") << media << false << false << false << "11" << int(State::InProgress);
     QTest::newRow("media done") << media << false << false << false << "1111111110" << int(State::Completed);
-    QTest::newRow("media behind its exam") << media << true << false << false << "1111111111"
-                                           << int(State::Locked);
+    QTest::newRow("media behind its exam")
+        << media << true << false << false << "1111111111" << int(State::Locked);
     QTest::newRow("page unopened") << page << false << false << false << "" << int(State::NotStarted);
     QTest::newRow("page read") << page << false << false << true << "" << int(State::Completed);
     QTest::newRow("page behind its exam") << page << true << false << true << "" << int(State::Locked);

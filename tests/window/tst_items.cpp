@@ -19,6 +19,7 @@
 #include "library/WCourse.h"
 #include "library/WSegment.h"
 #include "library/WSide.h"
+#include "platform/MediaSession.h"
 #include "player/BButton.h"
 #include "player/BLoad.h"
 #include "player/ChromeRules.h"
@@ -32,7 +33,6 @@
 #include "player/WQuestion.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
-#include "platform/MediaSession.h"
 #include "progress/ProgressStore.h"
 #include "resources/Resources.h"
 #include "tests/stream/Standin.h"
@@ -45,7 +45,6 @@
 #include "window/WinRules.h"
 
 #include <QAccessible>
-#include <QSignalSpy>
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QFile>
@@ -57,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -2002,7 +2002,8 @@ void TestItems::nextAndPreviousSkipLockedRows() {
     QCOMPARE(win->Current(), Row(*win, kText));
     emit session->PreviousRequested();
     QCOMPARE(win->Current(), Row(*win, kTone));
-    QVERIFY(Until([&] { return session->Metadata().value("xesam:title").toString() == QLatin1String("Tone"); }));
+    QVERIFY(
+        Until([&] { return session->Metadata().value("xesam:title").toString() == QLatin1String("Tone"); }));
 
     // From the first lesson there is none before it.
     QVERIFY(Press(Row(*win, kLong)));

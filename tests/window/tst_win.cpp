@@ -342,10 +342,10 @@ void TestWin::keyTable_data() {
         << int(Qt::Key_Question) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
     QTest::newRow("Tab: not handled")
         << int(Qt::Key_Tab) << WinAction::None << same << same << WinAction::None;
-    QTest::newRow("N: the next item") << int(Qt::Key_N) << WinAction::NextItem << same << same
-                                      << WinAction::NextItem;
-    QTest::newRow("P: the item before") << int(Qt::Key_P) << WinAction::PreviousItem << same << same
-                                        << WinAction::PreviousItem;
+    QTest::newRow("N: the next item")
+        << int(Qt::Key_N) << WinAction::NextItem << same << same << WinAction::NextItem;
+    QTest::newRow("P: the item before")
+        << int(Qt::Key_P) << WinAction::PreviousItem << same << same << WinAction::PreviousItem;
     QTest::newRow("media Next") << int(Qt::Key_MediaNext) << WinAction::NextItem << same << same
                                 << WinAction::NextItem;
     QTest::newRow("media Previous") << int(Qt::Key_MediaPrevious) << WinAction::PreviousItem << same << same
