@@ -21,6 +21,7 @@ void Config::SetDefaults() {
     vlow = false;
     ppause = false;
     pcont = true;
+    pnext = true;
     pratea = false;
     ltr = false;
     prate = 5;
@@ -54,6 +55,8 @@ void Config::Load() {
             ppause = ToInt(val) != 0;
         else if (key == QLatin1String("pcont"))
             pcont = ToInt(val) != 0;
+        else if (key == QLatin1String("pnext"))
+            pnext = ToInt(val) != 0;
         else if (key == QLatin1String("prate"))
             prate = ToInt(val);
         else if (key == QLatin1String("pratea"))

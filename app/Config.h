@@ -15,6 +15,7 @@ public:
     bool vlow = false;
     bool ppause = false;
     bool pcont = true;
+    bool pnext = true; // at the end of an item, the next one follows after a countdown
     bool pratea = false;
     bool ltr = false; // not stored: set at start-up from the catalogue
     int32_t prate = 5;

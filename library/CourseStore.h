@@ -8,12 +8,14 @@
 #include <vector>
 
 // One course of the list: its group and course ids (bytes as stored), its storage
-// folder and its description JSON text.
+// folder and its description JSON text; the share done in percent is the
+// learner's progress (ProgressStore), 0 until the list reads it.
 struct CourseRow {
     QByteArray lid;
     QByteArray cid;
     QString path;
     QString info;
+    int percent = 0;
 };
 
 namespace CourseStore {

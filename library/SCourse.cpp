@@ -5,6 +5,7 @@
 #include "library/WContent.h"
 #include "library/WRow.h"
 #include "library/WSegment.h"
+#include "progress/ProgressStore.h"
 
 #include <QEvent>
 #include <QHash>
@@ -42,6 +43,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
     }
     ReplaceContent();
     waiting.clear();
+    made.clear();
     // Built hidden in its place, so that adding a row lays out nothing until the
     // whole page is there (and no widget of it is styled a second time, as moving
     // a finished page into the scroll area would).
@@ -95,6 +97,7 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         }
         }
         connect(row, &WContent::Selected, this, &SCourse::Selected);
+        made << row;
         if (segment) {
             segment->AddRow(row);
             continue;
@@ -113,9 +116,37 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
         }
     }
     box->addStretch(1);
+    // What was played and read, from one query for the whole course.
+    const QHash<QByteArray, QByteArray> played = ProgressStore::Items();
+    if (!played.isEmpty())
+        for (WContent* row : qAsConst(made))
+            if (const auto it = played.constFind(row->Id()); it != played.constEnd()) row->SetPlayed(*it);
+    RefreshProgress();
     page->show();
     show();
     ScheduleBuild();
+}
+
+void SCourse::ShowRow(WContent* row) {
+    if (!row) return;
+    if (WSegment* segment = row->Segment()) segment->SetExpanded(true);
+    row->Build();
+    if (QLayout* layout = Content()->layout()) layout->activate();
+    scroll->ensureWidgetVisible(row, 0, 40);
+}
+
+int SCourse::RefreshProgress() {
+    int done = 0;
+    int total = 0;
+    for (const QPointer<WContent>& row : qAsConst(made)) {
+        if (!row) continue;
+        ++total;
+        done += Progress::Done(row->RefreshProgress()) ? 1 : 0;
+    }
+    for (WSegment* segment : Segments())
+        segment->RefreshProgress();
+    percent = Progress::CoursePercent(done, total);
+    return percent;
 }
 
 void SCourse::ScheduleBuild() {
@@ -189,5 +220,7 @@ WExam* SCourse::GateOf(const WContent* row) const {
 }
 
 void SCourse::PassExam(WExam* exam) {
-    if (exam) exam->SetPassed(true);
+    if (!exam) return;
+    exam->SetPassed(true);
+    RefreshProgress();
 }

@@ -49,6 +49,13 @@ public:
     // Records the exam as passed, which opens every row it gates.
     void PassExam(WExam* exam);
 
+    // Brings the row into view: its segment opened, its labels made, scrolled to.
+    void ShowRow(WContent* row);
+    // Redraws every row's progress mark and every segment's count (after a row's
+    // progress or an exam's passed flag changed); the course's share done in percent.
+    int RefreshProgress();
+    int Percent() const { return percent; }
+
     // The values of the last Fill.
     const QDir& Folder() const { return folder; }
     const QJsonObject& User() const { return user; }
@@ -79,4 +86,6 @@ private:
     QJsonObject user;
     QList<QPointer<WContent>> waiting; // rows on the page whose labels are not made yet
     bool buildQueued = false;
+    int percent = 0;
+    QList<QPointer<WContent>> made; // every row of the last Fill, in display order
 };

@@ -1,5 +1,7 @@
 #include "library/SCourses.h"
 
+#include "progress/ProgressStore.h"
+
 #include "app/Config.h"
 #include "library/CourseStore.h"
 #include "library/LibraryRules.h"
@@ -8,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +48,11 @@ bool SCourses::Load() {
     box->addStretch(1); // the rows go above it
     size_t made = 0;
     if (error.type() == QSqlError::NoError) {
+        // Each course's share, from one query for the whole list.
+        const QHash<QByteArray, ProgressStore::CourseMark> marks = ProgressStore::Courses();
+        if (!marks.isEmpty())
+            for (CourseRow& row : rows)
+                row.percent = marks.value(row.lid + row.cid).percent;
         pending = std::move(rows);
         made = AddRows(fresh, box, kFirstRows).size();
     }

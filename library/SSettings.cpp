@@ -188,6 +188,10 @@ void SSettings::InitGeneral(QFormLayout* form) {
         Config::Get().ppause = on;
         Config::Get().SaveInt(QStringLiteral("ppause"), on ? 1 : 0);
     });
+    next = AddCheck(form, tr("Play Next Lesson"), config.pnext, [](bool on) {
+        Config::Get().pnext = on;
+        Config::Get().SaveInt(QStringLiteral("pnext"), on ? 1 : 0);
+    });
 }
 
 void SSettings::InitDownload(QFormLayout* form) {

@@ -41,6 +41,7 @@ public:
     QComboBox* LanguageBox() const { return language; }
     QCheckBox* ContinueBox() const { return cont; }
     QCheckBox* PauseBox() const { return pause; }
+    QCheckBox* NextBox() const { return next; }
     QComboBox* FromBox() const { return from; }
     QComboBox* TillBox() const { return till; }
     QLabel* BufferLabel() const { return bufferLabel; }
@@ -89,6 +90,7 @@ private:
     QComboBox* language = nullptr;
     QCheckBox* cont = nullptr;
     QCheckBox* pause = nullptr;
+    QCheckBox* next = nullptr;
     QComboBox* from = nullptr;
     QComboBox* till = nullptr;
     QLabel* bufferLabel = nullptr;

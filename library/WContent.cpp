@@ -6,6 +6,7 @@
 #include "app/WDialog.h"
 #include "library/CourseRules.h"
 #include "library/LibraryRules.h"
+#include "library/ProgressMark.h"
 #include "library/ReferenceMetrics.h"
 #include "library/WAction.h"
 #include "library/WSegment.h"
@@ -61,6 +62,10 @@ void WContent::Build() {
     nameLabel->setToolTip(title);
     line->addWidget(nameLabel);
     line->addStretch(1);
+    markLabel = new QLabel(top);
+    markLabel->setObjectName(QStringLiteral("mark"));
+    markLabel->setContentsMargins(4, 0, 4, 0);
+    line->addWidget(markLabel);
     if (seconds != 0) {
         timeLabel = new QLabel(DurationText(seconds), top);
         timeLabel->setObjectName(QStringLiteral("time"));
@@ -74,6 +79,8 @@ void WContent::Build() {
     // Shown now, not from the event loop as a new child of a visible row would be:
     // the row takes the height of its labels at once.
     top->show();
+
+    RefreshProgress();
 
     // The description label comes when the row first becomes current (or is asked
     // for): hidden until then, it would only cost a parsed document per row.
@@ -127,6 +134,8 @@ void WContent::SetCurrent(bool value) {
     if (iconLabel)
         iconLabel->setPixmap(value ? Tinted(IconFor(type), QColor(QLatin1String(Branding.c6))) : IconFor(type));
     if (descLabel) descLabel->setVisible(value);
+    markDrawn = false; // in the colour of the highlight, or without it
+    RefreshProgress();
     if (segment) {
         WSegHead* head = segment->Head();
         head->SetClickable(!value);
@@ -147,6 +156,53 @@ void WContent::Pressed() {
 
 QString WContent::VisibleName() const {
     return ReferenceMetrics().elidedText(NumberedName(number, title), Qt::ElideRight, 2300);
+}
+
+QLabel* WContent::MarkLabel() const {
+    const_cast<WContent*>(this)->Build();
+    return markLabel;
+}
+
+Progress::State WContent::State() const {
+    const Progress::Kind k = kind == Media  ? Progress::Kind::Media
+                             : kind == Exam ? Progress::Kind::Exam
+                                            : Progress::Kind::Page;
+    const bool passed = kind == Exam && static_cast<const WExam*>(this)->Passed();
+    return Progress::StateOf(k, !Allowed(), passed, Progress::Marked(played, 0), played, int(seconds));
+}
+
+int WContent::Percent() const {
+    return kind == Media ? Progress::SharePercent(played, int(seconds)) : 0;
+}
+
+void WContent::SetPlayed(const QByteArray& bits) {
+    played = bits;
+    RefreshProgress();
+}
+
+Progress::State WContent::RefreshProgress() {
+    const Progress::State state = State();
+    const int percent = state == Progress::State::InProgress ? Percent() : 0;
+    const int key = int(state) * 1000 + percent;
+    const bool changed = key != stateKey;
+    stateKey = key;
+    if (markLabel && (changed || !markDrawn)) {
+        markDrawn = true;
+        // The colour of the row's text: the current row's highlight included.
+        const QColor colour =
+            current ? QColor(QLatin1String(Branding.c6)) : nameLabel->palette().color(QPalette::WindowText);
+        markLabel->setPixmap(ProgressMark(state, percent, colour, devicePixelRatioF()));
+        markLabel->setToolTip(Progress::StateText(state, percent));
+    }
+    if (changed && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    return state;
+}
+
+QString WContent::AccessibleDescription() const {
+    return Progress::RowDescription(Progress::StateText(State(), Percent()), VisibleDescription());
 }
 
 QString WContent::VisibleDescription() const {

@@ -10,6 +10,7 @@
 #include "engine/playback/MediaItem.h"
 #include "player/ExamItem.h"
 #include "player/MText.h"
+#include "progress/ProgressRules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -61,6 +62,21 @@ public:
     QString VisibleName() const override;
     // The description as plain text ("" when it gets no label).
     QString VisibleDescription() const override;
+    // The row's state in words, then its description (ProgressRules' RowDescription).
+    QString AccessibleDescription() const override;
+
+    // The learner's progress on the row: the played stretches of a media item, a
+    // page opened. Its state follows from them, from its gate and, for an exam,
+    // from its passed flag; RefreshProgress redraws the mark after any of these
+    // changed.
+    void SetPlayed(const QByteArray& bits);
+    const QByteArray& Played() const { return played; }
+    Progress::State State() const;
+    // The watched share of a media item in percent (0 for other rows).
+    int Percent() const;
+    // Redraws the mark when the state changed (or it was never drawn); the state.
+    Progress::State RefreshProgress();
+    QLabel* MarkLabel() const; // the progress mark
 
     // The row's labels are made when the row is first to be seen: at once for a row
     // on the page itself, when its segment first opens otherwise (a large course
@@ -106,6 +122,10 @@ private:
     QLabel* nameLabel = nullptr;
     QLabel* timeLabel = nullptr;
     QLabel* iconLabel = nullptr;
+    QLabel* markLabel = nullptr;
+    QByteArray played;      // the played stretches; for a page, one marked when opened
+    int stateKey = -1;      // the state and share of the last refresh
+    bool markDrawn = false; // the mark shows that state
     bool reserved = false; // a fixed height keeps the room of its labels
 };
 

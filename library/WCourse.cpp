@@ -9,15 +9,18 @@
 #include "library/RichText.h"
 #include "library/WAction.h"
 #include "platform/Platform.h"
+#include "progress/ProgressRules.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -79,10 +82,38 @@ private:
     mutable std::array<Size, 3> cache;
 };
 
+// The thin bar of a course's share done: the share in the text's colour over a
+// faint track.
+class ShareLine final : public QWidget {
+public:
+    ShareLine(int percent, QWidget* parent) : QWidget(parent), percent(percent) {
+        setFixedHeight(3);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor colour = palette().color(QPalette::WindowText);
+        QColor track = colour;
+        track.setAlphaF(0.2);
+        p.fillRect(rect(), track);
+        const int done = width() * percent / 100;
+        if (done > 0)
+            p.fillRect(isRightToLeft() ? QRect(width() - done, 0, done, height())
+                                       : QRect(0, 0, done, height()),
+                       colour);
+    }
+
+private:
+    int percent;
+};
+
 } // namespace
 
 WCourse::WCourse(QWidget* window, const CourseRow& row, QWidget* parent)
-    : WRow(QString(), QString(), true, parent), window(window), path(row.path), lid(row.lid), cid(row.cid) {
+    : WRow(QString(), QString(), true, parent), window(window), path(row.path), lid(row.lid), cid(row.cid),
+      percent(std::clamp(row.percent, 0, 100)) {
     setObjectName(QStringLiteral("course"));
 
     const QJsonObject info = QJsonDocument::fromJson(row.info.toUtf8()).object();
@@ -102,7 +133,17 @@ WCourse::WCourse(QWidget* window, const CourseRow& row, QWidget* parent)
     nameLabel->setCursor(Qt::PointingHandCursor);
     nameLabel->setText(mark + ReferenceMetrics().elidedText(shownName, Qt::ElideRight, 2300));
     nameLabel->setToolTip(name);
-    layout->addWidget(nameLabel);
+    // The share done beside the name, and a thin bar under it.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(6);
+    top->addWidget(nameLabel, 1);
+    shareLabel = new QLabel(Progress::PercentText(percent), this);
+    shareLabel->setObjectName(QStringLiteral("share"));
+    top->addWidget(shareLabel, 0);
+    layout->addLayout(top);
+    shareBar = new ShareLine(percent, this);
+    layout->addWidget(shareBar);
 
     descLabel = new WrappedText(this);
     descLabel->setObjectName(QStringLiteral("desc"));
@@ -127,6 +168,10 @@ QString WCourse::VisibleDescription() const {
         .remove(QChar(0x200E))
         .remove(QChar(0x200F))
         .trimmed();
+}
+
+QString WCourse::AccessibleDescription() const {
+    return Progress::RowDescription(Progress::PercentText(percent), VisibleDescription());
 }
 
 void WCourse::Pressed() {

@@ -35,6 +35,12 @@ public:
     // text.
     QString VisibleName() const override;
     QString VisibleDescription() const override;
+    // The share done first ("35 %"), then the description.
+    QString AccessibleDescription() const override;
+    // The share done: its label and thin bar under the name.
+    int Percent() const { return percent; }
+    QLabel* ShareLabel() const { return shareLabel; }
+    QWidget* ShareBar() const { return shareBar; }
 
 signals:
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
@@ -61,4 +67,7 @@ private:
     QByteArray lid;
     QByteArray cid;
     QLabel* descLabel;
+    QLabel* shareLabel;
+    QWidget* shareBar;
+    int percent;
 };

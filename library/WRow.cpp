@@ -34,7 +34,7 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return Row()->VisibleName();
-        if (kind == QAccessible::Description) return Row()->VisibleDescription();
+        if (kind == QAccessible::Description) return Row()->AccessibleDescription();
         return QAccessibleWidget::text(kind);
     }
     QAccessible::State state() const override {

@@ -34,6 +34,9 @@ public:
     // the description as plain text.
     virtual QString VisibleName() const = 0;
     virtual QString VisibleDescription() const = 0;
+    // What a screen reader reads as the description: the visible one, unless the
+    // row adds its state to it.
+    virtual QString AccessibleDescription() const { return VisibleDescription(); }
     // Rows that can be the current one say so, and whether they are.
     virtual bool Selectable() const { return false; }
     virtual bool Current() const { return false; }

@@ -7,6 +7,7 @@
 #include "library/RowKeys.h"
 #include "library/WContent.h"
 #include "player/FocusFrame.h"
+#include "progress/ProgressRules.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -29,8 +30,12 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return Head()->Segment()->Name();
-        if (kind == QAccessible::Description)
-            return QTextDocumentFragment::fromHtml(Head()->Segment()->Description()).toPlainText().trimmed();
+        if (kind == QAccessible::Description) {
+            const WSegment* segment = Head()->Segment();
+            return Progress::RowDescription(
+                Progress::SegmentText(segment->DoneCount(), segment->RowCount()),
+                QTextDocumentFragment::fromHtml(segment->Description()).toPlainText().trimmed());
+        }
         return QAccessibleWidget::text(kind);
     }
     QAccessible::State state() const override {
@@ -73,6 +78,10 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, QWidget* parent)
     nameLabel->setToolTip(name);
     line->addWidget(nameLabel);
     line->addStretch(1);
+    countLabel = new QLabel(this);
+    countLabel->setObjectName(QStringLiteral("count"));
+    countLabel->setContentsMargins(4, 0, 6, 0);
+    line->addWidget(countLabel);
     arrow = new QLabel(this);
     effect = new QGraphicsOpacityEffect(arrow);
     effect->setOpacity(1.0);
@@ -157,4 +166,25 @@ void WSegment::SetExpanded(bool value) {
 
 void WSegment::AddRow(WContent* row) {
     contentsLayout->addWidget(row);
+}
+
+QList<WContent*> WSegment::Rows() const {
+    return contents->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void WSegment::RefreshProgress() {
+    done = 0;
+    total = 0;
+    for (WContent* row : Rows()) {
+        ++total;
+        done += Progress::Done(row->State()) ? 1 : 0;
+    }
+    const QString text = total ? Progress::SegmentText(done, total) : QString();
+    if (head->CountLabel()->text() != text) {
+        head->CountLabel()->setText(text);
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(head, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }

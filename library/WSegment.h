@@ -31,6 +31,8 @@ public:
     WSegment* Segment() const { return segment; }
     QLabel* NameLabel() const { return nameLabel; }
     QLabel* Arrow() const { return arrow; }
+    // "3 of 5 done", beside the arrow.
+    QLabel* CountLabel() const { return countLabel; }
     QGraphicsOpacityEffect* ArrowEffect() const { return effect; }
 
 protected:
@@ -42,6 +44,7 @@ private:
     WSegment* segment;
     QGraphicsOpacityEffect* effect;
     QLabel* nameLabel;
+    QLabel* countLabel;
 };
 
 class WSegment final : public WSearch {
@@ -59,6 +62,13 @@ public:
     bool Expanded() const { return expanded; }
     // Adds a row at the end of the segment's contents.
     void AddRow(WContent* row);
+    // The segment's rows in order.
+    QList<WContent*> Rows() const;
+    // Counts the rows done (ProgressRules' Done) into the header's count; the
+    // header's accessible description begins with it.
+    void RefreshProgress();
+    int DoneCount() const { return done; }
+    int RowCount() const { return total; }
     // The name and description as written.
     const QString& Name() const { return name; }
     const QString& Description() const { return description; }
@@ -70,6 +80,8 @@ public:
 
 private:
     bool expanded = false;
+    int done = 0;
+    int total = 0;
     WSegHead* head;
     QWidget* contents;
     QVBoxLayout* contentsLayout;

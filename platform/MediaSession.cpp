@@ -103,16 +103,20 @@ public:
         emit session->VolumeRequested(int(std::lround(qBound(0.0, volume, 1.0) * 100)));
     }
     qlonglong Position() const { return session->PositionMicroseconds(); }
-    bool CanGoNext() const { return false; }
-    bool CanGoPrevious() const { return false; }
+    bool CanGoNext() const { return session->CanGoNext(); }
+    bool CanGoPrevious() const { return session->CanGoPrevious(); }
     bool CanPlay() const { return session->HasItem(); }
     bool CanPause() const { return session->HasItem(); }
     bool CanSeek() const { return session->HasItem(); }
     bool CanControl() const { return true; }
 
 public slots:
-    void Next() {}
-    void Previous() {}
+    void Next() {
+        if (session->CanGoNext()) emit session->NextRequested();
+    }
+    void Previous() {
+        if (session->CanGoPrevious()) emit session->PreviousRequested();
+    }
     void Pause() {
         if (session->HasItem()) emit session->PauseRequested();
     }
@@ -233,6 +237,9 @@ QVariantMap MediaSession::Metadata() const {
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackPath(itemId))));
     map.insert(QStringLiteral("xesam:title"), title);
     if (length > 0) map.insert(QStringLiteral("mpris:length"), qlonglong(length * 1000000));
+    if (!album.isEmpty()) map.insert(QStringLiteral("xesam:album"), album);
+    if (track > 0) map.insert(QStringLiteral("xesam:trackNumber"), track);
+    if (!art.isEmpty()) map.insert(QStringLiteral("mpris:artUrl"), art);
     return map;
 }
 
@@ -243,16 +250,26 @@ QVariantMap MediaSession::PlayerCapabilities() const {
             {QStringLiteral("CanSeek"), open}};
 }
 
-void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 lengthSeconds) {
-    // Nothing open has neither name nor length.
-    const QString newTitle = id.isEmpty() ? QString() : name;
-    const qint64 newLength = id.isEmpty() ? 0 : qMax<qint64>(0, lengthSeconds);
-    if (id == itemId && newTitle == title && newLength == length) return;
+void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 lengthSeconds,
+                           const QString& albumName, int trackNumber, const QString& artUrl) {
+    // Nothing open has neither name nor length, nor anything else.
+    const bool none = id.isEmpty();
+    const QString newTitle = none ? QString() : name;
+    const qint64 newLength = none ? 0 : qMax<qint64>(0, lengthSeconds);
+    const QString newAlbum = none ? QString() : albumName;
+    const int newTrack = none ? 0 : qMax(0, trackNumber);
+    const QString newArt = none ? QString() : artUrl;
+    if (id == itemId && newTitle == title && newLength == length && newAlbum == album && newTrack == track &&
+        newArt == art)
+        return;
     const bool wasOpen = HasItem();
     const bool other = id != itemId;
     itemId = id;
     title = newTitle;
     length = newLength;
+    album = newAlbum;
+    track = newTrack;
+    art = newArt;
     QVariantMap changed{{QStringLiteral("Metadata"), Metadata()}};
     if (wasOpen != HasItem()) changed.insert(PlayerCapabilities());
     if (other) SetPosition(0);
@@ -262,6 +279,15 @@ void MediaSession::SetItem(const QByteArray& id, const QString& name, qint64 len
         changed.insert(QStringLiteral("PlaybackStatus"), StatusName(status));
     }
     Changed(changed);
+}
+
+void MediaSession::SetSteps(bool previous, bool next) {
+    QVariantMap changed;
+    if (previous != canPrevious) changed.insert(QStringLiteral("CanGoPrevious"), previous);
+    if (next != canNext) changed.insert(QStringLiteral("CanGoNext"), next);
+    canPrevious = previous;
+    canNext = next;
+    if (!changed.isEmpty()) Changed(changed);
 }
 
 void MediaSession::SetStatus(Status value) {

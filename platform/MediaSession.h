@@ -39,8 +39,14 @@ public:
     // The open item: its raw id, its name and its length in seconds (0 when
     // not known yet; call again when it is). An empty id means nothing is open:
     // the position returns to 0 and the status to Stopped.
-    void SetItem(const QByteArray& id, const QString& title, qint64 lengthSeconds);
+    // With it, where it belongs: the course's name (album), the item's number in
+    // the course (track, 0 for none) and a file URL of a picture for it (art).
+    void SetItem(const QByteArray& id, const QString& title, qint64 lengthSeconds, const QString& album = {},
+                 int track = 0, const QString& artUrl = {});
     void ClearItem() { SetItem({}, {}, 0); }
+    // Whether the desktop may go to a next or a previous item (CanGoNext,
+    // CanGoPrevious); a change is announced.
+    void SetSteps(bool previous, bool next);
     void SetStatus(Status status);
     // The playback position as it advances (clients read it when they need it;
     // no signal is sent for it). Reported in whole seconds as the second begins;
@@ -57,6 +63,8 @@ public:
     // As the bus reads them.
     Status PlaybackStatus() const { return status; }
     bool HasItem() const { return !itemId.isEmpty(); }
+    bool CanGoNext() const { return canNext; }
+    bool CanGoPrevious() const { return canPrevious; }
     QVariantMap Metadata() const;
     qint64 PositionMicroseconds() const;
     double Volume() const { return volume / 100.0; }
@@ -77,6 +85,9 @@ signals:
     // Go to this second of the open item (the track id of the request matched it
     // and the second lies within the item).
     void SetPositionRequested(qint64 seconds);
+    // Next and Previous, only while CanGoNext and CanGoPrevious say there is one.
+    void NextRequested();
+    void PreviousRequested();
     // Volume 0..100 set from the desktop.
     void VolumeRequested(int percent);
     // Bring the window to the front (Platform::Activate).
@@ -101,6 +112,11 @@ private:
     QByteArray itemId;
     QString title;
     qint64 length = 0;   // seconds
+    QString album;
+    int track = 0;
+    QString art;
+    bool canNext = false;
+    bool canPrevious = false;
     qint64 position = 0; // seconds, as last reported
     QElapsedTimer since; // since that report or the last change of status or rate
     qint64 sinceMs = 0;  // milliseconds already run on from `position` before `since`

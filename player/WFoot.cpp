@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -49,6 +50,38 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     layout->setSpacing(0);
     layout->addStretch();
 
+    // What comes next, at the end of an item.
+    upNext = new QWidget(this);
+    upNext->setObjectName(QStringLiteral("upnext"));
+    auto* row = new QHBoxLayout(upNext);
+    row->setContentsMargins(10, 0, 10, 4);
+    row->setSpacing(8);
+    upNextLabel = new QLabel(upNext);
+    upNextLabel->setTextFormat(Qt::PlainText);
+    upNextLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold"));
+    countLabel = new QLabel(upNext);
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setStyleSheet(QStringLiteral("font-size: 14px"));
+    cancel = new QPushButton(tr("Cancel"), upNext);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(upNextLabel);
+    row->addWidget(countLabel);
+    row->addWidget(cancel);
+    row->addStretch();
+    upNext->hide();
+    layout->addWidget(upNext);
+    tick.setInterval(1000);
+    connect(&tick, &QTimer::timeout, this, [this] {
+        if (--remaining > 0) {
+            countLabel->setText(tr("%1 s").arg(remaining));
+            return;
+        }
+        StopCountdown();
+        emit CountdownEnded();
+    });
+    connect(cancel, &QPushButton::clicked, this, &WFoot::StopCountdown);
+
     info = new QHBoxLayout;
     info->setContentsMargins(10, 0, 10, 5);
     time = new LTime(this);
@@ -76,11 +109,17 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
+    previous = new BButton(QStringLiteral("prev"), tr("Previous"), 18, 36, 42, 14, this);
     play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 42, 14, this);
+    next = new BButton(QStringLiteral("next"), tr("Next"), 18, 36, 42, 14, this);
+    previous->setEnabled(false);
+    next->setEnabled(false);
     gain = new WGain(this);
     rate = new WRate(14, this);
     side = new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 42, 14, this);
+    buttons->addWidget(previous);
     buttons->addWidget(play);
+    buttons->addWidget(next);
     buttons->addWidget(gain);
     buttons->addStretch();
     buttons->addWidget(rate);
@@ -126,6 +165,27 @@ void WFoot::SetPosition(int second) {
     currentMark = at;
 }
 
+void WFoot::SetSteps(bool before, bool after) {
+    previous->setEnabled(before);
+    next->setEnabled(after);
+}
+
+void WFoot::StartCountdown(const QString& name, int seconds) {
+    if (seconds <= 0) return StopCountdown();
+    remaining = seconds;
+    upNextLabel->setText(tr("Next: %1").arg(name));
+    upNextLabel->setAccessibleName(upNextLabel->text());
+    countLabel->setText(tr("%1 s").arg(remaining));
+    upNext->show();
+    tick.start();
+}
+
+void WFoot::StopCountdown() {
+    tick.stop();
+    remaining = 0;
+    upNext->hide();
+}
+
 void WFoot::SetPlayIcon(bool playing) {
     play->setIcon(playing ? pauseIcon : playIcon);
 }
@@ -139,7 +199,7 @@ void WFoot::SetCompact(bool isCompact, int height) {
     // The seek bar is the row under the names, or the stretching middle of the buttons.
     if (compact) {
         rows->removeWidget(progress);
-        buttons->insertWidget(2, progress, 1);
+        buttons->insertWidget(buttons->indexOf(gain) + 1, progress, 1);
     } else {
         buttons->removeWidget(progress);
         rows->insertWidget(rows->count() - 1, progress);

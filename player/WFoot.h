@@ -1,18 +1,22 @@
 #pragma once
 // The control bar under the picture: the time, the item's title and the mark the
-// position lies in; the progress slider; the play button, the volume and speed
-// controls and the side-panel button. The main window connects to the buttons
-// and sliders and moves the position as playback advances.
+// position lies in; the progress slider; the previous, play and next buttons, the
+// volume and speed controls and the side-panel button. At the end of an item it
+// can show what comes next ("Next: <name>") with a countdown and Cancel. The main
+// window connects to the buttons and sliders and moves the position as playback
+// advances.
 #include "engine/playback/MediaItem.h"
 #include "player/LName.h"
 
 #include <QFrame>
 #include <QIcon>
+#include <QTimer>
 
 class BButton;
 class LTime;
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class WGain;
 class WRate;
 class WSlider;
@@ -36,9 +40,25 @@ public:
     // time and the title stay above the buttons. `height` is the bar's height.
     void SetCompact(bool compact, int height);
     bool Compact() const { return compact; }
+    // Whether there is an item before and after the current one.
+    void SetSteps(bool previous, bool next);
+
+    // Shows "Next: <name>" with `seconds` counting down a second at a time; at 0
+    // it hides and emits CountdownEnded. Cancel hides it. StopCountdown hides it
+    // without a signal.
+    void StartCountdown(const QString& name, int seconds);
+    void StopCountdown();
+    bool CountingDown() const { return remaining > 0; }
+    int Remaining() const { return remaining; }
 
     BButton* PlayButton() const { return play; }
     BButton* SideButton() const { return side; }
+    BButton* NextButton() const { return next; }
+    BButton* PreviousButton() const { return previous; }
+    QWidget* UpNext() const { return upNext; }
+    QLabel* UpNextLabel() const { return upNextLabel; }
+    QLabel* CountLabel() const { return countLabel; }
+    QPushButton* CancelButton() const { return cancel; }
     WSlider* Progress() const { return progress; }
     WGain* Gain() const { return gain; }
     WRate* Rate() const { return rate; }
@@ -47,6 +67,9 @@ public:
     LName* MarkLabel() const { return markLabel; }
     // Whether the user holds the progress slider's handle.
     bool Dragging() const;
+
+signals:
+    void CountdownEnded();
 
 private:
     LTime* time;
@@ -60,6 +83,14 @@ private:
     QBoxLayout* rows;    // the bar's rows, top to bottom
     QBoxLayout* info;    // the time and the names
     QBoxLayout* buttons; // the row of buttons
+    BButton* previous;
+    BButton* next;
+    QWidget* upNext;
+    QLabel* upNextLabel;
+    QLabel* countLabel;
+    QPushButton* cancel;
+    QTimer tick;
+    int remaining = 0; // seconds of the countdown; 0 when none runs
 
     bool compact = false;
     int currentMark = -1; // index into the slider's marks of the mark the label shows

@@ -174,6 +174,9 @@ void Win::ConnectChrome() {
 
     WFoot* foot = player->Foot();
     connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { PlayPause(-1); });
+    connect(foot->NextButton(), &QPushButton::clicked, this, [this] { StepItem(1); });
+    connect(foot->PreviousButton(), &QPushButton::clicked, this, [this] { StepItem(-1); });
+    connect(foot, &WFoot::CountdownEnded, this, [this] { StepItem(1); });
     connect(foot->Progress(), &QSlider::valueChanged, this, [this](int second) {
         if (decoder) decoder->Seek(second, 0);
     });
@@ -215,6 +218,8 @@ void Win::ConnectDesktop() {
     connect(session, &MediaSession::PlayPauseRequested, this, [this] { PlayPause(-1); });
     connect(session, &MediaSession::PlayRequested, this, [this] { PlayPause(1); });
     connect(session, &MediaSession::PauseRequested, this, [this] { PlayPause(0); });
+    connect(session, &MediaSession::NextRequested, this, [this] { StepItem(1); });
+    connect(session, &MediaSession::PreviousRequested, this, [this] { StepItem(-1); });
     // Stop closes the item, but never a running exam (the learner is told why).
     connect(session, &MediaSession::StopRequested, this, [this] {
         if (!ExamActive()) CloseMedia(false, false);

@@ -7,11 +7,13 @@
 // Spread over files by concern: Win.cpp builds and wires the window and closes it,
 // WinEvents.cpp answers keys, mouse, window states and the timer, WinPlayback.cpp
 // carries play/pause, speed, volume and the decoder's reports, WinCourse.cpp opens
-// and closes a course, WinItems.cpp selects its items and closes them again; the
-// pure rules are in WinRules.h.
+// and closes a course, WinItems.cpp selects its items and closes them again,
+// WinProgress.cpp keeps the learner's progress and goes on to the next item; the
+// pure rules are in WinRules.h and progress/ProgressRules.h.
 #include "app/Branding.h"
 #include "engine/playback/MediaItem.h"
 #include "library/WContent.h"
+#include "progress/ItemProgress.h"
 #include "window/ServiceClient.h"
 #include "window/WinRules.h"
 
@@ -144,6 +146,17 @@ public:
     // The watched stretches of the open item so far.
     const QVector<Stretch>& Segments() const { return segments; }
 
+    // ---- Progress and the way on (WinProgress.cpp) ----
+    // Goes to the next (step 1) or previous (step -1) row a learner may open, from
+    // the current row or else the one current last (ProgressRules' StepFrom), and
+    // selects it; nothing when there is none.
+    void StepItem(int step);
+    // The row StepItem would select, or null.
+    WContent* StepTarget(int step) const;
+    // The row of the course's last item, made current on opening without playing
+    // until play, Return or a click; null once another is selected.
+    WContent* Cued() const { return cued; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -195,6 +208,25 @@ private:
 
     // WinItems.cpp
     void OpenMedia(WMedia* row);
+    // WinProgress.cpp
+    // Writes the open media item's played stretches and shows them on its row.
+    void SaveProgress();
+    // A text or download page was opened: it is read.
+    void PageOpened(WContent* row);
+    // The row became current: it is the course's last item from now on.
+    void RememberItem(WContent* row);
+    // Redraws the tree's states and stores the course's share and last item.
+    void NoteCourse();
+    // The previous and next buttons and the desktop's CanGoPrevious/CanGoNext.
+    void UpdateSteps();
+    // The open media item played to its end: its progress, then the countdown to
+    // the next item (with the setting on).
+    void ItemEnded();
+    // On opening a course: its last item current and in view, not playing.
+    void CueLastItem();
+    // The open item for the desktop's media controls: its name and length, the
+    // course's name, its number and the course picture once that is on disk.
+    void AnnounceItem();
 
     // WinPlayback.cpp
     void AnnouncePlaying();
@@ -257,4 +289,8 @@ private:
     SDownloads* downloads = nullptr; // the downloads page with the scheduler
     MediaSession* session = nullptr;
     QVector<Stretch> segments;
+    ItemProgress watched;    // the played stretches of the open media item
+    QByteArray lastItem;     // the identifier of the open course's last item
+    QPointer<WContent> cued; // its row, cued on opening (CueLastItem)
+    QString coursePicture;   // the course picture's file, for the desktop's media controls
 };

@@ -10,6 +10,7 @@
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
 #include "window/ServiceClient.h"
 
@@ -103,8 +104,12 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     if (!IsPlainPictureName(picture)) picture.clear();
     const QDir data(folder.filePath(QStringLiteral("data")));
     player->Prepare(picture, data);
+    coursePicture = picture.isEmpty() ? QString() : data.filePath(picture);
+    CueLastItem();
     FetchImage(picture, [this, serial, picture, data] {
         if (serial == courseSerial && courseOpen && !current) player->Prepare(picture, data);
+        // The media controls show it from now on.
+        if (serial == courseSerial && courseOpen) AnnounceItem();
     });
     Images(content, picture);
     CourseStore::Touch(lid, cid, QDateTime::currentMSecsSinceEpoch());
@@ -142,8 +147,12 @@ void Win::CloseCourse(int code, int detail, const QString& text) {
     if (!courseOpen) return;
     if (code == 0 && ExamActive()) return;
     CloseMedia(true, false);
+    player->Foot()->StopCountdown();
     courseOpen = false;
     ++courseSerial;
+    lastItem.clear();
+    cued = nullptr;
+    UpdateSteps();
     // The rows stay until the next course is shown; the error page's buttons no
     // longer reach them.
     media = nullptr;
@@ -179,6 +188,7 @@ void Win::Images(const QJsonArray& content, const QString& skip) {
 
 // The contents tree is rebuilt: the window lets go of its rows.
 void Win::TreeCleared() {
+    cued = nullptr;
     current = nullptr;
     media = nullptr;
     exam = nullptr;

@@ -116,6 +116,12 @@ bool Win::Act(WinAction action) {
     case WinAction::ShowKeys:
         ShowKeys();
         break;
+    case WinAction::NextItem:
+        StepItem(1);
+        break;
+    case WinAction::PreviousItem:
+        StepItem(-1);
+        break;
     case WinAction::ToggleFullScreen:
     case WinAction::LeaveFullScreen:
         ShowAsState(ShowAsFor(action, isFullScreen()));
@@ -270,6 +276,8 @@ void Win::NameControlKeys() {
     foot->Gain()->Slider()->setToolTip(TipWithKey(foot->Gain()->Slider()->accessibleName(), VolumeKeyName()));
     foot->Rate()->Slider()->setToolTip(TipWithKey(foot->Rate()->Slider()->accessibleName(), SpeedKeyName()));
     foot->Rate()->Label()->setToolTip(foot->Rate()->Slider()->toolTip());
+    foot->NextButton()->SetTip(foot->NextButton()->accessibleName(), NextKeyName());
+    foot->PreviousButton()->SetTip(foot->PreviousButton()->accessibleName(), PreviousKeyName());
     BButton* full = player->Head()->FullButton();
     full->SetTip(full->accessibleName(), FullScreenKeyName());
 }

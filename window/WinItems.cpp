@@ -32,6 +32,7 @@ void Win::SelectItem(WContent* row) {
     // The current row is picked again only after its run failed: it is opened anew.
     if ((row == current && !currentFailed) || decoder->Pending() > 1 || ExamActive()) return;
     CloseMedia(false, false);
+    player->Foot()->StopCountdown();
     player->ShowLoading(0, QString());
     WExam* gate = row->Gate();
     exam = gate;
@@ -42,9 +43,12 @@ void Win::SelectItem(WContent* row) {
     }
     current = row;
     row->SetCurrent(true);
+    RememberItem(row);
     switch (row->ContentKind()) {
     case WContent::Text:
         player->ShowText(static_cast<WText*>(row)->Item());
+        PageOpened(row);
+        NoteCourse();
         break;
     case WContent::Exam:
         exam = row;
@@ -64,6 +68,7 @@ void Win::OpenMedia(WMedia* row) {
     segmentStart = 0;
     secondReported = false;
     segments.clear();
+    watched.Open(row->Id(), row->Item().duration);
     // The scheduler stops, and lets go of the item's file before the decoder opens it.
     if (downloads) downloads->Hold(row->Id());
     player->AwaitPicture();
@@ -87,6 +92,11 @@ void Win::CloseMedia(bool keepPage, bool wait) {
         if (secondReported) MetaStore::SetNumber(id, position);
         if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
             segments << *stretch;
+        if (watched.Id() == id) {
+            watched.Played(segmentStart, position);
+            SaveProgress();
+        }
+        watched.Close();
         segmentStart = 0;
         position = 0;
         secondReported = false;
@@ -152,6 +162,11 @@ void Win::ExamResult(WExam* row, const QByteArray& result) {
     record.insert(QStringLiteral("exams"), exams);
     if (open) user = record;
     CourseStore::SetUser(open ? lid : examCourse.lid, QJsonDocument(record).toJson(QJsonDocument::Compact));
+    // The rows it gated are open now.
+    if (open && courseOpen) {
+        NoteCourse();
+        UpdateSteps();
+    }
 }
 
 void Win::Retry() {

@@ -23,7 +23,13 @@
 bool Win::PlayPause(int mode) {
     if (!decoder) return false;
     player->Activity(true);
+    // With nothing open, playing starts the course's last item, cued on opening.
+    if (mode != 0 && !openItem && !current && cued) {
+        SelectItem(cued);
+        return playing;
+    }
     playing = decoder->Play(mode);
+    if (playing) player->Foot()->StopCountdown();
     player->Foot()->SetPlayIcon(playing);
     AnnouncePlaying();
     return playing;
@@ -73,7 +79,7 @@ void Win::Gain(int value) {
 
 void Win::Started(const MediaItem& item, int width, int height) {
     openItem = item;
-    session->SetItem(item.id, item.name, item.duration);
+    AnnounceItem();
     // The run reported its start (and began to play) before it had opened the item.
     AnnouncePlaying();
     // An audio item shows its own picture, or the course's.
@@ -88,11 +94,13 @@ void Win::PlayingAt(int second, bool seeked) {
         PlayPause(second == -1 ? 1 : 0);
         side->setVisible(true);
         player->SetSideOpen(true);
+        if (second == -2) ItemEnded();
         return;
     }
     if (seeked) {
         if (const std::optional<Stretch> stretch = WatchedStretch(segmentStart, position))
             segments << *stretch;
+        watched.Played(segmentStart, position);
         segmentStart = second;
         session->Seeked(second);
     } else {

@@ -45,6 +45,12 @@ WinAction KeyAction(int key, bool playerFocus) {
     case Qt::Key_F1:
     case Qt::Key_Question:
         return WinAction::ShowKeys;
+    case Qt::Key_N:
+    case Qt::Key_MediaNext:
+        return WinAction::NextItem;
+    case Qt::Key_P:
+    case Qt::Key_MediaPrevious:
+        return WinAction::PreviousItem;
     default:
         return WinAction::None;
     }
@@ -201,6 +207,14 @@ QString FullScreenKeyName() {
     return QCoreApplication::translate("Win", "Enter");
 }
 
+QString NextKeyName() {
+    return QStringLiteral("N");
+}
+
+QString PreviousKeyName() {
+    return QStringLiteral("P");
+}
+
 QList<KeyHelp> KeyList() {
     // The texts are listed for the catalogues in resources/i18n/keys.cpp.
     const auto text = [](const char* source) { return QCoreApplication::translate("Win", source); };
@@ -211,6 +225,7 @@ QList<KeyHelp> KeyList() {
         {SpeedKeyName(), text("Slower or faster")},
         {FullScreenKeyName(), text("Full screen on or off (on the player)")},
         {text("Esc"), text("Leave full screen")},
+        {NextKeyName() + QStringLiteral(" / ") + PreviousKeyName(), text("Next or previous lesson")},
         {text("Tab / Shift+Tab"), text("Next or previous button or row")},
         {text("Up / Down"), text("Row above or below (in the side panel)")},
         {text("Enter or Space"), text("Open the course, play the lesson or open the section (on a row)")},

@@ -41,12 +41,15 @@ enum class WinAction {
     ToggleFullScreen, // full screen when not, else normal
     LeaveFullScreen,  // normal when full screen, else nothing
     ShowKeys,         // the page that lists the keys
+    NextItem,         // the next item a learner may open
+    PreviousItem,     // the one before
 };
 
 // The key table: Space and media Play toggle playback, "[" and "]" step the
 // speed, Left and Right seek, Up and Down step the volume, Return and Enter
 // toggle full screen while the keyboard is on the player area (playerFocus; a
-// search field's Return is not one), Escape leaves it, F1 and "?" list the keys.
+// search field's Return is not one), Escape leaves it, F1 and "?" list the keys,
+// N and media Next go to the next item, P and media Previous to the one before.
 // Any other key: None (not handled).
 WinAction KeyAction(int key, bool playerFocus = true);
 
@@ -67,6 +70,8 @@ QString PlayKeyName();
 QString VolumeKeyName();
 QString SpeedKeyName();
 QString FullScreenKeyName();
+QString NextKeyName();
+QString PreviousKeyName();
 
 // The volume step of the Up and Down keys, in percent.
 inline constexpr int VolumeKeyStep = 5;

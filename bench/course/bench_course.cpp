@@ -4,7 +4,10 @@
 //
 // Makes a course of ITEMS items (default 1000) in segments of 20: videos with
 // chapter marks, audio files, text and download pages and exams (one in five of
-// them a prerequisite), each with a description of a line of markup. Then, with the
+// them a prerequisite), each with a description of a line of markup, and a
+// learner's progress in the library: of the media items a third untouched, a
+// third part-watched, a third completed, every other page read, so that every
+// row shows its state. Then, with the
 // program's fonts, style sheet, icons and English catalogue, in a window laid out
 // as the main window's wide layout with the side panel in it:
 //  - fill: the side panel's ShowCourse, which builds the tree and shows the page;
@@ -25,6 +28,8 @@
 #include "library/WContent.h"
 #include "library/WSegment.h"
 #include "library/WSide.h"
+#include "progress/ProgressRules.h"
+#include "progress/ProgressStore.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -36,10 +41,12 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -127,6 +134,14 @@ private:
     QObject* target = nullptr;
 };
 
+// CPU time of this thread (the page's work runs on it), in milliseconds: less
+// sensitive than the wall clock to other programs on a busy machine.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 template <class F> bool Wait(F done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -161,6 +176,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the library\n");
         return 1;
     }
+    // The progress the rows show, stored as the program stores it.
+    {
+        const QJsonArray made = MakeContent(items, 0);
+        QSqlDatabase::database().transaction();
+        int n = 0;
+        for (const QJsonValue& value : made) {
+            const QJsonObject entry = value.toObject();
+            const QString type = entry.value("type").toString();
+            const QByteArray id = QByteArray::fromHex(entry.value("_id").toString().toLatin1());
+            ++n;
+            if (type == QLatin1String("vid") || type == QLatin1String("aud")) {
+                const int seconds = entry.value("time").toInt() / 1000;
+                if (n % 3 == 0) continue;
+                QByteArray bits;
+                Progress::MarkPlayed(bits, seconds, 0, n % 3 == 1 ? seconds * 2 / 5 : seconds);
+                ProgressStore::SetItem(id, Progress::StretchCount(seconds), bits);
+            } else if ((type == QLatin1String("txt") || type == QLatin1String("dls")) && n % 2 == 0) {
+                ProgressStore::SetItem(id, 1, QByteArray(1, '\x01'));
+            }
+        }
+        QSqlDatabase::database().commit();
+    }
 
     QWidget window;
     window.resize(900, 600);
@@ -182,7 +219,7 @@ int main(int argc, char** argv) {
     const QDir folder(tmp.filePath(QStringLiteral("course")));
 
     struct Figures {
-        std::vector<double> fill, painted, search, open, end;
+        std::vector<double> fill, fillCpu, painted, search, open, end, states;
         int rows = 0;
         int segments = 0;
     };
@@ -191,9 +228,15 @@ int main(int argc, char** argv) {
         Figures f;
         for (int i = 0; i < runs; ++i) {
             paint.clock.start();
+            const double cpu = CpuMs();
             side->ShowCourse(folder, info, content, user);
             f.fill.push_back(paint.clock.nsecsElapsed() / 1e6);
+            f.fillCpu.push_back(CpuMs() - cpu);
             SCourse* page = side->CoursePage();
+            // What the states cost on their own: every row's and segment's again.
+            const double before = CpuMs();
+            page->RefreshProgress();
+            f.states.push_back(CpuMs() - before);
             f.rows = page->Rows().size();
             f.segments = page->Segments().size();
             // The first entry of the page: a segment header or a row.
@@ -248,6 +291,8 @@ int main(int argc, char** argv) {
                     runs);
         std::printf("  fill (ShowCourse):       median %7.1f ms, slowest %7.1f ms\n", Median(f.fill),
                     Slowest(f.fill));
+        std::printf("  fill, CPU of this thread: median %7.1f ms\n", Median(f.fillCpu));
+        std::printf("  every state refreshed:   median %7.1f ms CPU\n", Median(f.states));
         std::printf("  fill to first paint:     median %7.1f ms, slowest %7.1f ms\n", Median(f.painted),
                     Slowest(f.painted));
         std::printf("  search over every row:   median %7.1f ms, slowest %7.1f ms\n", Median(f.search),

@@ -3,7 +3,7 @@
 //   bench_library [COURSES] [RUNS]
 //
 // Makes a library of COURSES courses (default 2000) in a scratch database, each
-// with a name and a description of a few lines of markup, then with the
+// with a name and a description of a few lines of markup and a share done, then with the
 // program's fonts, style sheet and English catalogue:
 //  - start-up: builds a window the size of the main window with the side panel in
 //    it, shows it, and waits for the first painted course row. Timed from before
@@ -22,6 +22,7 @@
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/BButton.h"
+#include "progress/ProgressStore.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ bool MakeLibrary(int courses) {
         course.addBindValue(QStringLiteral("/srv/courses/%1").arg(i));
         course.addBindValue(qint64(1700000000000) + i);
         if (!course.exec()) return false;
+        // Every course shows a share done.
+        if (!ProgressStore::SetCourse(lid, QByteArray::number(i), {i % 101, QByteArray()})) return false;
     }
     return QSqlDatabase::database().commit();
 }

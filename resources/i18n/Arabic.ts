@@ -239,6 +239,37 @@
     </message>
 </context>
 <context>
+    <name>Progress</name>
+    <message>
+        <source>Not started</source>
+        <translation>لم يبدأ</translation>
+    </message>
+    <message>
+        <source>In progress, %1</source>
+        <translation>قيد التعلم، %1</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>مكتمل</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>مقفل</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>أُنجز %1 من %2</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 ٪</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>direction</source>
@@ -453,6 +484,10 @@
         <source>Default Output Device</source>
         <translation>جهاز الإخراج الافتراضي</translation>
     </message>
+    <message>
+        <source>Play Next Lesson</source>
+        <translation>تشغيل الدرس التالي تلقائيًا</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -556,6 +591,26 @@
     <message>
         <source>Close Sidebar</source>
         <translation>إغلاق الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ث</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>السابق</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>التالي</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %1</translation>
     </message>
 </context>
 <context>
@@ -748,6 +803,10 @@
     <message>
         <source>This list of keys</source>
         <translation>قائمة المفاتيح هذه</translation>
+    </message>
+    <message>
+        <source>Next or previous lesson</source>
+        <translation>الدرس التالي أو السابق</translation>
     </message>
 </context>
 </TS>

@@ -211,6 +211,37 @@
     </message>
 </context>
 <context>
+    <name>Progress</name>
+    <message>
+        <source>Not started</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>In progress, %1</source>
+        <translation>In progress, %1</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 of %2 done</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>direction</source>
@@ -425,6 +456,10 @@
         <source>Default Output Device</source>
         <translation>Default Output Device</translation>
     </message>
+    <message>
+        <source>Play Next Lesson</source>
+        <translation>Play Next Lesson</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -528,6 +563,26 @@
     <message>
         <source>Close Sidebar</source>
         <translation>Close Sidebar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>Next: %1</translation>
     </message>
 </context>
 <context>
@@ -720,6 +775,10 @@
     <message>
         <source>This list of keys</source>
         <translation>This list of keys</translation>
+    </message>
+    <message>
+        <source>Next or previous lesson</source>
+        <translation>Next or previous lesson</translation>
     </message>
 </context>
 </TS>

@@ -204,6 +204,37 @@
     </message>
 </context>
 <context>
+    <name>Progress</name>
+    <message>
+        <source>Not started</source>
+        <translation>شروع نشده</translation>
+    </message>
+    <message>
+        <source>In progress, %1</source>
+        <translation>در حال یادگیری، %1</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>تکمیل شده</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>قبول شده</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>قفل</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 از %2 انجام شده</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 ٪</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>direction</source>
@@ -418,6 +449,10 @@
         <source>Default Output Device</source>
         <translation>دستگاه خروجی پیش‌فرض</translation>
     </message>
+    <message>
+        <source>Play Next Lesson</source>
+        <translation>پخش خودکار درس بعدی</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -521,6 +556,26 @@
     <message>
         <source>Close Sidebar</source>
         <translation>بستن نوار کناری</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>قبلی</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>بعدی</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>بعدی: %1</translation>
     </message>
 </context>
 <context>
@@ -713,6 +768,10 @@
     <message>
         <source>This list of keys</source>
         <translation>همین فهرست کلیدها</translation>
+    </message>
+    <message>
+        <source>Next or previous lesson</source>
+        <translation>درس بعدی یا قبلی</translation>
     </message>
 </context>
 </TS>

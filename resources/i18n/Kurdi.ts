@@ -211,6 +211,37 @@
     </message>
 </context>
 <context>
+    <name>Progress</name>
+    <message>
+        <source>Not started</source>
+        <translation>دەستی پێنەکراوە</translation>
+    </message>
+    <message>
+        <source>In progress, %1</source>
+        <translation>لە بەردەوامیدایە، %1</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>تەواوبووە</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>دەرچووە</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>داخراوە</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 لە %2 تەواوبووە</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 ٪</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>direction</source>
@@ -425,6 +456,10 @@
         <source>Default Output Device</source>
         <translation>ئامێری دەرچوونی بنەڕەت</translation>
     </message>
+    <message>
+        <source>Play Next Lesson</source>
+        <translation>لێدانی خۆکاری وانەی دواتر</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -528,6 +563,26 @@
     <message>
         <source>Close Sidebar</source>
         <translation>داخستنی لاتەنیشت</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>پێشوو</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>دواتر</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>دواتر: %1</translation>
     </message>
 </context>
 <context>
@@ -720,6 +775,10 @@
     <message>
         <source>This list of keys</source>
         <translation>ئەم لیستەی کلیلەکان</translation>
+    </message>
+    <message>
+        <source>Next or previous lesson</source>
+        <translation>وانەی دواتر یان پێشوو</translation>
     </message>
 </context>
 </TS>

@@ -53,6 +53,8 @@ icons["close"] = g('<path d="M5 5l14 14M19 5L5 19"/>')
 PLAY = '<path d="M7 4v16l13-8z" fill="%s"/>'
 PAUSE = '<path d="M7 4h3v16H7zM14 4h3v16h-3z" fill="%s"/>'
 icons["play"] = g(PLAY % W)
+icons["next"] = g('<path d="M5 5v14l10-7z" fill="%s"/>\n<path d="M19 5v14"/>' % W)
+icons["prev"] = g('<path d="M19 5v14L9 12z" fill="%s"/>\n<path d="M5 5v14"/>' % W)
 icons["pause"] = g(PAUSE % W)
 icons["play_on"] = g(PLAY % A, stroke=A)
 icons["pause_on"] = g(PAUSE % A, stroke=A)

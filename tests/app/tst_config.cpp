@@ -32,8 +32,8 @@ QByteArray Stored(const QString& key) {
 
 // Every member as one line, so a table row can name exactly what it expects.
 QString Dump(const Config& c) {
-    return QStringLiteral(
-               "vgpu=%1 vhwd=%2 vlow=%3 ppause=%4 pcont=%5 pratea=%6 prate=%7 pgain=%8 vquality=%9 ")
+    return QStringLiteral("vgpu=%1 vhwd=%2 vlow=%3 ppause=%4 pcont=%5 pratea=%6 prate=%7 pgain=%8 "
+                          "vquality=%9 pnext=%10 ")
                .arg(c.vgpu)
                .arg(c.vhwd)
                .arg(c.vlow)
@@ -42,7 +42,8 @@ QString Dump(const Config& c) {
                .arg(c.pratea)
                .arg(c.prate)
                .arg(c.pgain)
-               .arg(c.vquality) +
+               .arg(c.vquality)
+               .arg(c.pnext) +
            QStringLiteral(
                "pcache=%1 dlfrom=%2 dltill=%3 arate=%4 amono=%5 aamp=%6 vapi=%7 adevice=%8 asample=%9 ")
                .arg(c.pcache)
@@ -56,7 +57,8 @@ QString Dump(const Config& c) {
 }
 
 const QString kDefaults = QStringLiteral(
-    "vgpu=0 vhwd=0 vlow=0 ppause=0 pcont=1 pratea=0 prate=5 pgain=50 vquality=1 pcache=2 dlfrom=-1 dltill=0 "
+    "vgpu=0 vhwd=0 vlow=0 ppause=0 pcont=1 pratea=0 prate=5 pgain=50 vquality=1 pnext=1 pcache=2 dlfrom=-1 "
+    "dltill=0 "
     "arate=0 amono=0 aamp=0 vapi=Auto adevice=Default Output Device asample=Auto plang= precs=");
 
 QString With(const QString& change) {
@@ -121,6 +123,7 @@ void TestConfig::load_data() {
     QTest::newRow("ppause yes is false") << Rows{{"ppause", "yes"}} << With("ppause=0");
     QTest::newRow("pcont 0") << Rows{{"pcont", "0"}} << With("pcont=0");
     QTest::newRow("pcont not a number") << Rows{{"pcont", "on"}} << With("pcont=0");
+    QTest::newRow("pnext 0") << Rows{{"pnext", "0"}} << With("pnext=0");
     QTest::newRow("integers as stored")
         << Rows{{"prate", "35"},    {"pgain", "-7"}, {"dlfrom", "-1"}, {"dltill", "24"},
                 {"arate", "44100"}, {"amono", "1"},  {"aamp", "5"}}

@@ -17,6 +17,8 @@
 #include "library/WContent.h"
 #include "library/WSegment.h"
 #include "player/BButton.h"
+#include "progress/ProgressRules.h"
+#include "progress/ProgressStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -190,6 +192,7 @@ private slots:
     void keyboardThroughTheContents();
     void longPageMakesRowsAsTheyComeIntoView();
     void rebuildFromARowsPress();
+    void progressStates();
 
 private:
     EnglishCatalogue english;
@@ -1180,7 +1183,8 @@ void TestCourse::screenReader() {
     QVERIFY(row);
     QCOMPARE(row->role(), QAccessible::ListItem);
     QCOMPARE(row->text(QAccessible::Name), QStringLiteral("5. Checkpoint"));
-    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Pass it to go on"));
+    // Its state first, then its description.
+    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Passed\nPass it to go on"));
     QAccessibleActionInterface* actions = row->actionInterface();
     QVERIFY(actions);
     // Press first; the keyboard can rest on the row, so it can also be given focus.
@@ -1359,6 +1363,79 @@ void TestCourse::rebuildFromARowsPress() {
     disconnect(w.page, &SCourse::Selected, this, nullptr);
     w.page->Fill(QDir("/c"), record.info, record.content, record.user);
     QVERIFY(only.isNull());
+}
+
+// What the learner did, stored in a real library, shows on the rows, the segment
+// headers and the page's share, in words for a screen reader and as marks.
+void TestCourse::progressStates() {
+    LibraryFixture library;
+    QVERIFY(library.Ok());
+    const auto id = [](const char* hex) { return QByteArray::fromHex(hex); };
+    // Welcome (307 s): its first 124 s, 25 of its 62 stretches.
+    QByteArray welcome;
+    Progress::MarkPlayed(welcome, 307, 0, 124);
+    QVERIFY(ProgressStore::SetItem(id("0123456789abcdef01234567"), 62, welcome));
+    // Narration (45 s) to its end; Reading opened.
+    QByteArray narration;
+    Progress::MarkPlayed(narration, 45, 0, 45);
+    QVERIFY(ProgressStore::SetItem(id("0123456789abcdef01234502"), 9, narration));
+    QVERIFY(ProgressStore::SetItem(id("0123456789abcdef01234503"), 1, QByteArray(1, '\x01')));
+
+    PageWindow w;
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    const auto said = [&](const char* name) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(w.Row(name));
+        return row ? row->text(QAccessible::Description) : QStringLiteral("no row");
+    };
+    QCOMPARE(said("Welcome"), QStringLiteral("In progress, 40 %\nStart here"));
+    QCOMPARE(said("Narration"), QStringLiteral("Completed"));
+    QCOMPARE(said("Reading"), QStringLiteral("Completed"));
+    QCOMPARE(said("Checkpoint"), QStringLiteral("Passed\nPass it to go on"));
+    QCOMPARE(said("Convolution"), QStringLiteral("Not started"));
+    QCOMPARE(said("Final Exam"), QStringLiteral("Not started"));
+    // Behind the final exam, which was not passed.
+    QCOMPARE(said("Slides"), QStringLiteral("Locked"));
+    QCOMPARE(said("Wrap-up"), QStringLiteral("Locked"));
+
+    // The marks: one per state, the lock not the error icon.
+    const auto mark = [&](const char* name) {
+        return w.Row(name)->MarkLabel()->pixmap(Qt::ReturnByValue).toImage();
+    };
+    QVERIFY(!mark("Slides").isNull());
+    QVERIFY(mark("Slides") != mark("Final Exam"));
+    QVERIFY(mark("Slides") != IconFor(QStringLiteral("error")).toImage());
+    QVERIFY(mark("Narration") != mark("Final Exam"));
+    QVERIFY(mark("Narration") != mark("Checkpoint"));
+    QVERIFY(mark("Welcome") != mark("Final Exam"));
+    QCOMPARE(mark("Slides"), mark("Wrap-up"));
+    QCOMPARE(w.Row("Welcome")->MarkLabel()->toolTip(), QStringLiteral("In progress, 40 %"));
+
+    // Chapter One: Narration, Reading and the passed Checkpoint of its rows are done.
+    WSegment* one = w.Segment("Chapter One");
+    QVERIFY(one);
+    const int inOne = one->Rows().size();
+    QVERIFY(inOne > 3);
+    QCOMPARE(one->Head()->CountLabel()->text(), QStringLiteral("3 of %1 done").arg(inOne));
+    QAccessibleInterface* head = QAccessible::queryAccessibleInterface(one->Head());
+    QVERIFY(head);
+    QCOMPARE(head->text(QAccessible::Description),
+             QStringLiteral("3 of %1 done\nBasics of Signals").arg(inOne));
+    const int rows = w.page->Rows().size();
+    QCOMPARE(w.page->Percent(), 100 * 3 / rows);
+
+    // Passing the final exam opens what it gated; Welcome played to its end is done.
+    w.page->PassExam(qobject_cast<WExam*>(w.Row("Final Exam")));
+    QCOMPARE(said("Final Exam"), QStringLiteral("Passed"));
+    QCOMPARE(said("Slides"), QStringLiteral("Not started"));
+    QCOMPARE(mark("Slides"), mark("Convolution"));
+    Progress::MarkPlayed(welcome, 307, 124, 307);
+    w.Row("Welcome")->SetPlayed(welcome);
+    QCOMPARE(said("Welcome"), QStringLiteral("Completed\nStart here"));
+    QCOMPARE(w.page->RefreshProgress(), 100 * 5 / rows);
+
+    // A page filled again reads the same from the library.
+    w.page->Fill(QDir("/c"), record.info, record.content, record.user);
+    QCOMPARE(said("Welcome"), QStringLiteral("In progress, 40 %\nStart here"));
 }
 
 QTEST_MAIN(TestCourse)

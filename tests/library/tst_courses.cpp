@@ -11,6 +11,7 @@
 #include "library/WAction.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
+#include "progress/ProgressStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -138,6 +139,7 @@ private slots:
     void showStorageLocationFallsBackToCopy();
     void supportPageAddress();
     void screenReaderSeesRowsAndControls();
+    void shareDone();
     void largeLibraryIsMadeInSteps();
     void newLoadStopsTheSteps();
     void descriptionHeightMatchesALabel_data();
@@ -616,7 +618,8 @@ void TestCourses::screenReaderSeesRowsAndControls() {
     QVERIFY(row);
     QCOMPARE(row->role(), QAccessible::ListItem);
     QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Linear ALGEBRA"));
-    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Matrices first"));
+    // The share done first, then the description.
+    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("0 %\nMatrices first"));
     QAccessibleActionInterface* actions = row->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
@@ -757,6 +760,34 @@ void TestCourses::descriptionHeightMatchesALabel() {
     QCOMPARE(desc->heightForWidth(width), reference.heightForWidth(width)); // from what it keeps
     // Laid out in the list at the height it answers for its width.
     QTRY_COMPARE(desc->height(), desc->heightForWidth(desc->width()));
+}
+
+// Each course shows the share done that its progress record keeps: in words, in
+// its accessible description and as a thin bar filled that far.
+void TestCourses::shareDone() {
+    QVERIFY(lib->AddGroup("g"));
+    QVERIFY(lib->AddCourse("g", "a", "Linear ALGEBRA", "<p>Matrices</p>", "/p/a", 2));
+    QVERIFY(lib->AddCourse("g", "b", "Physics", "", "/p/b", 1));
+    QVERIFY(ProgressStore::SetCourse("g", "a", {35, QByteArray("item")}));
+    ListWindow w;
+    QVERIFY(w.page->Load());
+    WCourse* algebra = w.Row(0);
+    WCourse* physics = w.Row(1);
+    QCOMPARE(algebra->ShareLabel()->text(), QStringLiteral("35 %"));
+    QCOMPARE(physics->ShareLabel()->text(), QStringLiteral("0 %"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(algebra)->text(QAccessible::Description),
+             QStringLiteral("35 %\nMatrices"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(physics)->text(QAccessible::Description),
+             QStringLiteral("0 %"));
+
+    // The bar: filled up to a third of its width, the track after it.
+    const QImage bar = algebra->ShareBar()->grab().toImage();
+    QVERIFY(bar.width() > 100);
+    const QColor filled = bar.pixelColor(bar.width() / 10, 1);
+    const QColor track = bar.pixelColor(bar.width() / 2, 1);
+    QVERIFY(filled != track);
+    const QImage empty = physics->ShareBar()->grab().toImage();
+    QCOMPARE(empty.pixelColor(empty.width() / 10, 1), track);
 }
 
 QTEST_MAIN(TestCourses)

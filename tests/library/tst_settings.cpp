@@ -54,6 +54,7 @@ QString InMemory(const QString& key) {
         {"plang", c.plang},
         {"pcont", QString::number(c.pcont)},
         {"ppause", QString::number(c.ppause)},
+        {"pnext", QString::number(c.pnext)},
         {"dlfrom", QString::number(c.dlfrom)},
         {"dltill", QString::number(c.dltill)},
         {"pcache", QString::number(c.pcache)},
@@ -414,6 +415,16 @@ void TestSettings::everyRowStoresItsKey_data() {
                            << ""
                            << "ppause"
                            << "1";
+    QTest::newRow("next lesson off") << ""
+                                     << "Play Next Lesson"
+                                     << ""
+                                     << "pnext"
+                                     << "0";
+    QTest::newRow("next lesson on") << "pnext=0"
+                                    << "Play Next Lesson"
+                                    << ""
+                                    << "pnext"
+                                    << "1";
     QTest::newRow("from") << ""
                           << "From"
                           << "2"
@@ -911,6 +922,7 @@ void TestSettings::screenReaderAndKeyboard() {
         {page->LanguageBox(), "Language", "English"},
         {page->ContinueBox(), "Continue Playback On Video Start", ""},
         {page->PauseBox(), "Pause and Resume on Window Focus", ""},
+        {page->NextBox(), "Play Next Lesson", ""},
         {page->FromBox(), "From", "2"},
         {page->TillBox(), "Till", "6"},
         {page->BufferSlider(), "Buffer", "7MB"},

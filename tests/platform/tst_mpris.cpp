@@ -126,6 +126,9 @@ private slots:
     void dbusSend();
     void nameTaken();
     void withoutBus();
+    void nextAndPrevious_data();
+    void nextAndPrevious();
+    void courseInMetadata();
 };
 
 void TestMpris::init() {
@@ -159,8 +162,9 @@ void TestMpris::requests_data() {
     QTest::newRow("Play") << "Play" << true << "PlayRequested";
     QTest::newRow("Pause") << "Pause" << true << "PauseRequested";
     QTest::newRow("Stop") << "Stop" << true << "StopRequested";
-    QTest::newRow("Next") << "Next" << true << "";
-    QTest::newRow("Previous") << "Previous" << true << "";
+    // Only while the window says there is a next or previous item (steps).
+    QTest::newRow("Next, none") << "Next" << true << "";
+    QTest::newRow("Previous, none") << "Previous" << true << "";
     QTest::newRow("PlayPause, nothing open") << "PlayPause" << false << "";
     QTest::newRow("Play, nothing open") << "Play" << false << "";
     QTest::newRow("Pause, nothing open") << "Pause" << false << "";
@@ -543,6 +547,84 @@ void TestMpris::nameTaken() {
 // No session bus: nothing is offered, feeding is harmless.
 void TestMpris::withoutBus() {
     QCOMPARE(RunWithoutBuses(QStringLiteral("QUORVEL_MPRIS_PROBE"), QStringLiteral("1")), 0);
+}
+
+// Next and Previous reach the window only while it says there is such an item;
+// CanGoNext and CanGoPrevious say so, and their changes are announced.
+void TestMpris::nextAndPrevious_data() {
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("next only") << false << true;
+    QTest::newRow("previous only") << true << false;
+    QTest::newRow("both") << true << true;
+}
+
+void TestMpris::nextAndPrevious() {
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+    MediaSession session;
+    QVERIFY(OnBus(session));
+    Client client;
+    QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
+    session.SetItem(kItem, QStringLiteral("Lesson"), 60);
+    QTRY_COMPARE(client.changes.size(), 1);
+    session.SetSteps(previous, next);
+    session.SetSteps(previous, next); // no change
+    QCOMPARE(client.Get(kPlayer, QStringLiteral("CanGoNext")), QVariant(next));
+    QCOMPARE(client.Get(kPlayer, QStringLiteral("CanGoPrevious")), QVariant(previous));
+    const int announced = (previous || next) ? 1 : 0;
+    QTRY_COMPARE(client.changes.size(), 1 + announced);
+    if (announced) {
+        QVariantMap expected;
+        if (previous) expected.insert(QStringLiteral("CanGoPrevious"), true);
+        if (next) expected.insert(QStringLiteral("CanGoNext"), true);
+        QCOMPARE(client.changes.last(), expected);
+    }
+    QSignalSpy nexts(&session, &MediaSession::NextRequested);
+    QSignalSpy previouses(&session, &MediaSession::PreviousRequested);
+    QCOMPARE(client.Call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(client.Call(kPlayer, QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(nexts.size(), next ? 1 : 0);
+    QCOMPARE(previouses.size(), previous ? 1 : 0);
+
+    // Back to none: announced as false.
+    session.SetSteps(false, false);
+    if (announced) {
+        QTRY_COMPARE(client.changes.size(), 2 + announced);
+        if (next) QCOMPARE(client.changes.last().value(QStringLiteral("CanGoNext")), QVariant(false));
+        if (previous) QCOMPARE(client.changes.last().value(QStringLiteral("CanGoPrevious")), QVariant(false));
+    }
+    QCOMPARE(client.Get(kPlayer, QStringLiteral("CanGoNext")), QVariant(false));
+}
+
+// The course's name, the item's number and the picture's file URL go with the
+// item; an item without them has none of these keys, and closing drops them.
+void TestMpris::courseInMetadata() {
+    MediaSession session;
+    QVERIFY(OnBus(session));
+    Client client;
+    QCOMPARE(client.Get(kRoot, QStringLiteral("Identity")), QVariant(QStringLiteral("Quorvel"))); // connected
+    session.SetItem(kItem, QStringLiteral("Vectors"), 60, QStringLiteral("Linear Algebra"), 3,
+                    QStringLiteral("file:///data/course.png"));
+    QVariantMap metadata = client.Get(kPlayer, QStringLiteral("Metadata")).toMap();
+    QCOMPARE(metadata.value(QStringLiteral("xesam:album")), QVariant(QStringLiteral("Linear Algebra")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), 3);
+    QCOMPARE(metadata.value(QStringLiteral("mpris:artUrl")),
+             QVariant(QStringLiteral("file:///data/course.png")));
+    QCOMPARE(metadata.size(), 6);
+    // The picture arriving later is a change of the same item, announced.
+    session.SetItem(kItem, QStringLiteral("Vectors"), 60, QStringLiteral("Linear Algebra"), 3,
+                    QStringLiteral("file:///data/other.png"));
+    QTRY_COMPARE(
+        LastChange(client.changes, QStringLiteral("Metadata")).toMap().value(QStringLiteral("mpris:artUrl")),
+        QVariant(QStringLiteral("file:///data/other.png")));
+    session.SetItem(kItem, QStringLiteral("Vectors"), 60);
+    metadata = client.Get(kPlayer, QStringLiteral("Metadata")).toMap();
+    for (const char* key : {"xesam:album", "xesam:trackNumber", "mpris:artUrl"})
+        QVERIFY2(!metadata.contains(QLatin1String(key)), key);
+    session.ClearItem();
+    QCOMPARE(client.Get(kPlayer, QStringLiteral("Metadata")), QVariant(QVariantMap()));
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include "app/Branding.h"
 #include "player/BButton.h"
 #include "player/BLoad.h"
+#include "player/WFoot.h"
 #include "player/WLoad.h"
 #include "player/WSlider.h"
 #include "resources/Resources.h"
@@ -116,6 +117,10 @@ private slots:
     void busyButton();
     void busyButtonKeyboard();
     void busyButtonAccessible();
+
+    // The control bar's way on.
+    void nextCountdown();
+    void stepButtons();
 };
 
 void TestControls::initTestCase() {
@@ -622,6 +627,62 @@ void TestControls::busyButtonAccessible() {
     QVERIFY(face->state().busy);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(clicked.count(), 1);
+}
+
+// ---- WFoot: what comes next
+
+// The countdown shows the next item's name and the seconds left, and ends in one
+// signal; Cancel ends it without one.
+void TestControls::nextCountdown() {
+    WFoot foot;
+    foot.resize(600, 125);
+    foot.show();
+    QSignalSpy ended(&foot, &WFoot::CountdownEnded);
+    QVERIFY(!foot.UpNext()->isVisible());
+    foot.StartCountdown(QStringLiteral("Reading"), 2);
+    QVERIFY(foot.UpNext()->isVisible());
+    QVERIFY(foot.CountingDown());
+    QCOMPARE(foot.UpNextLabel()->text(), QStringLiteral("Next: Reading"));
+    QCOMPARE(foot.CountLabel()->text(), QStringLiteral("2 s"));
+    QTRY_COMPARE(foot.CountLabel()->text(), QStringLiteral("1 s"));
+    QVERIFY(ended.isEmpty());
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!foot.UpNext()->isVisible());
+    QVERIFY(!foot.CountingDown());
+
+    foot.StartCountdown(QStringLiteral("Quiz"), 1);
+    QVERIFY(foot.UpNext()->isVisible());
+    QCOMPARE(foot.CancelButton()->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(foot.CancelButton(), Qt::LeftButton);
+    QVERIFY(!foot.UpNext()->isVisible());
+    QTest::qWait(1500);
+    QCOMPARE(ended.size(), 1);
+    // No countdown for 0 seconds.
+    foot.StartCountdown(QStringLiteral("Quiz"), 0);
+    QVERIFY(!foot.UpNext()->isVisible());
+}
+
+// Previous and Next sit either side of play, named for a screen reader, usable
+// only when there is such an item.
+void TestControls::stepButtons() {
+    WFoot foot;
+    BButton* previous = foot.PreviousButton();
+    BButton* next = foot.NextButton();
+    QCOMPARE(previous->accessibleName(), QStringLiteral("Previous"));
+    QCOMPARE(next->accessibleName(), QStringLiteral("Next"));
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(!next->isEnabled());
+    foot.SetSteps(false, true);
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(next->isEnabled());
+    foot.SetSteps(true, false);
+    QVERIFY(previous->isEnabled());
+    QVERIFY(!next->isEnabled());
+    foot.resize(600, 125);
+    foot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&foot));
+    QVERIFY(previous->geometry().right() <= foot.PlayButton()->geometry().left());
+    QVERIFY(foot.PlayButton()->geometry().right() <= next->geometry().left());
 }
 
 QTEST_MAIN(TestControls)

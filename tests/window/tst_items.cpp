@@ -17,7 +17,9 @@
 #include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WCourse.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
+#include "platform/MediaSession.h"
 #include "player/BButton.h"
 #include "player/BLoad.h"
 #include "player/ChromeRules.h"
@@ -31,6 +33,7 @@
 #include "player/WQuestion.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "progress/ProgressStore.h"
 #include "resources/Resources.h"
 #include "tests/stream/Standin.h"
 #include "tests/window/ServiceLog.h"
@@ -53,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -258,6 +262,11 @@ private slots:
     void firstPictureWithoutFlash();
     void itemIdsThatNameNoFile();
     void coursePictureOnlyByPlainName();
+
+    // Progress and the way on.
+    void playedToTheEndGoesOn();
+    void nextAndPreviousSkipLockedRows();
+    void noCountdownWhenSwitchedOff();
 
 private:
     // Points the library's group at a stand-in (its hosts and service) and makes it
@@ -1885,6 +1894,139 @@ void TestItems::coursePictureOnlyByPlainName() {
     QVERIFY(!win->Player()->ImagePage()->isVisible());
     QVERIFY(win->Player()->ImagePage()->Picture().isNull());
     QVERIFY(!PictureNames(*hosts).contains(QStringLiteral("../secret.png")));
+}
+
+// The row's state as a screen reader hears it.
+static QString Said(WContent* row) {
+    QAccessibleInterface* face = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+    return face ? face->text(QAccessible::Description) : QStringLiteral("no row");
+}
+
+// A lesson played to its end is completed on its row, in its segment's count and
+// in the course's share; the countdown then opens the next item (a text page,
+// opened and read, not played past); the states and the last item are there when
+// the course is opened again, the item cued but not playing.
+void TestItems::playedToTheEndGoesOn() {
+    QVERIFY(Place(kTone));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WFoot* foot = win->Player()->Foot();
+    SCourse* page = win->Side()->CoursePage();
+    WContent* tone = Row(*win, kTone);
+    WContent* reading = Row(*win, kText);
+    QCOMPARE(Said(tone), QStringLiteral("Not started"));
+    QCOMPARE(page->Percent(), 0);
+
+    QVERIFY(Press(tone));
+    QVERIFY(Until([&] { return win->Position() >= 1; }));
+    // The desktop sees the course, the lesson's number and the course picture.
+    const QVariantMap meta = win->Session()->Metadata();
+    QCOMPARE(meta.value("xesam:title").toString(), QStringLiteral("Tone"));
+    QCOMPARE(meta.value("xesam:album").toString(), QStringLiteral("Signals"));
+    QCOMPARE(meta.value("xesam:trackNumber").toInt(), tone->Number());
+    // The picture, once it is in the course's data folder.
+    const QString art = QUrl::fromLocalFile(QDir(course).filePath("data/cover.png")).toString();
+    QVERIFY(Until([&] { return win->Session()->Metadata().value("mpris:artUrl").toString() == art; }));
+
+    QVERIFY(Until([&] { return Said(tone) == QLatin1String("Completed"); }, 20000));
+    QVERIFY(tone->Segment());
+    QCOMPARE(tone->Segment()->Head()->CountLabel()->text(), QStringLiteral("1 of 5 done"));
+    QCOMPARE(page->Percent(), 100 / page->Rows().size());
+    QVERIFY(foot->CountingDown());
+    QVERIFY(foot->UpNext()->isVisible());
+    QCOMPARE(foot->UpNextLabel()->text(), QStringLiteral("Next: Reading"));
+
+    // The countdown runs out: the text page is opened and read, nothing plays on.
+    QVERIFY(Until([&] { return win->Current() == reading; }, 8000));
+    QVERIFY(win->Player()->TextPage()->isVisible());
+    QCOMPARE(Said(reading), QStringLiteral("Completed"));
+    QVERIFY(!foot->CountingDown());
+    QCOMPARE(page->Percent(), 100 * 2 / page->Rows().size());
+    QCOMPARE(tone->Segment()->Head()->CountLabel()->text(), QStringLiteral("2 of 5 done"));
+
+    // Opened again: the states are read back, the last item is current and in
+    // view, nothing plays until asked.
+    win->CloseCourse(0, 0, QString());
+    win.reset();
+    win = OpenWindow();
+    QVERIFY(win);
+    WContent* cued = win->Cued();
+    QCOMPARE(cued, Row(*win, kText));
+    QVERIFY(cued->Current());
+    QVERIFY(!win->Current());
+    QVERIFY(!win->Playing());
+    QVERIFY(Until([&] { return !cued->visibleRegion().isEmpty(); }));
+    QCOMPARE(Said(Row(*win, kTone)), QStringLiteral("Completed"));
+    QCOMPARE(Said(cued), QStringLiteral("Completed"));
+    // Previous goes from the cued item to the lesson before it, and plays it.
+    QVERIFY(win->Player()->Foot()->PreviousButton()->isEnabled());
+    QTest::mouseClick(win->Player()->Foot()->PreviousButton(), Qt::LeftButton);
+    QCOMPARE(win->Current(), Row(*win, kTone));
+    QVERIFY(!cued->Current());
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+}
+
+// Next and Previous (the buttons, N and P, the desktop's media controls) go to the
+// rows a learner may open, over the lesson behind the exam that was not passed.
+void TestItems::nextAndPreviousSkipLockedRows() {
+    QVERIFY(Place(kTone));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WFoot* foot = win->Player()->Foot();
+    MediaSession* session = win->Session();
+    QSignalSpy next(session, &MediaSession::NextRequested);
+
+    QVERIFY(Press(Row(*win, kTone)));
+    QVERIFY(foot->NextButton()->isEnabled());
+    QVERIFY(foot->PreviousButton()->isEnabled());
+    QVERIFY(session->CanGoNext());
+    QVERIFY(session->CanGoPrevious());
+
+    win->activateWindow();
+    win->setFocus();
+    QTest::keyClick(win.get(), Qt::Key_N);
+    QCOMPARE(win->Current(), Row(*win, kText));
+    // The exam is the last a learner may open: the lesson after it is locked.
+    emit session->NextRequested();
+    QCOMPARE(win->Current(), Row(*win, kExam));
+    QVERIFY(!foot->NextButton()->isEnabled());
+    QVERIFY(!session->CanGoNext());
+    QVERIFY(session->CanGoPrevious());
+    QCOMPARE(Said(Row(*win, kGated)), QStringLiteral("Locked"));
+    // Next again does nothing.
+    win->StepItem(1);
+    QCOMPARE(win->Current(), Row(*win, kExam));
+
+    win->setFocus();
+    QTest::keyClick(win.get(), Qt::Key_P);
+    QCOMPARE(win->Current(), Row(*win, kText));
+    emit session->PreviousRequested();
+    QCOMPARE(win->Current(), Row(*win, kTone));
+    QVERIFY(
+        Until([&] { return session->Metadata().value("xesam:title").toString() == QLatin1String("Tone"); }));
+
+    // From the first lesson there is none before it.
+    QVERIFY(Press(Row(*win, kLong)));
+    QVERIFY(!foot->PreviousButton()->isEnabled());
+    QVERIFY(!session->CanGoPrevious());
+    QVERIFY(session->CanGoNext());
+}
+
+// With auto-advance off the end of a lesson shows no countdown; Next stays.
+void TestItems::noCountdownWhenSwitchedOff() {
+    Config::Get().pnext = false;
+    struct Back {
+        ~Back() { Config::Get().pnext = true; }
+    } back;
+    QVERIFY(Place(kShort));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WContent* lesson = Row(*win, kShort);
+    QVERIFY(Press(lesson));
+    QVERIFY(Until([&] { return Said(lesson) == QLatin1String("Completed"); }, 15000));
+    QVERIFY(!win->Player()->Foot()->CountingDown());
+    QVERIFY(win->Player()->Foot()->NextButton()->isEnabled());
+    QCOMPARE(win->Current(), lesson);
 }
 
 QTEST_MAIN(TestItems)

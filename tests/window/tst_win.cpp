@@ -342,6 +342,14 @@ void TestWin::keyTable_data() {
         << int(Qt::Key_Question) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
     QTest::newRow("Tab: not handled")
         << int(Qt::Key_Tab) << WinAction::None << same << same << WinAction::None;
+    QTest::newRow("N: the next item")
+        << int(Qt::Key_N) << WinAction::NextItem << same << same << WinAction::NextItem;
+    QTest::newRow("P: the item before")
+        << int(Qt::Key_P) << WinAction::PreviousItem << same << same << WinAction::PreviousItem;
+    QTest::newRow("media Next") << int(Qt::Key_MediaNext) << WinAction::NextItem << same << same
+                                << WinAction::NextItem;
+    QTest::newRow("media Previous") << int(Qt::Key_MediaPrevious) << WinAction::PreviousItem << same << same
+                                    << WinAction::PreviousItem;
 }
 
 void TestWin::keyTable() {
@@ -733,6 +741,8 @@ void TestWin::keysByFocus() {
     QVERIFY(win.Player()->Foot()->Gain()->MuteButton()->toolTip().endsWith(QStringLiteral("(Up / Down)")));
     QVERIFY(win.Player()->Foot()->Rate()->Slider()->toolTip().endsWith(QStringLiteral("([ / ])")));
     QVERIFY(win.Player()->Head()->FullButton()->toolTip().endsWith(QStringLiteral("(Enter)")));
+    QCOMPARE(win.Player()->Foot()->NextButton()->toolTip(), QStringLiteral("Next (N)"));
+    QCOMPARE(win.Player()->Foot()->PreviousButton()->toolTip(), QStringLiteral("Previous (P)"));
 }
 
 void TestWin::playerMouse() {
