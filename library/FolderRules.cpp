@@ -157,7 +157,7 @@ QByteArray SrtToVtt(const QByteArray& srt) {
         }
         out += '\n';
     }
-    while (out.endsWith("\n\n\n"))
+    while (out.endsWith("\n\n"))
         out.chop(1);
     return out;
 }

@@ -6,6 +6,7 @@
 #include "app/Database.h"
 #include "library/CoursePackage.h"
 #include "library/CourseStore.h"
+#include "engine/media/Ffmpeg.h"
 #include "library/FolderImport.h"
 #include "platform/Platform.h"
 #include "tools/library/Demo.h"
@@ -119,6 +120,7 @@ int Import(const Args& a) {
     const QString refused = FolderImport::Scan(folder, a.options.value(QStringLiteral("name")), plan);
     if (!refused.isEmpty()) return Fail(QStringLiteral("%1 was not imported: %2").arg(folder, refused));
     if (!OpenLibrary()) return 1;
+    av_log_set_level(AV_LOG_QUIET); // what fails is reported per file below
     const QString storage = FolderImport::StorageFor(plan, a.options.value(QStringLiteral("storage")));
     // One line a file, when its work starts; the share done is left to the program's
     // progress bar.
