@@ -575,7 +575,9 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     return out;
 }
 
-void TakeBack(const ImportOutcome& outcome) {
+void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome) {
+    bool found = true;
+    if (!CourseStore::FindCourse(plan.lid, plan.cid, found) || found) return;
     if (outcome.created && !outcome.storage.isEmpty()) QDir(outcome.storage).removeRecursively();
 }
 
@@ -599,8 +601,22 @@ QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
     if (ok) return QString();
     const QString why = sql.isValid() ? sql.text() : db.lastError().text();
     db.rollback();
-    if (!courseFound) TakeBack(outcome);
+    if (!courseFound) TakeBackUnlisted(plan, outcome);
     return QStringLiteral("the library cannot be written: ") + why;
+}
+
+QString SourceFolder(const QString& storage) {
+    if (storage.isEmpty()) return QString();
+    return ReadRecord(storage).value(QLatin1String("folder")).toString();
+}
+
+QString DroppedLectureFolder(const QList<QUrl>& urls) {
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+    const QFileInfo dropped(urls.first().toLocalFile());
+    if (!dropped.isDir() || QFileInfo::exists(QDir(dropped.absoluteFilePath())
+                                                  .filePath(QLatin1String(CoursePackage::kDescriptionFile))))
+        return QString();
+    return dropped.absoluteFilePath();
 }
 
 QString ProgressText(const ImportProgress& p) {

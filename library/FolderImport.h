@@ -16,6 +16,8 @@
 // progress record) of what stayed is kept. The layout is described in
 // tools/library/README.md.
 #include <QByteArray>
+#include <QList>
+#include <QUrl>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -91,9 +93,17 @@ QString StorageFor(const FolderPlan& plan, const QString& storage);
 // are taken back. Empty on success. GUI thread.
 QString Commit(const FolderPlan& plan, ImportOutcome& outcome);
 
-// Removes what a build wrote to a storage folder that no course row names (a
-// cancelled first import that was built whole). GUI thread or worker.
-void TakeBack(const ImportOutcome& outcome);
+// Removes what a build wrote when the course is not in the library (a first import
+// cancelled after it was built whole): the storage folder it made. GUI thread.
+void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome);
+
+// The folder an imported course was made from, as its storage folder's record
+// names it; empty for any other course.
+QString SourceFolder(const QString& storage);
+
+// The folder of lectures a drop names: exactly one local folder that holds no course
+// package description. Empty otherwise.
+QString DroppedLectureFolder(const QList<QUrl>& urls);
 
 // The text of a progress line: "Encoding 3 of 12: 04 Loops.mkv, 35 %".
 QString ProgressText(const ImportProgress& p);

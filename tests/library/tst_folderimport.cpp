@@ -9,13 +9,22 @@
 #include "library/CourseStore.h"
 #include "library/FolderImport.h"
 #include "library/FolderRules.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "library/WImport.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUrl>
@@ -101,6 +110,8 @@ private slots:
     void cancelTakesBackEverything();
     void refusesWhatIsNoCourseFolder();
     void importAgainKeepsIdsAndProgress();
+    void coursesListImportsInTheBackground();
+    void droppedFolderCancelledLeavesNothing();
 
 private:
     QJsonArray Content() const;
@@ -426,6 +437,105 @@ void TestFolderImport::importAgainKeepsIdsAndProgress() {
     QVERIFY(!QFileInfo::exists(QDir(storage).filePath(podcast + ".mova")));
     QCOMPARE(LibraryFixture::Value("SELECT num FROM metas WHERE key = 1").toInt(), 700);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 1);
+}
+
+// The courses list's "Add Folder as Course": the import runs in the background with
+// its progress shown in a row of the list, and the course is listed when it is done.
+void TestFolderImport::coursesListImportsInTheBackground() {
+    const QString talks = lib->Path("Talks");
+    QVERIFY(QDir().mkpath(talks));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/1 Opening.mp4"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/2 Closing.mkv"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    QVERIFY(page->Load());
+    QSignalSpy added(page, &SCourses::CourseAdded);
+
+    QPushButton* entry = page->ImportEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->accessibleName(), QString("Add Folder as Course"));
+    QVERIFY(!page->Content()->isAncestorOf(entry));
+    QString title;
+    const WhenShown<QFileDialog> watch([&](QFileDialog* chooser) {
+        title = chooser->windowTitle();
+        chooser->setDirectory(talks);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    entry->click();
+    QCOMPARE(title, QString("Add Folder as Course"));
+    // At once: a row with the course's name, a progress bar and Cancel.
+    QCOMPARE(page->Imports().size(), 1);
+    WImport* row = page->Imports().first();
+    QVERIFY(row->isVisible()); // the page shows the library, with the import below it
+    QCOMPARE(row->accessibleName(), QString("Importing Talks"));
+    QCOMPARE(row->Bar()->accessibleName(), QString("Import Progress"));
+    QCOMPARE(row->CancelButton()->accessibleName(), QString("Cancel Import"));
+    QSignalSpy progressed(row, &WImport::Progressed);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
+    QCOMPARE(added.at(0).at(1).toByteArray(), FolderRules::CourseId(QFileInfo(talks).canonicalFilePath()));
+
+    // The progress named each file with its step and share.
+    QStringList texts;
+    for (const QList<QVariant>& p : progressed)
+        texts << p.at(0).toString();
+    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: 1 Opening\\.mp4, \\d+ %$")).isEmpty() ||
+                 !texts.filter(QRegularExpression("^Reading 1 of 2: 1 Opening\\.mp4$")).isEmpty(),
+             qPrintable(texts.join('|')));
+    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: 2 Closing\\.mkv")).isEmpty(),
+             qPrintable(texts.join('|')));
+    int last = -1;
+    for (const QList<QVariant>& p : progressed) {
+        QVERIFY(p.at(1).toInt() >= last); // never goes back
+        last = p.at(1).toInt();
+    }
+
+    // Listed, and the import row is gone.
+    QTRY_VERIFY(page->Imports().isEmpty());
+    QStringList names;
+    QTRY_VERIFY([&] {
+        names.clear();
+        for (WCourse* r : page->Rows())
+            names << r->VisibleName();
+        return names.contains("Talks");
+    }());
+}
+
+// A folder without a course package dropped on the window is imported the same way;
+// Cancel takes back everything written.
+void TestFolderImport::droppedFolderCancelledLeavesNothing() {
+    const QString talks = lib->Path("Dropped");
+    QVERIFY(QDir().mkpath(talks + "/1 Part"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/1 Part/1 A.mkv"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/1 Part/2 B.mkv"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/3 C.mp4"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    const auto was = Snapshot(lib->Root(), {"db"});
+    const int courses = LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt();
+
+    QVERIFY(page->AddDropped({QUrl::fromLocalFile(talks)}));
+    QCOMPARE(page->Imports().size(), 1);
+    QPointer<WImport> row = page->Imports().first();
+    QSignalSpy done(row.data(), &WImport::Done);
+    row->CancelButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QTRY_VERIFY(!row);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
+    QVERIFY(!QFileInfo::exists(CoursePackage::DefaultFolder(lib->Path("db"), p.lid, p.cid)));
+    QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
 }
 
 QTEST_MAIN(TestFolderImport)
