@@ -12,12 +12,15 @@
 #include "tools/library/Demo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -213,7 +216,12 @@ int MakeDemoPackage(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Importing reads Markdown pages through Qt's text document, which measures with
+    // fonts: that needs the GUI application, on no display at all.
+    const bool importing = argc > 1 && std::strcmp(argv[1], "import") == 0;
+    if (importing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        importing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // The program's name chooses its data folder ($XDG_DATA_HOME/Quorvel).
     QCoreApplication::setApplicationName(QLatin1String(AppName));
     const QStringList args = QCoreApplication::arguments().mid(1);
