@@ -164,13 +164,14 @@ qint64 Mtime(const QFileInfo& info) {
 QString CopyInto(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("cannot be read: ") + in.errorString();
-    QSaveFile out(target);
+    // Into the work folder, which goes as a whole on failure.
+    QFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("cannot be written: ") + out.errorString();
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty())
         if (out.write(buffer) != buffer.size()) return QStringLiteral("cannot be written: ") + out.errorString();
     if (in.error() != QFile::NoError) return QStringLiteral("cannot be read: ") + in.errorString();
-    if (!out.commit()) return QStringLiteral("cannot be written: ") + out.errorString();
+    if (!out.flush()) return QStringLiteral("cannot be written: ") + out.errorString();
     return QString();
 }
 

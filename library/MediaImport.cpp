@@ -130,7 +130,16 @@ public:
 
     // One decoded picture (null: the end), its time in microseconds.
     int Send(const AVFrame* in, int64_t time, Gathered& out, bool& fits) {
-        if (in) {
+        if (in && in->format == AV_PIX_FMT_YUV420P && in->width == width && in->height == height) {
+            // The encoder's own form already: no conversion.
+            ff::Frame f;
+            if (const int r = av_frame_ref(f.get(), in); r < 0) return r;
+            if (time <= lastTime) time = lastTime + 1;
+            lastTime = time;
+            f->pts = time;
+            f->pict_type = AV_PICTURE_TYPE_NONE;
+            if (const int r = avcodec_send_frame(enc.get(), f.get()); r < 0) return r;
+        } else if (in) {
             if (!sws || in->format != lastFormat || in->width != lastW || in->height != lastH) {
                 sws.reset(sws_getContext(in->width, in->height, AVPixelFormat(in->format), width, height,
                                          AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -526,12 +535,20 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
         mediaSize += e.payload.size() + 1;
     if (mediaSize > FolderRules::kMediaLimit) return fail(TooLarge());
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    // The target is a new file in the import's work folder, which is moved into place
+    // as a whole at the end (and removed on any failure): no synchronised save here,
+    // which would wait for the disk on every file.
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(QStringLiteral("%1 cannot be written: %2").arg(target, file.errorString()));
     const QByteArray header = MakeHeader(kCurrentVersion, id);
-    if (file.write(header) != header.size() || !WriteContainer(file, p, entries, &why) || !file.commit())
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, why.isEmpty() ? file.errorString() : why));
+    const bool written = file.write(header) == header.size() && WriteContainer(file, p, entries, &why) && file.flush();
+    if (!written) {
+        const QString error = why.isEmpty() ? file.errorString() : why;
+        file.remove();
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, error));
+    }
+    file.close();
     result.mediaSize = mediaSize;
     result.durationMs = std::max<int64_t>(end / 1000, 1);
     if (progress) progress(1.0, !result.copied);
@@ -578,8 +595,10 @@ bool SaveFrame(const QString& source, const QString& targetJpeg) {
     uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
     int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, stride);
-    QSaveFile out(targetJpeg);
-    return out.open(QIODevice::WriteOnly) && image.save(&out, "JPEG", 85) && out.commit();
+    QFile out(targetJpeg);
+    if (out.open(QIODevice::WriteOnly) && image.save(&out, "JPEG", 85) && out.flush()) return true;
+    out.remove();
+    return false;
 }
 
 } // namespace MediaImport
