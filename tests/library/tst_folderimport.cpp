@@ -10,6 +10,7 @@
 #include "library/FolderImport.h"
 #include "library/FolderRules.h"
 #include "library/SCourses.h"
+#include "library/WAction.h"
 #include "library/WCourse.h"
 #include "library/WImport.h"
 
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,6 +113,7 @@ private slots:
     void refusesWhatIsNoCourseFolder();
     void importAgainKeepsIdsAndProgress();
     void coursesListImportsInTheBackground();
+    void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
 
 private:
@@ -502,6 +505,48 @@ void TestFolderImport::coursesListImportsInTheBackground() {
             names << r->VisibleName();
         return names.contains("Talks");
     }());
+}
+
+// "Rescan Folder" in the menu of a course imported from a folder imports it again:
+// a lesson added to the folder appears, the others keep their ids.
+void TestFolderImport::rescanFromTheCourseMenu() {
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    QVERIFY(page->Load());
+    WCourse* row = nullptr;
+    for (WCourse* r : page->Rows())
+        if (r->Cid() == plan.cid) row = r;
+    QVERIFY(row);
+    const QString welcome = Entry("Welcome").value("_id").toString();
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", src + "/2 Loops/9 Late.mp4"));
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    QStringList entries;
+    const WhenShown<QMenu> watch(
+        [&](QMenu* menu) {
+            QAction* rescan = nullptr;
+            for (QAction* a : menu->actions()) {
+                auto* entry = qobject_cast<WAction*>(a);
+                entries << (entry ? entry->Label()->text() : a->text());
+                if (entries.last() == "Rescan Folder") rescan = a;
+            }
+            if (rescan)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rescan).center());
+            else
+                menu->close();
+        },
+        true);
+    QTest::mouseClick(row, Qt::RightButton, {}, QPoint(4, 4));
+    QVERIFY2(entries.contains("Rescan Folder"), qPrintable(entries.join('|')));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 60000);
+    QCOMPARE(added.at(0).at(1).toByteArray(), plan.cid);
+    QVERIFY(!Entry("Late").isEmpty());
+    QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + plan.cid.toHex() + "'").toInt(), 1);
+    QVERIFY(QFile::remove(src + "/2 Loops/9 Late.mp4"));
 }
 
 // A folder without a course package dropped on the window is imported the same way;
