@@ -51,6 +51,7 @@ struct OutPacket {
 struct Gathered {
     std::vector<OutPacket> audio, video;
     int64_t bytes = 0;
+    int64_t limit = FolderRules::kMediaLimit;
     bool Add(std::vector<OutPacket>& list, const AVPacket* p, AVRational tb, bool useDts) {
         OutPacket o;
         o.data = QByteArray(reinterpret_cast<const char*>(p->data), p->size);
@@ -61,7 +62,7 @@ struct Gathered {
         o.key = p->flags & AV_PKT_FLAG_KEY;
         bytes += p->size + 1 + 5; // payload, flags byte, widest table entry
         list.push_back(std::move(o));
-        return bytes <= FolderRules::kMediaLimit;
+        return bytes <= limit;
     }
 };
 
@@ -330,8 +331,10 @@ bool HasVideo(const QString& source) {
 }
 
 MediaImportResult Convert(const QString& source, const QString& target, const QByteArray& id,
-                          const std::function<void(double, bool)>& progress, const std::atomic<bool>* cancel) {
+                          const std::function<void(double, bool)>& progress, const std::atomic<bool>* cancel,
+                          qint64 limit) {
     MediaImportResult result;
+    limit = std::min<qint64>(limit, FolderRules::kMediaLimit);
     const auto fail = [&](const QString& why) {
         result.error = why;
         return result;
@@ -387,6 +390,7 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
 
     const int64_t total = src->duration > 0 ? src->duration : 0;
     Gathered g;
+    g.limit = limit;
     bool fits = true;
     int64_t lastVideoTime = 0;
     ff::Packet pkt;
@@ -533,7 +537,7 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
     int64_t mediaSize = head.size();
     for (const MovaEntry& e : entries)
         mediaSize += e.payload.size() + 1;
-    if (mediaSize > FolderRules::kMediaLimit) return fail(TooLarge());
+    if (mediaSize > limit) return fail(TooLarge());
 
     // The target is a new file in the import's work folder, which is moved into place
     // as a whole at the end (and removed on any failure): no synchronised save here,

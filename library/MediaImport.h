@@ -43,8 +43,11 @@ bool HasVideo(const QString& source);
 // (may be null) is polled between packets. Nothing is left at `target` unless it
 // succeeds. A file whose media would not fit the container's 32-bit positions is
 // refused.
+// `limit` is the largest media stream accepted (the container's bound unless a test
+// asks for less).
 MediaImportResult Convert(const QString& source, const QString& target, const QByteArray& id,
-                          const std::function<void(double, bool)>& progress, const std::atomic<bool>* cancel);
+                          const std::function<void(double, bool)>& progress, const std::atomic<bool>* cancel,
+                          qint64 limit = 0x7FFFFFFF);
 
 // Saves a frame from about a third into the video (at most 10 s in) as a JPEG
 // picture of at most 640 pixels across. False when there is no picture to take.

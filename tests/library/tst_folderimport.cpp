@@ -9,6 +9,7 @@
 #include "library/CourseStore.h"
 #include "library/FolderImport.h"
 #include "library/FolderRules.h"
+#include "library/MediaImport.h"
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
@@ -111,6 +112,7 @@ private slots:
     void nothingOutsideTheStorageChanges();
     void cancelTakesBackEverything();
     void refusesWhatIsNoCourseFolder();
+    void mediaPastTheLimitRefused();
     void importAgainKeepsIdsAndProgress();
     void coursesListImportsInTheBackground();
     void rescanFromTheCourseMenu();
@@ -404,6 +406,23 @@ void TestFolderImport::refusesWhatIsNoCourseFolder() {
     QVERIFY2(full.error.contains("not empty"), qPrintable(full.error));
     QCOMPARE(QDir(lib->Path("full")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"keep.txt"});
+}
+
+// Media that would not fit the container's positions is refused with its reason and
+// leaves no file; here the bound is lowered to the size of the fixture's lesson.
+void TestFolderImport::mediaPastTheLimitRefused() {
+    QCOMPARE(MediaImport::Convert(src + "/01 Welcome.mp4", lib->Path("fits.mova"), QByteArray(12, 'a'), nullptr,
+                                  nullptr, 200000)
+                 .error,
+             QString());
+    const qint64 size = QFileInfo(lib->Path("fits.mova")).size() - 184;
+    QVERIFY(QFile::remove(lib->Path("fits.mova")));
+    for (const QString& file : {QString("01 Welcome.mp4"), QString("1 Basics/10 Summary.mkv")}) {
+        const MediaImportResult r = MediaImport::Convert(src + "/" + file, lib->Path("big.mova"), QByteArray(12, 'a'),
+                                                         nullptr, nullptr, size / 2);
+        QVERIFY2(r.error.contains("larger than 2 GB") && r.error.contains("split it"), qPrintable(r.error));
+        QVERIFY(!QFileInfo::exists(lib->Path("big.mova")));
+    }
 }
 
 void TestFolderImport::importAgainKeepsIdsAndProgress() {
