@@ -3,6 +3,7 @@
 // source's, every lesson played through the real engine (quorvel-engine play on the
 // null sink), what is written where, cancelling, and importing the same folder again.
 #include "LibraryFixture.h"
+#include "app/WDialog.h"
 #include "engine/media/Ffmpeg.h"
 #include "engine/media/Mova.h"
 #include "library/CoursePackage.h"
@@ -570,6 +571,16 @@ void TestFolderImport::rescanFromTheCourseMenu() {
     QVERIFY2(entries.contains("Rescan Folder"), qPrintable(entries.join('|')));
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 60000);
     QCOMPARE(added.at(0).at(1).toByteArray(), plan.cid);
+    // The files skipped are listed over the window, each with its reason.
+    QString shown;
+    QTRY_VERIFY([&] {
+        for (WDialog* d : window.findChildren<WDialog*>())
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (d->isVisible() && l->text().contains("skipped")) shown = l->text();
+        return !shown.isEmpty();
+    }());
+    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4: an empty file"), qPrintable(shown));
+    QVERIFY2(shown.contains("2 Loops/link.txt: a symbolic link leading out of the folder"), qPrintable(shown));
     QVERIFY(!Entry("Late").isEmpty());
     QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + plan.cid.toHex() + "'").toInt(), 1);
