@@ -120,6 +120,12 @@ bool AddCourse(const QByteArray& lid, const QByteArray& cid, const QByteArray& d
         {lid, cid, data, info, path, sync}, error);
 }
 
+bool SetContent(const QByteArray& lid, const QByteArray& cid, const QByteArray& data, const QString& info,
+                QSqlError* error) {
+    return Run(QStringLiteral("UPDATE courses SET data = ?, info = ? WHERE lid = ? AND cid = ?"),
+               {data, info, lid, cid}, error);
+}
+
 int CountCourses(const QByteArray& lid, QSqlError* error) {
     QSqlQuery q;
     bool found = false;

@@ -67,6 +67,10 @@ bool AddGroup(const QByteArray& lid, const QByteArray& user, const QString& info
 // folder, and `sync`, the time its records were taken (ms since 1970-01-01 UTC).
 bool AddCourse(const QByteArray& lid, const QByteArray& cid, const QByteArray& data, const QString& info,
                const QString& path, qint64 sync, QSqlError* error = nullptr);
+// New content array and description of a course in the library (a rescanned
+// folder); its storage folder, times and records stay.
+bool SetContent(const QByteArray& lid, const QByteArray& cid, const QByteArray& data, const QString& info,
+                QSqlError* error = nullptr);
 // The number of courses of a group; -1 when the query failed.
 int CountCourses(const QByteArray& lid, QSqlError* error = nullptr);
 // The course's entries of the download list.

@@ -83,6 +83,7 @@ QList<WCourse*> SCourses::AddRows(QWidget* parent, QBoxLayout* box, size_t count
         connect(course, &WCourse::OpenCourse, this, &SCourses::OpenCourse);
         connect(course, &WCourse::Deleted, this, &SCourses::CourseDeleted);
         connect(course, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);
+        connect(course, &WCourse::RescanFolder, this, [this](const QString& folder) { ImportFolder(folder); });
         box->insertWidget(box->count() - 1, course, 0); // above the stretch
         made << course;
     }

@@ -18,6 +18,7 @@ class QBoxLayout;
 class QLabel;
 class QPushButton;
 class WCourse;
+class WImport;
 
 // Shows a database error over the main window; true when it showed one.
 using DbErrorHandler = std::function<bool(const QSqlError&)>;
@@ -66,11 +67,22 @@ public:
     // (CoursePackage::DroppedFolder).
     bool AddPackage(const QString& folder);
     // What was dropped on the window: the package folder it names is added as by
-    // AddPackage; anything else (a file, several items, an address that is not a
-    // local one) is refused in the same dialog, with the reason.
+    // AddPackage, a folder without a package is imported as by ImportFolder; anything
+    // else (a file, several items, an address that is not a local one) is refused in
+    // the same dialog, with the reason.
     bool AddDropped(const QList<QUrl>& urls);
     // The "Add Course" entry below the list.
     QPushButton* AddEntry() const { return addEntry; }
+    // Imports the folder of lectures `folder` in the background (SCoursesAdd.cpp): a
+    // WImport row shows its progress above the entries; when it is done the course
+    // is added (CourseAdded, and the list rebuilds itself as for a package), and the
+    // files that were skipped are listed in a dialog. A folder that cannot be
+    // imported is refused in the dialog; null then. Importing the folder of a
+    // course in the library again rescans it.
+    WImport* ImportFolder(const QString& folder);
+    // The "Add Folder as Course" entry, and the imports in progress.
+    QPushButton* ImportEntry() const { return importEntry; }
+    QList<WImport*> Imports() const;
 
 signals:
     // A row was clicked.
@@ -113,4 +125,7 @@ private:
     void Refuse(const QString& reason);
     QPushButton* addEntry = nullptr;
     QString lastPackage;
+    void ChooseLectureFolder();
+    QPushButton* importEntry = nullptr;
+    QBoxLayout* importRows = nullptr; // WImport rows, in the strip of the entries
 };

@@ -1,11 +1,15 @@
 // The courses list's "Add Course" entry: a course package chosen with a folder
-// dialog, or dropped on the window, enters the library (CoursePackage::Add).
+// dialog, or dropped on the window, enters the library (CoursePackage::Add). Beside
+// it "Add Folder as Course": a folder of lectures is imported (FolderImport) in the
+// background, shown as a WImport row above the two entries until it is done.
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "library/CoursePackage.h"
+#include "library/FolderImport.h"
 #include "library/LibraryRules.h"
 #include "library/SCourses.h"
+#include "library/WImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,9 +31,79 @@ QWidget* SCourses::MakeAddEntry(QWidget* parent) {
         QStringLiteral("QPushButton {color: %1; font-weight: bold; border: 1px dashed %2; "
                        "border-radius: 5px; padding: 8px 0}")
             .arg(QLatin1String(Branding.c3), QLatin1String(Branding.c4)));
+    // Imports in progress, above the entries.
+    importRows = new QVBoxLayout;
+    importRows->setContentsMargins(0, 0, 0, 0);
+    importRows->setSpacing(0);
+    box->insertLayout(0, importRows);
     box->addWidget(addEntry);
     connect(addEntry, &QPushButton::clicked, this, &SCourses::ChoosePackage);
+    importEntry = new QPushButton(DirectionMark(Config::Get().ltr) + tr("Add Folder as Course"), strip);
+    importEntry->setObjectName(QStringLiteral("import"));
+    importEntry->setCursor(Qt::PointingHandCursor);
+    importEntry->setAccessibleName(tr("Add Folder as Course"));
+    importEntry->setStyleSheet(addEntry->styleSheet());
+    box->addSpacing(8);
+    box->addWidget(importEntry);
+    connect(importEntry, &QPushButton::clicked, this, &SCourses::ChooseLectureFolder);
     return strip;
+}
+
+void SCourses::ChooseLectureFolder() {
+    QPointer<SCourses> self(this);
+    const QString chosen = QFileDialog::getExistingDirectory(
+        window ? window : this, tr("Add Folder as Course"), lastPackage.isEmpty() ? QDir::homePath() : lastPackage,
+        QFileDialog::ShowDirsOnly);
+    if (!self || chosen.isEmpty()) return;
+    lastPackage = chosen;
+    ImportFolder(chosen);
+}
+
+WImport* SCourses::ImportFolder(const QString& folder) {
+    FolderPlan plan;
+    QString refused = FolderImport::Scan(folder, QString(), plan);
+    for (const WImport* running : Imports())
+        if (refused.isEmpty() && running->Plan().cid == plan.cid)
+            refused = folder + QStringLiteral(" is being imported already");
+    if (!refused.isEmpty()) {
+        Refuse(refused);
+        return nullptr;
+    }
+    auto* row = new WImport(plan, FolderImport::StorageFor(plan, QString()), importRows->parentWidget());
+    importRows->addWidget(row);
+    row->show(); // made after the page was shown
+    connect(row, &WImport::Done, this,
+            [this, row](bool added, const QString& error, const std::vector<SkippedFile>& skipped) {
+                const FolderPlan plan = row->Plan();
+                row->hide();
+                row->deleteLater();
+                if (!error.isEmpty()) Refuse(error);
+                if (!added) return;
+                if (!skipped.empty()) {
+                    QString list;
+                    for (const SkippedFile& s : skipped)
+                        list += QStringLiteral("\n") + s.path + QStringLiteral(": ") + s.reason;
+                    auto* dialog = new WDialog(window ? window : this);
+                    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+                    dialog->SetMessage(
+                        tr("Some files were skipped:%1").arg(list).toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                                             QLatin1String("<br>")),
+                        true);
+                }
+                emit CourseAdded(plan.lid, plan.cid);
+                QTimer::singleShot(1, this, [this] {
+                    if (isVisible() || (Rows().isEmpty() && !OtherPageShown())) Load();
+                });
+            });
+    return row;
+}
+
+QList<WImport*> SCourses::Imports() const {
+    QList<WImport*> rows;
+    for (int i = 0; importRows && i < importRows->count(); ++i)
+        if (auto* row = qobject_cast<WImport*>(importRows->itemAt(i)->widget()); row && !row->isHidden())
+            rows << row;
+    return rows;
 }
 
 void SCourses::ChoosePackage() {
@@ -51,6 +125,9 @@ void SCourses::Refuse(const QString& reason) {
 
 bool SCourses::AddDropped(const QList<QUrl>& urls) {
     const QString folder = CoursePackage::DroppedFolder(urls);
+    // A folder without a course package is a folder of lectures.
+    if (const QString lectures = FolderImport::DroppedLectureFolder(urls); folder.isEmpty() && !lectures.isEmpty())
+        return ImportFolder(lectures) != nullptr;
     if (folder.isEmpty()) {
         Refuse(CoursePackage::DropRefusal(urls));
         return false;

@@ -1,3 +1,5 @@
+#include "library/FolderImport.h"
+#include "library/FolderRules.h"
 #include "library/WCourse.h"
 
 #include "app/Branding.h"
@@ -188,6 +190,12 @@ void WCourse::RunMenu(const QPoint& globalPos) {
     add(tr("Support Page"), &WCourse::OpenSupportPage);
     add(tr("Show Storage Location"), &WCourse::ShowStorageLocation);
     add(tr("Change Storage Location"), &WCourse::ChangeStorageLocation);
+    // A course imported from a folder is made again from it.
+    if (const QString source = FolderImport::SourceFolder(path); lid == FolderRules::LocalGroupId() && !source.isEmpty()) {
+        auto* entry = new WAction(tr("Rescan Folder"), menu);
+        connect(entry, &QAction::triggered, this, [this, source] { emit RescanFolder(source); });
+        menu->addAction(entry);
+    }
     add(tr("Delete Files"), &WCourse::AskDeleteFiles);
     add(tr("Delete Course"), &WCourse::AskDeleteCourse);
     menu->exec(globalPos);

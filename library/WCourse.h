@@ -49,6 +49,8 @@ signals:
     // "Delete Files" is about to remove the course's files: whoever writes them
     // lets go of them first (emitted directly, before anything is removed).
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
+    // "Rescan Folder" (courses imported from a folder only): import `folder` again.
+    void RescanFolder(const QString& folder);
 
 protected:
     // A press asks to open the course.

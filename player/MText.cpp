@@ -299,6 +299,11 @@ void MText::SizePictures(int pageWidth) {
 void MText::OpenLink(const QUrl& url) {
     if (OpensInBrowser(url)) {
         Platform::Get().ShellOpen(url);
+    } else if (const QString file = url.isLocalFile() ? ConfinedPicture(folder, url) : QString();
+               !file.isEmpty() && QFileInfo(file).isFile()) {
+        // A file of the course's data folder (a download page's file) opens with the
+        // desktop's program for it; the same confinement as for pictures applies.
+        Platform::Get().ShellOpen(QUrl::fromLocalFile(file));
     } else if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
         scrollToAnchor(url.fragment()); // a link within the article
     }

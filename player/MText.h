@@ -39,7 +39,8 @@ QString TextPageHtml(const TextItem& item);
 int PictureWidth(int pageWidth, int naturalWidth);
 
 // Whether a clicked address opens in the system browser: http and https
-// addresses with a host, nothing else.
+// addresses with a host, nothing else. (A "file" address of a file in the data
+// folder itself, as ConfinedPicture allows, opens with the desktop's program.)
 bool OpensInBrowser(const QUrl& url);
 
 // The local file a picture address names, or "" when the address may not be

@@ -97,7 +97,8 @@ ServiceClient::ServiceClient(QNetworkAccessManager* manager, const QString& serv
 ServiceClient::~ServiceClient() = default;
 
 void ServiceClient::SetCourse(const QByteArray& groupTag, const QByteArray& groupId,
-                              const QByteArray& courseId) {
+                              const QByteArray& courseId, bool localCourse) {
+    local = localCourse;
     tag = groupTag;
     lid = groupId;
     cid = courseId;
@@ -120,6 +121,7 @@ qint64 ServiceClient::QueueUpload(const RecordCourse& course, qint64 type, const
         return type;
     }
     if (!course.IsSet()) return -1; // no course: nothing to address the record to
+    if (course.local) return -1;     // the service does not know the course: nothing to tell it
     const QByteArray body = RecordBody(static_cast<int>(type), course.tag, course.lid, course.cid, payload);
     const qint64 id = UploadStore::Add(body);
     // A record whose insert failed is still sent once; with no valid id nothing

@@ -60,11 +60,13 @@ QUrl PictureUrl(const QString& serviceUrl, const QString& name);
 // ---- The client -------------------------------------------------------------
 
 // The course a record is addressed to: its group tag, group id and course id
-// (bytes as stored). Without both ids there is none.
+// (bytes as stored). Without both ids there is none. A local course (one imported
+// from a folder, which the course service does not know) has no records at all.
 struct RecordCourse {
     QByteArray tag;
     QByteArray lid;
     QByteArray cid;
+    bool local = false;
     bool IsSet() const { return !lid.isEmpty() && !cid.isEmpty(); }
 };
 
@@ -81,10 +83,12 @@ public:
     // The open course whose records are queued: its group tag, group id and
     // course id (bytes as stored). Set when a course opens; records queued while
     // no course is set are dropped.
-    void SetCourse(const QByteArray& tag, const QByteArray& lid, const QByteArray& cid);
+    // `local`: the course is the program's own (imported from a folder); its records
+    // are neither stored nor sent.
+    void SetCourse(const QByteArray& tag, const QByteArray& lid, const QByteArray& cid, bool local = false);
     void ClearCourse() { SetCourse({}, {}, {}); }
     // The course set now (none when none is set).
-    RecordCourse Course() const { return {tag, lid, cid}; }
+    RecordCourse Course() const { return {tag, lid, cid, local}; }
 
     // type < 0 (kWatchedRecord, kExamRecord): builds the record body for the open
     // course from the payload, stores it in the upload queue and, unless
@@ -92,7 +96,7 @@ public:
     // whole body is the payload. A row is deleted only when the service answers
     // 2xx; a refusal, a 3xx or a network error leaves it for the next start.
     // Returns the row's id, or -1 when nothing was stored (a record whose insert
-    // failed is still sent once; no course set: nothing at all).
+    // failed is still sent once; no course set, or a local course: nothing at all).
     qint64 QueueUpload(qint64 type, const QByteArray& payload, bool storeOnly);
     // The same for a record of `course`, which need not be the one set now (an
     // exam's result belongs to the course the exam was taken in).
@@ -147,4 +151,5 @@ private:
     QByteArray tag;
     QByteArray lid;
     QByteArray cid;
+    bool local = false;
 };

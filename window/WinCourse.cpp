@@ -6,6 +6,7 @@
 #include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
+#include "library/FolderRules.h"
 #include "library/CourseRules.h"
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
@@ -82,7 +83,7 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
     const QString prefix =
         UsableDownloadHost(stem, settings) ? CourseMediaPrefix(settings, lid, cid) : QString();
     if (decoder->SetCourse(folder.path(), prefix, settings.overlay) < 0) return OpeningFailed();
-    service->SetCourse(settings.tag, lid, cid);
+    service->SetCourse(settings.tag, lid, cid, lid == FolderRules::LocalGroupId());
 
     QCoreApplication::processEvents();
     if (superseded()) return OpeningFailed();

@@ -7,6 +7,7 @@
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "engine/playback/Decoder.h"
+#include "library/FolderImport.h"
 #include "library/CoursePackage.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
@@ -212,17 +213,19 @@ bool Win::PlayerMouse(QEvent* e) {
     return true;
 }
 
-// Drags: only what names one course package folder is taken, so the desktop shows
-// at once that anything else cannot be dropped here.
+// Drags: only what names one course package folder or one folder of lectures is
+// taken, so the desktop shows at once that anything else cannot be dropped here.
 void Win::dragEnterEvent(QDragEnterEvent* e) {
-    if (built && e->mimeData()->hasUrls() && !CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty())
+    if (built && e->mimeData()->hasUrls() && (!CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty() ||
+                                                !FolderImport::DroppedLectureFolder(e->mimeData()->urls()).isEmpty()))
         e->acceptProposedAction();
     else
         e->ignore();
 }
 
 void Win::dragMoveEvent(QDragMoveEvent* e) {
-    if (built && e->mimeData()->hasUrls() && !CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty())
+    if (built && e->mimeData()->hasUrls() && (!CoursePackage::DroppedFolder(e->mimeData()->urls()).isEmpty() ||
+                                                !FolderImport::DroppedLectureFolder(e->mimeData()->urls()).isEmpty()))
         e->acceptProposedAction();
     else
         e->ignore();

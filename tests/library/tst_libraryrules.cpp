@@ -3,6 +3,8 @@
 #include "LibraryFixture.h"
 #include "library/CourseFiles.h"
 #include "library/CourseStore.h"
+#include "library/FolderImport.h"
+#include "library/FolderRules.h"
 #include "library/LibraryRules.h"
 #include "library/ReferenceMetrics.h"
 
@@ -69,6 +71,28 @@ private slots:
     void deleteFollowsNoLinks();
     void deleteRefusedLeavesEverything_data();
     void deleteRefusedLeavesEverything();
+
+    void naturalOrder_data();
+    void naturalOrder();
+    void shownName_data();
+    void shownName();
+    void fileKind_data();
+    void fileKind();
+    void coursePicture_data();
+    void coursePicture();
+    void idsFromPaths();
+    void skipReason_data();
+    void skipReason();
+    void captionBelongs_data();
+    void captionBelongs();
+    void srtToVtt_data();
+    void srtToVtt();
+    void plainTextPage_data();
+    void plainTextPage();
+    void relativeReference_data();
+    void relativeReference();
+    void progressText_data();
+    void progressText();
 };
 
 void TestLibraryRules::searchRule_data() {
@@ -398,6 +422,278 @@ void TestLibraryRules::deleteRefusedLeavesEverything() {
     QVERIFY(!result.folderRemoved);
     QCOMPARE(Tree(home), before);
     QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("link"))).isSymLink());
+}
+
+void TestLibraryRules::naturalOrder_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("numbers by value") << "2 Intro" << "10 Summary" << -1;
+    QTest::newRow("numbers by value, reversed") << "10 Summary" << "2 Intro" << 1;
+    QTest::newRow("leading zeros") << "01 Welcome" << "2 Notes" << -1;
+    QTest::newRow("number inside the name") << "Part 9" << "Part 10" << -1;
+    QTest::newRow("letters ignore case") << "apple" << "Banana" << -1;
+    QTest::newRow("prefix first") << "Loop" << "Loops" << -1;
+    QTest::newRow("long numbers") << "99999999999999999999 a" << "100000000000000000000 a" << -1;
+    QTest::newRow("same text") << "a1" << "a1" << 0;
+    QTest::newRow("only case differs: still ordered") << "A" << "a" << -1;
+    QTest::newRow("zeros differ: still ordered") << "01" << "1" << -1;
+}
+
+void TestLibraryRules::naturalOrder() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const int got = FolderRules::NaturalCompare(a, b);
+    QCOMPARE(got < 0 ? -1 : got > 0 ? 1 : 0, order);
+    const int back = FolderRules::NaturalCompare(b, a);
+    QCOMPARE(back < 0 ? -1 : back > 0 ? 1 : 0, -order);
+}
+
+void TestLibraryRules::shownName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("number and space") << "01 Welcome.mp4" << true << "Welcome";
+    QTest::newRow("number and dot") << "1. Chapters.m4a" << true << "Chapters";
+    QTest::newRow("number and dash") << "3 - Podcast.mp3" << true << "Podcast";
+    QTest::newRow("number and underscore") << "07_Loops_and_more.mkv" << true << "Loops and more";
+    QTest::newRow("number and parenthesis") << "2) Setup.webm" << true << "Setup";
+    QTest::newRow("folder keeps its dots") << "2 Loops v1.5" << false << "Loops v1.5";
+    QTest::newRow("no number") << "Summary.mov" << true << "Summary";
+    QTest::newRow("number is the whole name") << "12.mp4" << true << "12";
+    QTest::newRow("number glued to a word stays") << "3D basics.mp4" << true << "3D basics";
+    QTest::newRow("only the extension goes") << "notes.v2.md" << true << "notes.v2";
+}
+
+void TestLibraryRules::shownName() {
+    QFETCH(QString, name);
+    QFETCH(bool, isFile);
+    QFETCH(QString, shown);
+    QCOMPARE(FolderRules::ShownName(name, isFile), shown);
+}
+
+void TestLibraryRules::fileKind_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    using K = FolderRules::Kind;
+    for (const char* v : {"a.mp4", "a.M4V", "a.mkv", "a.webm", "a.mov", "a.avi"})
+        QTest::newRow(v) << v << int(K::Video);
+    for (const char* a : {"a.mp3", "a.m4a", "a.aac", "a.ogg", "a.opus", "a.FLAC", "a.wav"})
+        QTest::newRow(a) << a << int(K::Audio);
+    for (const char* t : {"a.md", "a.txt", "a.html", "a.htm"})
+        QTest::newRow(t) << t << int(K::Text);
+    QTest::newRow("srt") << "a.srt" << int(K::Caption);
+    QTest::newRow("vtt") << "a.en.vtt" << int(K::Caption);
+    QTest::newRow("png") << "a.png" << int(K::Picture);
+    QTest::newRow("pdf") << "a.pdf" << int(K::Download);
+    QTest::newRow("zip") << "code.zip" << int(K::Download);
+    QTest::newRow("no extension") << "Makefile" << int(K::Download);
+    QTest::newRow("extension-like name") << "mp4" << int(K::Download);
+}
+
+void TestLibraryRules::fileKind() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QCOMPARE(int(FolderRules::KindOf(name)), kind);
+}
+
+void TestLibraryRules::coursePicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("card.jpg") << "card.jpg" << true;
+    QTest::newRow("Cover.PNG") << "Cover.PNG" << true;
+    QTest::newRow("folder.webp") << "folder.webp" << true;
+    QTest::newRow("folder.jpeg") << "folder.jpeg" << true;
+    QTest::newRow("card.gif") << "card.gif" << false;
+    QTest::newRow("my card.jpg") << "my card.jpg" << false;
+    QTest::newRow("cards.jpg") << "cards.jpg" << false;
+}
+
+void TestLibraryRules::coursePicture() {
+    QFETCH(QString, name);
+    QFETCH(bool, picture);
+    QCOMPARE(FolderRules::IsCoursePicture(name), picture);
+}
+
+void TestLibraryRules::idsFromPaths() {
+    const QByteArray a = FolderRules::ItemId(QStringLiteral("2 Loops/04 Loops.mkv"));
+    QCOMPARE(a.size(), 12);
+    QCOMPARE(FolderRules::ItemId(QStringLiteral("2 Loops/04 Loops.mkv")), a); // stable
+    QVERIFY(FolderRules::ItemId(QStringLiteral("2 Loops/05 Loops.mkv")) != a);
+    QVERIFY(FolderRules::ItemId(QStringLiteral("3 Loops/04 Loops.mkv")) != a);
+    const QByteArray c = FolderRules::CourseId(QStringLiteral("/home/a/Lectures"));
+    QCOMPARE(c.size(), 12);
+    QCOMPARE(FolderRules::CourseId(QStringLiteral("/home/a/Lectures")), c);
+    QVERIFY(FolderRules::CourseId(QStringLiteral("/home/b/Lectures")) != c);
+    // A course id is never an item id of the same text.
+    QVERIFY(FolderRules::ItemId(QStringLiteral("/home/a/Lectures")) != c);
+    QCOMPARE(FolderRules::LocalGroupId().size(), 12);
+    QCOMPARE(FolderRules::LocalGroupId(), FolderRules::LocalGroupId());
+}
+
+void TestLibraryRules::skipReason_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("plain file") << "a.mp4" << true << false << true << true << true << false << true << qint64(9)
+                                << "" << false;
+    QTest::newRow("folder") << "1 Basics" << true << false << true << true << false << true << true << qint64(0)
+                            << "" << false;
+    QTest::newRow("empty") << "a.mp4" << true << false << true << true << true << false << true << qint64(0)
+                           << "an empty file" << false;
+    QTest::newRow("unreadable") << "a.mp4" << true << false << true << true << true << false << false << qint64(9)
+                                << "cannot be read" << false;
+    QTest::newRow("link out") << "a.txt" << true << true << false << true << true << false << true << qint64(9)
+                              << "a symbolic link leading out of the folder" << false;
+    QTest::newRow("link inside") << "a.txt" << true << true << true << true << true << false << true << qint64(9)
+                                 << "" << false;
+    QTest::newRow("dangling link") << "a.txt" << true << true << false << false << false << false << true
+                                   << qint64(0) << "a symbolic link to nothing" << false;
+    QTest::newRow("link to a folder") << "sub" << true << true << true << true << false << true << true << qint64(0)
+                                      << "a symbolic link to a folder" << false;
+    QTest::newRow("undecodable name") << "a\uFFFD.mp4" << false << false << true << true << true << false << true
+                                      << qint64(9) << "the name cannot be read as a file name" << false;
+    QTest::newRow("control character") << "a\nb.mp4" << true << false << true << true << true << false << true
+                                       << qint64(9) << "the name holds a control character" << false;
+    QTest::newRow("hidden") << ".DS_Store" << true << false << true << true << true << false << true << qint64(9)
+                            << "hidden" << true;
+    QTest::newRow("fifo") << "pipe" << true << false << true << true << false << false << true << qint64(0)
+                          << "not a plain file" << false;
+}
+
+void TestLibraryRules::skipReason() {
+    QFETCH(QString, name);
+    FolderRules::EntryFacts f;
+    f.name = name;
+    QFETCH(bool, decodes);
+    f.nameDecodes = decodes;
+    QFETCH(bool, link);
+    f.symLink = link;
+    QFETCH(bool, inside);
+    f.targetInside = inside;
+    QFETCH(bool, exists);
+    f.targetExists = exists;
+    QFETCH(bool, file);
+    f.isFile = file;
+    QFETCH(bool, folder);
+    f.isFolder = folder;
+    QFETCH(bool, readable);
+    f.readable = readable;
+    QFETCH(qint64, size);
+    f.size = size;
+    QFETCH(QString, reason);
+    QFETCH(bool, silent);
+    bool quiet = !silent;
+    QCOMPARE(FolderRules::SkipReason(f, &quiet), reason);
+    QCOMPARE(quiet, silent);
+}
+
+void TestLibraryRules::captionBelongs_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("lesson");
+    QTest::addColumn<bool>("belongs");
+    QTest::newRow("same base name") << "04 Loops.srt" << "04 Loops.mkv" << true;
+    QTest::newRow("with a language") << "04 Loops.en.vtt" << "04 Loops.mkv" << true;
+    QTest::newRow("case differs") << "04 loops.SRT" << "04 Loops.mkv" << true;
+    QTest::newRow("another lesson") << "05 Loops.srt" << "04 Loops.mkv" << false;
+    QTest::newRow("longer name") << "04 Loops extra.srt" << "04 Loops.mkv" << false;
+    QTest::newRow("two extra parts") << "04 Loops.en.forced.srt" << "04 Loops.mkv" << false;
+}
+
+void TestLibraryRules::captionBelongs() {
+    QFETCH(QString, caption);
+    QFETCH(QString, lesson);
+    QFETCH(bool, belongs);
+    QCOMPARE(FolderRules::CaptionBelongs(caption, lesson), belongs);
+}
+
+void TestLibraryRules::srtToVtt_data() {
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("two cues") << QByteArray("1\n00:00:00,000 --> 00:00:01,500\nHello\n\n2\n00:00:01,500 --> "
+                                            "00:00:03,000\nWorld\n")
+                              << QByteArray("WEBVTT\n\n1\n00:00:00.000 --> 00:00:01.500\nHello\n\n2\n00:00:01.500 "
+                                            "--> 00:00:03.000\nWorld\n");
+    QTest::newRow("byte-order mark and CRLF")
+        << QByteArray("\xEF\xBB\xBF" "1\r\n00:00:02,000 --> 00:00:04,250\r\nx\r\n")
+        << QByteArray("WEBVTT\n\n1\n00:00:02.000 --> 00:00:04.250\nx\n");
+    QTest::newRow("commas in the text stay") << QByteArray("1\n00:00:00,000 --> 00:00:01,000\na, b\n")
+                                             << QByteArray("WEBVTT\n\n1\n00:00:00.000 --> 00:00:01.000\na, b\n");
+    QTest::newRow("WebVTT stays") << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nhi\n")
+                                  << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nhi\n");
+}
+
+void TestLibraryRules::srtToVtt() {
+    QFETCH(QByteArray, in);
+    QFETCH(QByteArray, out);
+    QCOMPARE(FolderRules::SrtToVtt(in), out);
+}
+
+void TestLibraryRules::plainTextPage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("paragraphs and breaks") << "one\ntwo\n\nthree" << "<p>one<br>two</p><p>three</p>";
+    QTest::newRow("markup is text") << "<b>x</b> & y" << "<p>&lt;b&gt;x&lt;/b&gt; &amp; y</p>";
+    QTest::newRow("blank lines with spaces") << "a\r\n \r\n\r\nb" << "<p>a</p><p>b</p>";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestLibraryRules::plainTextPage() {
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(FolderRules::PlainTextHtml(text), html);
+}
+
+void TestLibraryRules::relativeReference_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("beside") << "pic.png" << true;
+    QTest::newRow("in a subfolder") << "img/pic.png" << true;
+    QTest::newRow("up a folder") << "../pic.png" << true; // the scanner checks where it leads
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("file address") << "file:///etc/passwd" << false;
+    QTest::newRow("web address") << "https://example.org/a.png" << false;
+    QTest::newRow("host only") << "//example.org/a.png" << false;
+    QTest::newRow("data") << "data:image/png;base64,AAAA" << false;
+    QTest::newRow("anchor") << "#top" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestLibraryRules::relativeReference() {
+    QFETCH(QString, address);
+    QFETCH(bool, relative);
+    QCOMPARE(FolderRules::IsRelativeReference(address), relative);
+}
+
+void TestLibraryRules::progressText_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("encoding") << int(ImportProgress::Encoding) << 0.356 << "Encoding 3 of 12: 04 Loops.mkv, 35 %";
+    QTest::newRow("copying") << int(ImportProgress::Copying) << 1.0 << "Copying 3 of 12: 04 Loops.mkv, 100 %";
+    QTest::newRow("reading") << int(ImportProgress::Reading) << 0.0 << "Reading 3 of 12: 04 Loops.mkv";
+}
+
+void TestLibraryRules::progressText() {
+    QFETCH(int, step);
+    QFETCH(double, share);
+    QFETCH(QString, text);
+    ImportProgress p;
+    p.index = 3;
+    p.count = 12;
+    p.file = QStringLiteral("2 Loops/04 Loops.mkv");
+    p.step = ImportProgress::Step(step);
+    p.share = share;
+    QCOMPARE(FolderImport::ProgressText(p), text);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryRules)

@@ -1,6 +1,6 @@
 // File name, variant choice and header check of media files.
 #include "engine/media/MediaFile.h"
-#include "tools/pack/MovaWriter.h"
+#include "engine/media/MovaWriter.h"
 
 #include <QCryptographicHash>
 #include <QtTest>

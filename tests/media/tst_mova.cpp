@@ -1,7 +1,7 @@
 // The "mova" demuxer: container parsing, packets, index, seeking, availability,
 // clip packets and damaged containers.
 #include "engine/media/Mova.h"
-#include "tools/pack/MovaWriter.h"
+#include "engine/media/MovaWriter.h"
 
 #include <QtTest>
 #include <cstring>

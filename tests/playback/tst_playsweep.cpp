@@ -5,7 +5,7 @@
 // Several runs go at once so that the sweep takes seconds, not minutes.
 #include "engine/media/MediaFile.h"
 #include "tests/playback/PackedMedia.h"
-#include "tools/pack/MovaWriter.h"
+#include "engine/media/MovaWriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -553,6 +553,14 @@ void TestText::links_data() {
     QTest::newRow("file") << QUrl::fromLocalFile(Course("outside.png")).toString() << false;
     QTest::newRow("mailto") << "mailto:a@example.org" << false;
     QTest::newRow("relative page") << "outside.png" << false;
+    QTest::newRow("file in the data folder") << QUrl::fromLocalFile(Data("wide.png")).toString() << true;
+    QTest::newRow("file in a folder of the data folder")
+        << QUrl::fromLocalFile(Data("sub/inner.png")).toString() << false;
+    QTest::newRow("link in the data folder leading out") << QUrl::fromLocalFile(Data("link.png")).toString()
+                                                         << false;
+    QTest::newRow("missing file in the data folder") << QUrl::fromLocalFile(Data("gone.pdf")).toString() << false;
+    QTest::newRow("data folder reached through ..")
+        << QUrl::fromLocalFile(Data("sub")).toString() + "/../wide.png" << false;
 }
 
 void TestText::links() {

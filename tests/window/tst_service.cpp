@@ -413,6 +413,23 @@ private slots:
         QCOMPARE(uploaded.count(), 0);
     }
 
+    // A course imported from a folder is unknown to the service: its records are
+    // neither stored nor sent, while another course's still are.
+    void recordOfLocalCourse() {
+        auto manager = Manager();
+        ServiceClient client(manager.get(), Url(ClosedPort()));
+        QSignalSpy uploaded(&client, &ServiceClient::Uploaded);
+        client.SetCourse(kTag, kLid, kCid, true);
+        QVERIFY(client.Course().local);
+        QCOMPARE(client.QueueUpload(kWatchedRecord, QByteArray("x"), false), qint64(-1));
+        QCOMPARE(client.QueueUpload(client.Course(), kExamRecord, QByteArray("x"), true), qint64(-1));
+        QVERIFY(!uploaded.wait(300));
+        QCOMPARE(StoredBodies(), QStringList());
+        client.SetCourse(kTag, kLid, kCid);
+        QVERIFY(client.QueueUpload(kWatchedRecord, QByteArray("x"), true) >= 0);
+        QCOMPARE(StoredBodies().size(), 1);
+    }
+
     // ---- The version check ----
 
     void checkVersion_data() {

@@ -1198,8 +1198,10 @@ void TestWin::dropPackage_data() {
                             << "%1/good/notes.txt is a file, not a course package folder";
     QTest::newRow("two folders") << QStringList{"good", "bad"} << false
                                  << "2 items were dropped; drop one course package folder at a time";
+    // A folder without course.json is a folder of lectures to import: this one holds
+    // none.
     QTest::newRow("a folder without course.json")
-        << QStringList{"empty"} << false << "%1/empty holds no course.json";
+        << QStringList{"empty"} << true << "%1/empty holds no lesson, page or file to import";
     QTest::newRow("not a local folder") << QStringList{"https://127.0.9.1/good"} << false
                                         << "https://127.0.9.1/good is not a folder on this computer";
     QTest::newRow("nothing") << QStringList{} << false << "nothing that names a folder was dropped";

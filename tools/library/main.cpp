@@ -6,22 +6,28 @@
 #include "app/Database.h"
 #include "library/CoursePackage.h"
 #include "library/CourseStore.h"
+#include "engine/media/Ffmpeg.h"
+#include "library/FolderImport.h"
 #include "platform/Platform.h"
 #include "tools/library/Demo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 const char* const kUsage = "usage:\n"
                            "  quorvel-library add PACKAGE [--storage DIR]\n"
                            "  quorvel-library check PACKAGE\n"
+                           "  quorvel-library import FOLDER [--storage DIR] [--name NAME]\n"
                            "  quorvel-library list\n"
                            "  quorvel-library remove LID CID [--keep-files]\n"
                            "  quorvel-library demo OUT [--port N] [--pack PROGRAM]\n";
@@ -110,6 +116,43 @@ int Check(const Args& a) {
     return 0;
 }
 
+int Import(const Args& a) {
+    if (a.words.size() != 1) return Usage("import takes one folder");
+    const QString folder = a.words.at(0);
+    FolderPlan plan;
+    const QString refused = FolderImport::Scan(folder, a.options.value(QStringLiteral("name")), plan);
+    if (!refused.isEmpty()) return Fail(QStringLiteral("%1 was not imported: %2").arg(folder, refused));
+    if (!OpenLibrary()) return 1;
+    av_log_set_level(AV_LOG_QUIET); // what fails is reported per file below
+    const QString storage = FolderImport::StorageFor(plan, a.options.value(QStringLiteral("storage")));
+    // One line a file, when its work starts; the share done is left to the program's
+    // progress bar.
+    int said = 0;
+    ImportOutcome outcome = FolderImport::Build(
+        plan, storage,
+        [&](const ImportProgress& p) {
+            if (p.index == said) return;
+            said = p.index;
+            Say(QStringLiteral("[%1/%2] %3").arg(p.index).arg(p.count).arg(p.file));
+        },
+        nullptr);
+    if (!outcome.error.isEmpty()) return Fail(QStringLiteral("%1 was not imported: %2").arg(folder, outcome.error));
+    const QString error = FolderImport::Commit(plan, outcome);
+    if (!error.isEmpty()) return Fail(QStringLiteral("%1 was not imported: %2").arg(folder, error));
+    for (const SkippedFile& s : outcome.skipped)
+        Say(QStringLiteral("skipped %1: %2").arg(s.path, s.reason));
+    Say(QStringLiteral("imported \"%1\" (course %2 of group %3) in %4: %5 media files (%6 kept), %7 pages, "
+                       "%8 downloads, %9 skipped")
+            .arg(plan.name, QString::fromLatin1(plan.cid.toHex()), QString::fromLatin1(plan.lid.toHex()),
+                 outcome.storage)
+            .arg(outcome.media)
+            .arg(outcome.reused)
+            .arg(outcome.pages)
+            .arg(outcome.downloads)
+            .arg(outcome.skipped.size()));
+    return 0;
+}
+
 int List(const Args& a) {
     if (!a.words.isEmpty()) return Usage("list takes no arguments");
     if (!OpenLibrary()) return 1;
@@ -173,7 +216,12 @@ int MakeDemoPackage(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Importing reads Markdown pages through Qt's text document, which measures with
+    // fonts: that needs the GUI application, on no display at all.
+    const bool importing = argc > 1 && std::strcmp(argv[1], "import") == 0;
+    if (importing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        importing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // The program's name chooses its data folder ($XDG_DATA_HOME/Quorvel).
     QCoreApplication::setApplicationName(QLatin1String(AppName));
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -187,6 +235,11 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("check")) {
         if (!Parse(args.mid(1), {}, {}, a)) return Usage("unknown option");
         return Check(a);
+    }
+    if (command == QLatin1String("import")) {
+        if (!Parse(args.mid(1), {QStringLiteral("storage"), QStringLiteral("name")}, {}, a))
+            return Usage("unknown option");
+        return Import(a);
     }
     if (command == QLatin1String("list")) {
         if (!Parse(args.mid(1), {}, {}, a)) return Usage("unknown option");

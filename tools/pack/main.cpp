@@ -4,7 +4,7 @@
 #include "engine/media/Ffmpeg.h"
 #include "engine/media/MediaFile.h"
 #include "engine/media/Mova.h"
-#include "tools/pack/MovaWriter.h"
+#include "engine/media/MovaWriter.h"
 
 #include <QByteArray>
 #include <QDir>

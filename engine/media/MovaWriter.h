@@ -1,6 +1,6 @@
 #pragma once
 // Writing media files: the header of each version and the "mp4s" container.
-// Used by quorvel-pack and by the tests that need files of a given shape.
+// Used by quorvel-pack, folder import and by the tests that need files of a given shape.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>

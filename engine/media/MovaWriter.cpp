@@ -1,4 +1,4 @@
-#include "tools/pack/MovaWriter.h"
+#include "engine/media/MovaWriter.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

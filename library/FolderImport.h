@@ -1,0 +1,111 @@
+#pragma once
+// Folder import: a folder of lectures becomes a course of the library.
+//
+// Scan reads the folder (never writes to it) into a plan: segments from its
+// subfolders, lessons in natural order with their shown names and ids, the course
+// picture, the captions beside their lessons, and the files that are skipped with
+// the reason. Build writes the course's files into its storage folder and nowhere
+// else: media files (copied packet for packet or encoded), lesson pictures,
+// captions as "<id>.vtt", the text pages' pictures and the download files in
+// "data"; it works in a hidden folder inside the storage folder and moves the
+// results into place at the end, so that a cancelled or failed build takes back
+// everything it wrote. Build runs on any thread (the import worker); Commit writes
+// the rows on the default connection (GUI thread). Importing the same folder
+// again rescans it: files that did not change are kept as they are, new ones are
+// added, removed ones dropped, and every id (and so every resume position and
+// progress record) of what stayed is kept. The layout is described in
+// tools/library/README.md.
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+struct SkippedFile {
+    QString path;   // relative to the folder
+    QString reason; // in English, one line
+};
+
+struct PlannedEntry {
+    QString type;     // "seg", "vid" (video or audio: decided when it is read), "txt", "dls"
+    QString name;     // shown name
+    QString relative; // path in the folder
+    QString source;   // absolute path
+    QByteArray id;    // 12 bytes (items only)
+    QString caption;  // absolute path of its .srt or .vtt (media only)
+};
+
+struct FolderPlan {
+    QString folder; // absolute, resolved
+    QString name;   // the course's name
+    QByteArray lid, cid;
+    QString picture; // absolute path of the course picture, or empty
+    std::vector<PlannedEntry> entries;
+    std::vector<SkippedFile> skipped;
+    int Files() const; // entries that are files (not segments)
+};
+
+// Where the import stands, for progress lines and the courses list.
+struct ImportProgress {
+    int index = 0; // 1-based number of the file being worked on
+    int count = 0;
+    QString file;  // its path in the folder
+    enum Step { Reading, Copying, Encoding } step = Reading;
+    double share = 0; // of this file, 0 to 1
+};
+
+struct ImportOutcome {
+    QString error;          // why the course was not written; empty on success
+    bool cancelled = false; // stopped by the cancel flag: nothing is left behind
+    QString storage;        // the storage folder
+    QString description;    // courses.info, compact JSON
+    QByteArray content;     // courses.data, compact JSON
+    std::vector<SkippedFile> skipped; // the plan's, and files that failed to read
+    int media = 0, pages = 0, downloads = 0;
+    int reused = 0;  // media files kept from an earlier import
+    int removed = 0; // files of entries that left the folder
+    bool created = false; // the storage folder was made by this import
+};
+
+namespace FolderImport {
+
+// The hidden record of an import inside the storage folder (what each item was
+// made from), read by the next import of the same folder.
+inline constexpr const char* kRecordFile = ".quorvel-import.json";
+
+// Reads the folder into `plan`; empty on success, otherwise why the folder cannot be
+// imported. `name` (optional) replaces the course name taken from the folder name.
+QString Scan(const QString& folder, const QString& name, FolderPlan& plan);
+
+// Writes the course's files into `storage` (made when missing). `progress` is called
+// on this thread; `cancel` is polled between files and packets.
+ImportOutcome Build(const FolderPlan& plan, const QString& storage,
+                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel);
+
+// The storage folder of an imported course: where an earlier import of this folder
+// put it, or the default beside the database. GUI thread.
+QString StorageFor(const FolderPlan& plan, const QString& storage);
+
+// Writes the group and course rows for a built course (or the new content of a
+// course that is in the library already). On failure of a first import the files
+// are taken back. Empty on success. GUI thread.
+QString Commit(const FolderPlan& plan, ImportOutcome& outcome);
+
+// Removes what a build wrote when the course is not in the library (a first import
+// cancelled after it was built whole): the storage folder it made. GUI thread.
+void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome);
+
+// The folder an imported course was made from, as its storage folder's record
+// names it; empty for any other course.
+QString SourceFolder(const QString& storage);
+
+// The folder of lectures a drop names: exactly one local folder that holds no course
+// package description. Empty otherwise.
+QString DroppedLectureFolder(const QList<QUrl>& urls);
+
+// The text of a progress line: "Encoding 3 of 12: 04 Loops.mkv, 35 %".
+QString ProgressText(const ImportProgress& p);
+
+} // namespace FolderImport

@@ -1,0 +1,625 @@
+// Folder import on a real folder made with ffmpeg at test time, into a real library
+// (SQLite file): what the course holds, the copied lesson's packets against its
+// source's, every lesson played through the real engine (quorvel-engine play on the
+// null sink), what is written where, cancelling, and importing the same folder again.
+#include "LibraryFixture.h"
+#include "app/WDialog.h"
+#include "engine/media/Ffmpeg.h"
+#include "engine/media/Mova.h"
+#include "library/CoursePackage.h"
+#include "library/CourseStore.h"
+#include "library/FolderImport.h"
+#include "library/FolderRules.h"
+#include "library/MediaImport.h"
+#include "library/SCourses.h"
+#include "library/WAction.h"
+#include "library/WCourse.h"
+#include "library/WImport.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QTest>
+#include <map>
+
+namespace {
+
+const QString Engine = QStringLiteral(QUORVEL_BINARY_DIR "/tools/engine/quorvel-engine");
+
+bool Ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList Clip(const QString& picture, int tone, const QString& seconds) {
+    return {"-f", "lavfi", "-i", QString("%1=size=160x120:rate=25:duration=%2").arg(picture, seconds),
+            "-f", "lavfi", "-i", QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(tone).arg(seconds),
+            "-shortest"};
+}
+
+// Every file and folder under root with its size, time and digest, except the
+// subfolders named in `except`.
+std::map<QString, QString> Snapshot(const QString& root, const QStringList& except) {
+    std::map<QString, QString> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString rel = QDir(root).relativeFilePath(it.filePath());
+        bool skip = false;
+        for (const QString& e : except)
+            skip = skip || rel == e || rel.startsWith(e + QLatin1Char('/'));
+        if (skip) continue;
+        const QFileInfo info = it.fileInfo();
+        // A folder's own time changes with what is made and taken back inside it.
+        QString facts = info.isDir() && !info.isSymLink()
+                            ? QStringLiteral("folder")
+                            : QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        if (info.isFile() && !info.isSymLink()) {
+            QFile f(info.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                facts += QLatin1Char(' ') + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        }
+        out[rel] = facts;
+    }
+    return out;
+}
+
+// The payloads of a file's packets, audio and video apart, in the order read.
+struct Payloads {
+    std::vector<QByteArray> audio, video;
+};
+bool ReadPayloads(AVFormatContext* ctx, Payloads& out) {
+    ff::Packet pkt;
+    int r;
+    while ((r = av_read_frame(ctx, pkt.get())) >= 0) {
+        const AVMediaType type = ctx->streams[pkt->stream_index]->codecpar->codec_type;
+        const QByteArray data(reinterpret_cast<const char*>(pkt->data), pkt->size);
+        if (type == AVMEDIA_TYPE_AUDIO) out.audio.push_back(data);
+        if (type == AVMEDIA_TYPE_VIDEO) out.video.push_back(data);
+        pkt.Unref();
+    }
+    return r == AVERROR_EOF;
+}
+
+} // namespace
+
+class TestFolderImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void importsTheFolder();
+    void copiedLessonKeepsEveryPacket();
+    void everyLessonPlays();
+    void nothingOutsideTheStorageChanges();
+    void cancelTakesBackEverything();
+    void refusesWhatIsNoCourseFolder();
+    void mediaPastTheLimitRefused();
+    void importAgainKeepsIdsAndProgress();
+    void coursesListImportsInTheBackground();
+    void rescanFromTheCourseMenu();
+    void droppedFolderCancelledLeavesNothing();
+
+private:
+    QJsonArray Content() const;
+    QJsonObject Entry(const QString& name) const;
+
+    std::unique_ptr<LibraryFixture> lib;
+    QString src, storage;
+    FolderPlan plan;
+    ImportOutcome outcome;
+    std::vector<ImportProgress> steps;
+    std::map<QString, QString> before;
+};
+
+void TestFolderImport::initTestCase() {
+    lib = std::make_unique<LibraryFixture>();
+    QVERIFY(lib->Ok());
+    QVERIFY(!lib->ScratchHome().isEmpty());
+    src = lib->Path("Lectures");
+    storage = lib->Path("library/course");
+    const QDir d(src);
+    QVERIFY(d.mkpath("1 Basics") && d.mkpath("2 Loops"));
+    // H.264/AAC in MP4: copied.
+    QVERIFY(Ffmpeg(Clip("testsrc2", 440, "1.5") + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                                               "yuv420p", "-g", "25", "-c:a", "aac", "-b:a", "64k",
+                                                               d.filePath("01 Welcome.mp4")}));
+    // VP9/Opus in Matroska and VP8/Opus in WebM: encoded.
+    QVERIFY(Ffmpeg(Clip("testsrc2", 330, "1.5") + QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime",
+                                                               "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus",
+                                                               d.filePath("1 Basics/10 Summary.mkv")}));
+    QVERIFY(Ffmpeg(Clip("smptebars", 550, "1") + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used",
+                                                              "8", "-b:v", "200k", "-c:a", "libopus",
+                                                              d.filePath("1 Basics/2 Intro.webm")}));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=600:sample_rate=44100:duration=1.5", "-c:a", "libmp3lame",
+                    "-b:a", "64k", d.filePath("2 Loops/3 - Podcast.mp3")}));
+    QVERIFY(Write(lib->Path("chapters.txt"), ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\n"
+                                             "title=Start\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\n"
+                                             "title=Second part\n"));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=700:sample_rate=48000:duration=2", "-i",
+                    lib->Path("chapters.txt"), "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a",
+                    "64k", d.filePath("2 Loops/1. Chapters.m4a")}));
+    QVERIFY(QFile::remove(lib->Path("chapters.txt")));
+    QVERIFY(Write(d.filePath("01 Welcome.srt"), "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n"
+                                               "00:00:01,000 --> 00:00:01,500\nWorld\n"));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x48", "-frames:v", "1", d.filePath("pic.png")}));
+    QVERIFY(Write(d.filePath("2 Notes.md"), "# Notes\n\nSome *notes*.\n\n![a picture](pic.png)\n\n"
+                                           "![not ours](../outside.png)\n"));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "color=c=green:size=64x48", "-frames:v", "1", lib->Path("outside.png")}));
+    QVERIFY(Write(d.filePath("2 Loops/slides.pdf"), "%PDF-1.4\n%not really\n"));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=64x48", "-frames:v", "1", d.filePath("card.jpg")}));
+    QVERIFY(Write(d.filePath("1 Basics/5 Empty.mp4"), ""));
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) % 251);
+    QVERIFY(Write(d.filePath("2 Loops/4 Broken.mkv"), noise));
+    QVERIFY(Write(lib->Path("outside.txt"), "outside"));
+    QVERIFY(QFile::link(lib->Path("outside.txt"), d.filePath("2 Loops/link.txt")));
+
+    // Everything but the database and the storage folder, before the import.
+    before = Snapshot(lib->Root(), {"db", "library"});
+
+    QCOMPARE(FolderImport::Scan(src, QString(), plan), QString());
+    QCOMPARE(plan.name, QString("Lectures"));
+    QCOMPARE(FolderImport::StorageFor(plan, storage), storage);
+    outcome = FolderImport::Build(
+        plan, storage, [this](const ImportProgress& p) { steps.push_back(p); }, nullptr);
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(FolderImport::Commit(plan, outcome), QString());
+}
+
+QJsonArray TestFolderImport::Content() const {
+    CourseStore::CourseRecord record;
+    bool found = false;
+    if (!CourseStore::Record(plan.lid, plan.cid, record, found) || !found) return {};
+    return QJsonDocument::fromJson(record.data).array();
+}
+
+QJsonObject TestFolderImport::Entry(const QString& name) const {
+    for (const QJsonValue& v : Content())
+        if (v.toObject().value("name").toString() == name) return v.toObject();
+    return {};
+}
+
+void TestFolderImport::importsTheFolder() {
+    // Segments, order, shown names and types.
+    QStringList got;
+    for (const QJsonValue& v : Content())
+        got << v.toObject().value("type").toString() + ":" + v.toObject().value("name").toString();
+    QCOMPARE(got, (QStringList{"vid:Welcome", "txt:Notes", "seg:Basics", "vid:Intro", "vid:Summary", "seg:Loops",
+                               "aud:Chapters", "aud:Podcast", "dls:slides.pdf"}));
+
+    // Ids from the paths.
+    QCOMPARE(Entry("Summary").value("_id").toString(),
+             QString::fromLatin1(FolderRules::ItemId("1 Basics/10 Summary.mkv").toHex()));
+
+    // Media items: duration, size of the file written, chapters, pictures.
+    for (const QString& name : QStringList{"Welcome", "Intro", "Summary", "Chapters", "Podcast"}) {
+        const QJsonObject e = Entry(name);
+        const QString hex = e.value("_id").toString();
+        const QFileInfo media(QDir(storage).filePath(hex + ".mova"));
+        QVERIFY2(media.isFile(), qPrintable(name));
+        QCOMPARE(qint64(e.value("size").toArray().at(0).toDouble()), media.size() - 184);
+        QCOMPARE(e.value("size").toArray().at(1).toInt(), 0);
+        const int ms = e.value("time").toInt();
+        QVERIFY2(ms >= 900 && ms <= 2300, qPrintable(QString("%1: %2 ms").arg(name).arg(ms)));
+        if (e.value("type").toString() == "vid") {
+            const QImage frame(QDir(storage).filePath("data/" + e.value("img").toString()));
+            QVERIFY2(!frame.isNull() && frame.width() == 160, qPrintable(name));
+        }
+    }
+    const QJsonArray marks = Entry("Chapters").value("items").toArray();
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks.at(0).toObject().value("name").toString(), QString("Start"));
+    QCOMPARE(marks.at(0).toObject().value("time").toInt(), 0);
+    QCOMPARE(marks.at(1).toObject().value("name").toString(), QString("Second part"));
+    QCOMPARE(marks.at(1).toObject().value("time").toInt(), 1);
+
+    // Captions beside the media file, as WebVTT.
+    QFile vtt(QDir(storage).filePath(Entry("Welcome").value("_id").toString() + ".vtt"));
+    QVERIFY(vtt.open(QIODevice::ReadOnly));
+    const QByteArray cues = vtt.readAll();
+    QVERIFY(cues.startsWith("WEBVTT\n"));
+    QVERIFY(cues.contains("00:00:01.000 --> 00:00:01.500\nWorld"));
+
+    // The course picture.
+    CourseStore::CourseRecord record;
+    bool found = false;
+    QVERIFY(CourseStore::Record(plan.lid, plan.cid, record, found) && found);
+    const QJsonObject info = QJsonDocument::fromJson(record.info.toUtf8()).object();
+    QCOMPARE(info.value("name").toString(), QString("Lectures"));
+    const QImage card(QDir(storage).filePath("data/" + info.value("img").toString()));
+    QVERIFY(!card.isNull());
+    QVERIFY(qBlue(card.pixel(10, 10)) > 200 && qRed(card.pixel(10, 10)) < 60);
+    QCOMPARE(record.path, storage);
+    // A local group: no service settings.
+    QCOMPARE(record.settings, QByteArray("{}"));
+
+    // The text page: its picture copied under a plain name, the one outside dropped.
+    const QString text = Entry("Notes").value("text").toString();
+    QVERIFY(text.contains("Notes"));
+    const int at = text.indexOf("/img/");
+    QVERIFY(at > 0);
+    const QString picture = text.mid(at + 5, text.indexOf('"', at) - at - 5);
+    QVERIFY(CoursePackage::IsPlainFileName(picture));
+    const QImage red(QDir(storage).filePath("data/" + picture));
+    QVERIFY(!red.isNull() && qRed(red.pixel(5, 5)) > 200);
+    QCOMPARE(text.count("/img/"), 1);
+    QVERIFY(!text.contains("outside.png"));
+
+    // The download entry opens a copy in the data folder.
+    const QString dls = Entry("slides.pdf").value("text").toString();
+    const QRegularExpressionMatch link = QRegularExpression("href=\"file:///img/([^\"]+)\"").match(dls);
+    QVERIFY(link.hasMatch());
+    QFile copy(QDir(storage).filePath("data/" + QUrl::fromPercentEncoding(link.captured(1).toUtf8())));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4\n%not really\n"));
+
+    // Skipped, with reasons.
+    std::map<QString, QString> skipped;
+    for (const SkippedFile& s : outcome.skipped)
+        skipped[s.path] = s.reason;
+    QCOMPARE(skipped.size(), size_t(3));
+    QCOMPARE(skipped["1 Basics/5 Empty.mp4"], QString("an empty file"));
+    QCOMPARE(skipped["2 Loops/link.txt"], QString("a symbolic link leading out of the folder"));
+    QVERIFY2(skipped["2 Loops/4 Broken.mkv"].startsWith("cannot be opened as media"),
+             qPrintable(skipped["2 Loops/4 Broken.mkv"]));
+
+    // Progress: every file in turn, the MP4 copied, the Matroska file encoded.
+    QVERIFY(!steps.empty());
+    QCOMPARE(steps.front().index, 1);
+    QCOMPARE(steps.back().index, plan.Files());
+    bool copied = false, encoded = false;
+    for (const ImportProgress& p : steps) {
+        QCOMPARE(p.count, plan.Files());
+        if (p.file == "01 Welcome.mp4") copied = copied || p.step == ImportProgress::Copying;
+        if (p.file == "1 Basics/10 Summary.mkv") encoded = encoded || p.step == ImportProgress::Encoding;
+        QVERIFY(p.share >= 0 && p.share <= 1);
+    }
+    QVERIFY(copied && encoded);
+}
+
+void TestFolderImport::copiedLessonKeepsEveryPacket() {
+    AVFormatContext* raw = nullptr;
+    QCOMPARE(avformat_open_input(&raw, QFile::encodeName(src + "/01 Welcome.mp4").constData(), nullptr, nullptr), 0);
+    ff::FormatPtr source(raw);
+    Payloads expected;
+    QVERIFY(ReadPayloads(source.get(), expected));
+    QVERIFY(expected.video.size() > 30 && expected.audio.size() > 30);
+
+    const QString file = QDir(storage).filePath(Entry("Welcome").value("_id").toString() + ".mova");
+    auto io = MediaStreamIO::OpenFile(file, 184);
+    QVERIFY(io);
+    ff::FormatPtr mova;
+    QCOMPARE(OpenMediaStream(io->get(), mova), 0);
+    QVERIFY(mova->iformat == MovaFormat());
+    Payloads got;
+    QVERIFY(ReadPayloads(mova.get(), got));
+    mova.reset();
+    QCOMPARE(got.video.size(), expected.video.size());
+    QCOMPARE(got.audio.size(), expected.audio.size());
+    QVERIFY(got.video == expected.video);
+    QVERIFY(got.audio == expected.audio);
+}
+
+void TestFolderImport::everyLessonPlays() {
+    int played = 0;
+    for (const QJsonValue& v : Content()) {
+        const QJsonObject e = v.toObject();
+        const QString type = e.value("type").toString();
+        if (type != "vid" && type != "aud") continue;
+        QProcess play;
+        play.start(Engine, {"play", "--folder", storage, "--id", e.value("_id").toString(), "--size",
+                            QString::number(qint64(e.value("size").toArray().at(0).toDouble())), "--surface",
+                            "160x120"});
+        QVERIFY(play.waitForFinished(60000));
+        const QByteArray output = play.readAllStandardOutput();
+        QVERIFY2(play.exitCode() == 0, output.constData());
+        bool ended = false;
+        int paints = 0;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.isEmpty()) continue;
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            QVERIFY2(!o.contains("error"), line.constData());
+            if (o.contains("paint")) ++paints;
+            if (o.value("playing").toInt() == -2) ended = true;
+        }
+        QVERIFY2(ended, qPrintable(e.value("name").toString()));
+        if (type == "vid") QVERIFY2(paints >= 20, qPrintable(QString("%1: %2 pictures").arg(e.value("name").toString()).arg(paints)));
+        ++played;
+    }
+    QCOMPARE(played, 5);
+}
+
+void TestFolderImport::nothingOutsideTheStorageChanges() {
+    QVERIFY(!before.empty());
+    QVERIFY(before.count("Lectures/01 Welcome.mp4"));
+    QVERIFY(Snapshot(lib->Root(), {"db", "library"}) == before);
+    // No work folder is left inside the storage folder either.
+    for (const QString& name : QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY2(name == "data" || name == FolderImport::kRecordFile || name.endsWith(".mova") ||
+                     name.endsWith(".vtt"),
+                 qPrintable(name));
+}
+
+void TestFolderImport::cancelTakesBackEverything() {
+    const QString other = lib->Path("library/elsewhere/deeper/course");
+    const auto was = Snapshot(lib->Root(), {"db"});
+    for (int stopAt : {1, 4}) { // during a copy, during an encode
+        std::atomic<bool> cancel{false};
+        bool sawWork = false;
+        const ImportOutcome cancelled = FolderImport::Build(
+            plan, other,
+            [&](const ImportProgress& p) {
+                if (p.index == stopAt && p.share > 0) {
+                    sawWork = true;
+                    cancel.store(true, std::memory_order_release);
+                }
+                if (p.index > stopAt) cancel.store(true, std::memory_order_release);
+            },
+            &cancel);
+        QVERIFY(sawWork);
+        QVERIFY(cancelled.cancelled);
+        QVERIFY(!QFileInfo::exists(lib->Path("library/elsewhere")));
+        QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
+    }
+    // The course in the library is as it was.
+    QCOMPARE(Content().size(), 9);
+}
+
+void TestFolderImport::refusesWhatIsNoCourseFolder() {
+    FolderPlan p;
+    QVERIFY(FolderImport::Scan(lib->Path("missing"), QString(), p).endsWith("does not exist"));
+    QVERIFY(FolderImport::Scan(lib->Path("outside.txt"), QString(), p).endsWith("is not a folder"));
+    QVERIFY(QDir().mkpath(lib->Path("emptyish/sub")));
+    QVERIFY(Write(lib->Path("emptyish/.hidden.mp4"), "x"));
+    QVERIFY(FolderImport::Scan(lib->Path("emptyish"), QString(), p).contains("holds no lesson"));
+    QVERIFY(FolderImport::Scan(lib->Root() + "/home", QString(), p).contains("home folder"));
+    // A storage folder inside the folder read would change the source.
+    QVERIFY(FolderImport::Scan(src, "Named", p).isEmpty());
+    QCOMPARE(p.name, QString("Named"));
+    const ImportOutcome inside = FolderImport::Build(p, src + "/out", nullptr, nullptr);
+    QVERIFY2(inside.error.contains("inside the folder"), qPrintable(inside.error));
+    QVERIFY(!QFileInfo::exists(src + "/out"));
+    // A storage folder holding something else is not written to.
+    QVERIFY(QDir().mkpath(lib->Path("full")));
+    QVERIFY(Write(lib->Path("full/keep.txt"), "mine"));
+    const ImportOutcome full = FolderImport::Build(p, lib->Path("full"), nullptr, nullptr);
+    QVERIFY2(full.error.contains("not empty"), qPrintable(full.error));
+    QCOMPARE(QDir(lib->Path("full")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"keep.txt"});
+}
+
+// Media that would not fit the container's positions is refused with its reason and
+// leaves no file; here the bound is lowered to the size of the fixture's lesson.
+void TestFolderImport::mediaPastTheLimitRefused() {
+    QCOMPARE(MediaImport::Convert(src + "/01 Welcome.mp4", lib->Path("fits.mova"), QByteArray(12, 'a'), nullptr,
+                                  nullptr, 200000)
+                 .error,
+             QString());
+    const qint64 size = QFileInfo(lib->Path("fits.mova")).size() - 184;
+    QVERIFY(QFile::remove(lib->Path("fits.mova")));
+    for (const QString& file : {QString("01 Welcome.mp4"), QString("1 Basics/10 Summary.mkv")}) {
+        const MediaImportResult r = MediaImport::Convert(src + "/" + file, lib->Path("big.mova"), QByteArray(12, 'a'),
+                                                         nullptr, nullptr, size / 2);
+        QVERIFY2(r.error.contains("larger than 2 GB") && r.error.contains("split it"), qPrintable(r.error));
+        QVERIFY(!QFileInfo::exists(lib->Path("big.mova")));
+    }
+}
+
+void TestFolderImport::importAgainKeepsIdsAndProgress() {
+    const QString welcome = Entry("Welcome").value("_id").toString();
+    const QString podcast = Entry("Podcast").value("_id").toString();
+    const QString welcomeFile = QDir(storage).filePath(welcome + ".mova");
+    const QDateTime welcomeMade = QFileInfo(welcomeFile).lastModified();
+    // A resume position of the lesson that stays.
+    QSqlQuery q;
+    q.prepare("INSERT INTO metas (id, key, num, buf) VALUES (?, 1, 700, NULL)");
+    q.addBindValue(QByteArray::fromHex(welcome.toLatin1()));
+    QVERIFY(q.exec());
+
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", src + "/1 Basics/3 Extra.mp4"));
+    QVERIFY(QFile::remove(src + "/2 Loops/3 - Podcast.mp3"));
+    FolderPlan again;
+    QCOMPARE(FolderImport::Scan(src, QString(), again), QString());
+    QCOMPARE(again.cid, plan.cid);
+    QCOMPARE(FolderImport::StorageFor(again, QString()), storage); // where the course is
+    ImportOutcome second = FolderImport::Build(again, storage, nullptr, nullptr);
+    QCOMPARE(second.error, QString());
+    QCOMPARE(FolderImport::Commit(again, second), QString());
+    QCOMPARE(second.reused, 4);
+    QCOMPARE(second.media, 5);
+
+    QStringList got;
+    for (const QJsonValue& v : Content())
+        got << v.toObject().value("name").toString();
+    QCOMPARE(got, (QStringList{"Welcome", "Notes", "Basics", "Intro", "Extra", "Summary", "Loops", "Chapters",
+                               "slides.pdf"}));
+    QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
+    QCOMPARE(QFileInfo(welcomeFile).lastModified(), welcomeMade); // kept, not made again
+    QVERIFY(QFileInfo::exists(QDir(storage).filePath(Entry("Extra").value("_id").toString() + ".mova")));
+    QVERIFY(!QFileInfo::exists(QDir(storage).filePath(podcast + ".mova")));
+    QCOMPARE(LibraryFixture::Value("SELECT num FROM metas WHERE key = 1").toInt(), 700);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 1);
+}
+
+// The courses list's "Add Folder as Course": the import runs in the background with
+// its progress shown in a row of the list, and the course is listed when it is done.
+void TestFolderImport::coursesListImportsInTheBackground() {
+    const QString talks = lib->Path("Talks");
+    QVERIFY(QDir().mkpath(talks));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/1 Opening.mp4"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/2 Closing.mkv"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    QVERIFY(page->Load());
+    QSignalSpy added(page, &SCourses::CourseAdded);
+
+    QPushButton* entry = page->ImportEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->accessibleName(), QString("Add Folder as Course"));
+    QVERIFY(!page->Content()->isAncestorOf(entry));
+    QString title;
+    const WhenShown<QFileDialog> watch([&](QFileDialog* chooser) {
+        title = chooser->windowTitle();
+        chooser->setDirectory(talks);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    entry->click();
+    QCOMPARE(title, QString("Add Folder as Course"));
+    // At once: a row with the course's name, a progress bar and Cancel.
+    QCOMPARE(page->Imports().size(), 1);
+    WImport* row = page->Imports().first();
+    QVERIFY(row->isVisible()); // the page shows the library, with the import below it
+    QCOMPARE(row->accessibleName(), QString("Importing Talks"));
+    QCOMPARE(row->Bar()->accessibleName(), QString("Import Progress"));
+    QCOMPARE(row->CancelButton()->accessibleName(), QString("Cancel Import"));
+    QSignalSpy progressed(row, &WImport::Progressed);
+    // A picture of the list while the second file is encoded, for the README
+    // (BUILD/tests/library/out/import.png).
+    bool pictured = false;
+    connect(row, &WImport::Progressed, this, [&](const QString& text) {
+        if (pictured || !text.startsWith("Encoding 2 of 2")) return;
+        pictured = QDir().mkpath(QUORVEL_BINARY_DIR "/tests/library/out") &&
+                   window.grab().save(QUORVEL_BINARY_DIR "/tests/library/out/import.png");
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
+    QCOMPARE(added.at(0).at(1).toByteArray(), FolderRules::CourseId(QFileInfo(talks).canonicalFilePath()));
+
+    // The progress named each file with its step and share.
+    QStringList texts;
+    for (const QList<QVariant>& p : progressed)
+        texts << p.at(0).toString();
+    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: 1 Opening\\.mp4, \\d+ %$")).isEmpty() ||
+                 !texts.filter(QRegularExpression("^Reading 1 of 2: 1 Opening\\.mp4$")).isEmpty(),
+             qPrintable(texts.join('|')));
+    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: 2 Closing\\.mkv")).isEmpty(),
+             qPrintable(texts.join('|')));
+    int last = -1;
+    for (const QList<QVariant>& p : progressed) {
+        QVERIFY(p.at(1).toInt() >= last); // never goes back
+        last = p.at(1).toInt();
+    }
+
+    // Listed, and the import row is gone.
+    QTRY_VERIFY(page->Imports().isEmpty());
+    QStringList names;
+    QTRY_VERIFY([&] {
+        names.clear();
+        for (WCourse* r : page->Rows())
+            names << r->VisibleName();
+        return names.contains("Talks");
+    }());
+}
+
+// "Rescan Folder" in the menu of a course imported from a folder imports it again:
+// a lesson added to the folder appears, the others keep their ids.
+void TestFolderImport::rescanFromTheCourseMenu() {
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    QVERIFY(page->Load());
+    WCourse* row = nullptr;
+    for (WCourse* r : page->Rows())
+        if (r->Cid() == plan.cid) row = r;
+    QVERIFY(row);
+    const QString welcome = Entry("Welcome").value("_id").toString();
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", src + "/2 Loops/9 Late.mp4"));
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    QStringList entries;
+    const WhenShown<QMenu> watch(
+        [&](QMenu* menu) {
+            QAction* rescan = nullptr;
+            for (QAction* a : menu->actions()) {
+                auto* entry = qobject_cast<WAction*>(a);
+                entries << (entry ? entry->Label()->text() : a->text());
+                if (entries.last() == "Rescan Folder") rescan = a;
+            }
+            if (rescan)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rescan).center());
+            else
+                menu->close();
+        },
+        true);
+    QTest::mouseClick(row, Qt::RightButton, {}, QPoint(4, 4));
+    QVERIFY2(entries.contains("Rescan Folder"), qPrintable(entries.join('|')));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 60000);
+    QCOMPARE(added.at(0).at(1).toByteArray(), plan.cid);
+    // The files skipped are listed over the window, each with its reason.
+    QString shown;
+    QTRY_VERIFY([&] {
+        for (WDialog* d : window.findChildren<WDialog*>())
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (d->isVisible() && l->text().contains("skipped")) shown = l->text();
+        return !shown.isEmpty();
+    }());
+    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4: an empty file"), qPrintable(shown));
+    QVERIFY2(shown.contains("2 Loops/link.txt: a symbolic link leading out of the folder"), qPrintable(shown));
+    QVERIFY(!Entry("Late").isEmpty());
+    QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + plan.cid.toHex() + "'").toInt(), 1);
+    QVERIFY(QFile::remove(src + "/2 Loops/9 Late.mp4"));
+}
+
+// A folder without a course package dropped on the window is imported the same way;
+// Cancel takes back everything written.
+void TestFolderImport::droppedFolderCancelledLeavesNothing() {
+    const QString talks = lib->Path("Dropped");
+    QVERIFY(QDir().mkpath(talks + "/1 Part"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/1 Part/1 A.mkv"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", talks + "/1 Part/2 B.mkv"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/3 C.mp4"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    const auto was = Snapshot(lib->Root(), {"db"});
+    const int courses = LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt();
+
+    QVERIFY(page->AddDropped({QUrl::fromLocalFile(talks)}));
+    QCOMPARE(page->Imports().size(), 1);
+    QPointer<WImport> row = page->Imports().first();
+    QSignalSpy done(row.data(), &WImport::Done);
+    row->CancelButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QTRY_VERIFY(!row);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
+    QVERIFY(!QFileInfo::exists(CoursePackage::DefaultFolder(lib->Path("db"), p.lid, p.cid)));
+    QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
+}
+
+QTEST_MAIN(TestFolderImport)
+#include "tst_folderimport.moc"
