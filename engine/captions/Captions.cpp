@@ -1,6 +1,8 @@
 #include "engine/captions/Captions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -272,4 +274,19 @@ bool CueRightToLeft(const Cue& cue) {
 
 QStringList CaptionFileNames(const QString& hexId) {
     return {hexId + QLatin1String(".vtt"), hexId + QLatin1String(".srt")};
+}
+
+bool IsCaptionFileName(const QString& name) {
+    static const QRegularExpression kName(QStringLiteral("^[0-9a-f]{24}\\.(vtt|srt)$"));
+    return kName.match(name).hasMatch();
+}
+
+QString FindCaptionFile(const QString& folder, const QByteArray& id) {
+    if (folder.isEmpty() || id.isEmpty()) return QString();
+    const QDir dir(folder);
+    for (const QString& name : CaptionFileNames(QString::fromLatin1(id.toHex()))) {
+        const QFileInfo file(dir.filePath(name));
+        if (file.isFile()) return file.filePath();
+    }
+    return QString();
 }

@@ -73,3 +73,9 @@ bool CueRightToLeft(const Cue& cue);
 // The captions file names of an item (identifier in lower-case hexadecimal), in
 // the order they are looked for: "<id>.vtt", then "<id>.srt".
 QStringList CaptionFileNames(const QString& hexId);
+// True for the name of an item's captions file in a course folder: 24 lower-case
+// hexadecimal digits, then ".vtt" or ".srt".
+bool IsCaptionFileName(const QString& name);
+// The captions file of the item (identifier as raw bytes) in the course folder:
+// the first of CaptionFileNames that is a file; empty when there is none.
+QString FindCaptionFile(const QString& folder, const QByteArray& id);
