@@ -32,6 +32,8 @@ public:
 
     BButton* PlayButton() const { return play; }
     BButton* SideButton() const { return side; }
+    // Captions on and off; shown only while the item has captions.
+    BButton* CaptionsButton() const { return captions; }
     WSlider* Progress() const { return progress; }
     WGain* Gain() const { return gain; }
     WRate* Rate() const { return rate; }
@@ -50,6 +52,7 @@ private:
     WGain* gain;
     WRate* rate;
     BButton* side;
+    BButton* captions;
 
     int currentMark = -1; // index into the slider's marks of the mark the label shows
     QIcon playIcon{QStringLiteral(":/img/play.svg")};

@@ -90,6 +90,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
         return downloads;
     });
     player->BuildPages();
+    BuildCaptions();
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
     connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);

@@ -35,6 +35,7 @@ class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
 class QSqlError;
+class WCaption;
 class WMain;
 class WSide;
 
@@ -141,6 +142,8 @@ public:
     bool Dragging() const { return dragging; }
     // The second the decoder reported last.
     int Position() const { return position; }
+    // The captions over the picture.
+    WCaption* Captions() const { return captions; }
     // The watched stretches of the open item so far.
     const QVector<Stretch>& Segments() const { return segments; }
 
@@ -195,6 +198,13 @@ private:
 
     // WinItems.cpp
     void OpenMedia(WMedia* row);
+
+    // WinCaptions.cpp: the captions over the picture and the CC button.
+    void BuildCaptions();
+    void LoadItemCaptions(WMedia* row);
+    void ClearCaptions();
+    void ToggleCaptions();
+    void CaptionClock();
 
     // WinPlayback.cpp
     void AnnouncePlaying();
@@ -257,4 +267,5 @@ private:
     SDownloads* downloads = nullptr; // the downloads page with the scheduler
     MediaSession* session = nullptr;
     QVector<Stretch> segments;
+    WCaption* captions = nullptr; // over the player area, built with its pages
 };

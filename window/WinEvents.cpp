@@ -116,6 +116,9 @@ bool Win::Act(WinAction action) {
     case WinAction::ShowKeys:
         ShowKeys();
         break;
+    case WinAction::ToggleCaptions:
+        ToggleCaptions();
+        break;
     case WinAction::ToggleFullScreen:
     case WinAction::LeaveFullScreen:
         ShowAsState(ShowAsFor(action, isFullScreen()));

@@ -67,6 +67,7 @@ void Win::OpenMedia(WMedia* row) {
     // The scheduler stops, and lets go of the item's file before the decoder opens it.
     if (downloads) downloads->Hold(row->Id());
     player->AwaitPicture();
+    LoadItemCaptions(row);
     decoder->Open(row->Item());
 }
 
@@ -98,6 +99,7 @@ void Win::CloseMedia(bool keepPage, bool wait) {
         }
         openItem.reset();
         session->ClearItem();
+        ClearCaptions();
     }
     // Also an item still opening, which has not reported yet.
     StopDecoder(wait);

@@ -41,12 +41,14 @@ enum class WinAction {
     ToggleFullScreen, // full screen when not, else normal
     LeaveFullScreen,  // normal when full screen, else nothing
     ShowKeys,         // the page that lists the keys
+    ToggleCaptions,   // captions on or off
 };
 
 // The key table: Space and media Play toggle playback, "[" and "]" step the
 // speed, Left and Right seek, Up and Down step the volume, Return and Enter
 // toggle full screen while the keyboard is on the player area (playerFocus; a
-// search field's Return is not one), Escape leaves it, F1 and "?" list the keys.
+// search field's Return is not one), Escape leaves it, F1 and "?" list the keys,
+// C turns captions on or off.
 // Any other key: None (not handled).
 WinAction KeyAction(int key, bool playerFocus = true);
 

@@ -318,6 +318,22 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Large</source>
+        <translation>كبير</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>متوسط</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>صغير</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>حجم الترجمة النصية</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
@@ -542,6 +558,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>تشغيل/إيقاف مؤقت</translation>
     </message>
@@ -650,6 +670,14 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Captions on or off</source>
+        <translation>تشغيل الترجمة النصية أو إيقافها</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
         <source>Reset APP</source>
         <translation>إعادة ضبط البرنامج</translation>
     </message>
@@ -748,6 +776,13 @@
     <message>
         <source>This list of keys</source>
         <translation>قائمة المفاتيح هذه</translation>
+    </message>
+</context>
+<context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
     </message>
 </context>
 </TS>
