@@ -207,6 +207,7 @@ void Win::ConnectChrome() {
     connect(side, &WSide::Restart, this, &Win::Restart);
     SCourse* page = side->CoursePage();
     connect(page, &SCourse::Selected, this, &Win::SelectItem);
+    connect(page, &SCourse::SelectedAt, this, &Win::SelectItemAt);
     connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
     connect(page, &SCourse::AddDownloadRequested, this, &Win::AddDownload);
     connect(page, &SCourse::Cleared, this, &Win::TreeCleared);

@@ -102,6 +102,9 @@ public:
     // behind an exam that was not passed (error 5, whose "Go to Exam" selects that
     // exam), and shows a text page or an exam, or opens a media item.
     void SelectItem(WContent* row);
+    // A search hit was pressed: plays the media row from `second` (seeks there
+    // when it is the item playing already).
+    void SelectItemAt(WContent* row, int second);
     // Deletes both variant files of a media item, closing it first when it is the
     // current, playing item.
     void DeleteItemFiles(WMedia* row);
@@ -268,4 +271,5 @@ private:
     MediaSession* session = nullptr;
     QVector<Stretch> segments;
     WCaption* captions = nullptr; // over the player area, built with its pages
+    int openFrom = -1; // where the next media item opens; -1: its resume position
 };

@@ -15,6 +15,8 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 
+#include "engine/playback/Decoder.h"
+
 void Win::BuildCaptions() {
     const Config& config = Config::Get();
     captions = new WCaption(player);
@@ -53,4 +55,15 @@ void Win::ToggleCaptions() {
 
 void Win::CaptionClock() {
     if (captions) captions->SetPlaying(playing, SpeedOf(Config::Get().prate));
+}
+
+void Win::SelectItemAt(WContent* row, int second) {
+    if (row && row == current && row == media && openItem && decoder) {
+        Seek(SeekStep{second, Decoder::kSeekExact});
+        PlayPause(1);
+        return;
+    }
+    openFrom = second;
+    SelectItem(row);
+    openFrom = -1;
 }

@@ -68,7 +68,7 @@ void Win::OpenMedia(WMedia* row) {
     if (downloads) downloads->Hold(row->Id());
     player->AwaitPicture();
     LoadItemCaptions(row);
-    decoder->Open(row->Item());
+    decoder->Open(row->Item(), openFrom);
 }
 
 void Win::CloseMedia(bool keepPage, bool wait) {
