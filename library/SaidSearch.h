@@ -32,5 +32,6 @@ QString HitRowHtml(const CaptionHit& hit);
 // The same without markup, for the accessibility tree.
 QString HitRowText(const CaptionHit& hit);
 
-// The most hit rows a search shows.
-inline constexpr int kSaidHitLimit = 200;
+// The most hit rows a search shows: a term that finds more is too common to
+// lead anywhere, and a row is a widget of its own.
+inline constexpr int kSaidHitLimit = 50;

@@ -12,8 +12,6 @@ WSaidHit::WSaidHit(const CaptionHit& hit, WContent* lesson, QWidget* parent)
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(HitRowText(hit));
-    setStyleSheet(QStringLiteral("WSaidHit {text-align: left; border: none; padding: 2px 10px 2px 34px;}"
-                                 "WSaidHit:focus {background: rgba(255, 255, 255, 0.08);}"));
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(34, 2, 10, 2);
     label = new QLabel(this);
@@ -21,7 +19,6 @@ WSaidHit::WSaidHit(const CaptionHit& hit, WContent* lesson, QWidget* parent)
     label->setText(HitRowHtml(hit));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("font-size: 12px"));
     if (hit.excerpt.isRightToLeft()) label->setLayoutDirection(Qt::RightToLeft);
     box->addWidget(label);
     connect(this, &QPushButton::clicked, this, [this] { emit Pressed(row, second); });
