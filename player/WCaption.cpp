@@ -5,19 +5,22 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QTextDocument>
+
+#include <cmath>
 
 #include <algorithm>
 
 int CaptionFontPixels(CaptionSize size, int pictureHeight) {
     switch (size) {
     case CaptionSize::Small:
-        return std::max(13, pictureHeight / 26);
+        return std::max(13, pictureHeight / 34);
     case CaptionSize::Large:
-        return std::max(20, pictureHeight / 13);
+        return std::max(20, pictureHeight / 20);
     case CaptionSize::Medium:
         break;
     }
-    return std::max(16, pictureHeight / 18);
+    return std::max(16, pictureHeight / 26);
 }
 
 QRect CaptionRect(const QRect& area, const QRect& picture, int footTop, const QSize& box, int margin) {
@@ -135,14 +138,31 @@ void WCaption::Place() {
     WFoot* foot = main->Foot();
     const int footTop = foot && foot->isVisible() ? foot->y() : -1;
     const int pictureHeight = picture.isEmpty() ? area.height() : picture.height();
+    // The size goes through the widget's own style sheet: the program's style sheet
+    // sets the labels' font and would win over setFont.
+    const int pixels = CaptionFontPixels(size, pictureHeight);
+    if (font().pixelSize() != pixels) {
+        setStyleSheet(QStringLiteral("WCaption {background: rgba(0, 0, 0, 0.75); color: white; "
+                                     "border-radius: 4px; padding: 4px 10px; font-size: %1px;}")
+                          .arg(pixels));
+        ensurePolished();
+    }
     QFont f = font();
-    f.setPixelSize(CaptionFontPixels(size, pictureHeight));
-    setFont(f);
+    f.setPixelSize(pixels);
     const int maxWidth = std::max(50, (picture.isEmpty() ? area.width() : picture.width()) * 9 / 10);
     setMaximumWidth(maxWidth);
-    const QSize hint = sizeHint().boundedTo(QSize(maxWidth, area.height()));
-    const int height = hasHeightForWidth() ? heightForWidth(hint.width()) : hint.height();
-    setGeometry(CaptionRect(area, picture, footTop, QSize(hint.width(), std::max(height, hint.height()))));
+    // The text's own width (its longest line), so that a short cue keeps a small box
+    // and a long one wraps only at the box's widest.
+    QTextDocument doc;
+    doc.setDefaultFont(f);
+    doc.setDocumentMargin(0);
+    doc.setHtml(text());
+    const QMargins m = contentsMargins();
+    const int natural = int(std::ceil(doc.idealWidth())) + m.left() + m.right() + 24;
+    const int width = std::min(natural, maxWidth);
+    doc.setTextWidth(width - m.left() - m.right() - 24);
+    const int height = int(std::ceil(doc.size().height())) + m.top() + m.bottom() + 10;
+    setGeometry(CaptionRect(area, picture, footTop, QSize(width, height)));
     if (foot) stackUnder(foot);
 }
 
