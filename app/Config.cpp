@@ -23,6 +23,7 @@ void Config::SetDefaults() {
     pcont = true;
     pnext = true;
     pratea = false;
+    ccap = true;
     ltr = false;
     prate = 5;
     pgain = 50;
@@ -33,6 +34,7 @@ void Config::SetDefaults() {
     arate = 0;
     amono = 0;
     aamp = 0;
+    csize = 1;
     vapi = QStringLiteral("Auto");
     adevice = QStringLiteral("Default Output Device");
     asample = QStringLiteral("Auto");
@@ -91,7 +93,12 @@ void Config::Load() {
             amono = ToInt(val);
         else if (key == QLatin1String("aamp"))
             aamp = ToInt(val);
+        else if (key == QLatin1String("ccap"))
+            ccap = ToInt(val) != 0;
+        else if (key == QLatin1String("csize"))
+            csize = ToInt(val);
     }
+    if (csize < 0 || csize > 2) csize = 1;
 
     // Clamped on load only.
     if (vquality > 3)

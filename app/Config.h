@@ -17,6 +17,7 @@ public:
     bool pcont = true;
     bool pnext = true; // at the end of an item, the next one follows after a countdown
     bool pratea = false;
+    bool ccap = true;     // captions shown (the CC button and the key C)
     bool ltr = false; // not stored: set at start-up from the catalogue
     int32_t prate = 5;
     int32_t pgain = 50;
@@ -27,6 +28,7 @@ public:
     int32_t arate = 0;
     int32_t amono = 0;
     int32_t aamp = 0;
+    int32_t csize = 1;    // caption size: 0 small, 1 medium, 2 large (clamped on load)
     QString vapi = QStringLiteral("Auto");
     QString adevice = QStringLiteral("Default Output Device");
     QString asample = QStringLiteral("Auto");

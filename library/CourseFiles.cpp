@@ -1,5 +1,7 @@
 #include "library/CourseFiles.h"
 
+#include "engine/captions/Captions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +40,8 @@ DeleteFilesResult DeleteCourseFiles(const QString& path, const QString& home) {
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         const bool own = name == QLatin1String("data") ||
-                         ((entry.isFile() || entry.isSymLink()) && IsCourseMediaFile(name));
+                         ((entry.isFile() || entry.isSymLink()) &&
+                          (IsCourseMediaFile(name) || IsCaptionFileName(name)));
         if (!own) continue;
         ++result.removed;
         if (!RemoveEntry(entry)) ++result.failed;

@@ -16,7 +16,8 @@ struct DeleteFilesResult {
 // resolved form (a link to the home folder, or ".." steps up to the root).
 FolderRefusal CheckCourseFolder(const QString& path, const QString& home);
 
-// Removes the course's media files (IsCourseMediaFile) and its "data" folder from
+// Removes the course's media files (IsCourseMediaFile), its captions files
+// (IsCaptionFileName) and its "data" folder from
 // `path`, then the folder itself when nothing else is left in it. A folder that does
 // not exist is nothing to do. A refused path (CheckCourseFolder) is left alone. Symbolic links are removed,
 // never followed.

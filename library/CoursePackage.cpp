@@ -1,5 +1,6 @@
 #include "library/CoursePackage.h"
 
+#include "engine/captions/Captions.h"
 #include "library/CourseFiles.h"
 #include "library/CourseStore.h"
 #include "library/LibraryRules.h"
@@ -381,6 +382,21 @@ QString MediaProblem(const QFileInfo& file, const QHash<QString, MediaSizes>& me
     return QString();
 }
 
+// A captions file of the package: named for a video or audio item of the content.
+QString CaptionProblem(const QFileInfo& file, const QHash<QString, MediaSizes>& media) {
+    const QString where = QStringLiteral("captions/") + file.fileName();
+    if (!IsCaptionFileName(file.fileName()))
+        return where + QStringLiteral(" is not a captions file name (24 lower-case hexadecimal digits, "
+                                      "\".vtt\" or \".srt\")");
+    if (file.isSymLink()) return where + QStringLiteral(" is a symbolic link, not a plain file");
+    if (!file.isFile()) return where + QStringLiteral(" is not a plain file");
+    if (!media.contains(file.fileName().left(24)))
+        return where + QStringLiteral(" belongs to no video or audio item of the course");
+    if (file.size() > CoursePackage::kCaptionLimit)
+        return where + QStringLiteral(" is larger than %1 MB").arg(CoursePackage::kCaptionLimit >> 20);
+    return QString();
+}
+
 QString PictureProblem(const QFileInfo& file) {
     const QString where = QStringLiteral("pictures/") + file.fileName();
     if (!CoursePackage::IsPlainFileName(file.fileName()))
@@ -587,6 +603,23 @@ QString Read(const QString& folder, PackageContents& contents) {
             read.pictures.push_back({entry.fileName(), entry.filePath(), entry.size()});
         }
     }
+    const QFileInfo captionsDir(root.filePath(QStringLiteral("captions")));
+    if (captionsDir.exists()) {
+        if (!captionsDir.isDir() || captionsDir.isSymLink())
+            return QStringLiteral("captions is not a folder");
+        const QFileInfoList entries = QDir(captionsDir.filePath()).entryInfoList(kEverything, QDir::Name);
+        QSet<QString> items;
+        for (const QFileInfo& entry : entries) {
+            const QString problem = CaptionProblem(entry, media);
+            if (!problem.isEmpty()) return problem;
+            // "<id>.vtt" is looked for first: an ".srt" beside it would never be read.
+            if (items.contains(entry.fileName().left(24)))
+                return QStringLiteral("captions/") + entry.fileName() +
+                       QStringLiteral(" is a second captions file for its item");
+            items.insert(entry.fileName().left(24));
+            read.captions.push_back({entry.fileName(), entry.filePath(), entry.size()});
+        }
+    }
 
     read.lid = QByteArray::fromHex(group.value(QLatin1String("lid")).toString().toLatin1());
     read.cid = QByteArray::fromHex(course.value(QLatin1String("cid")).toString().toLatin1());
@@ -695,6 +728,10 @@ AddResult Add(const QString& folder, const QString& storage) {
                 if (!copyError.isEmpty()) break;
                 copyError = CopyFile(f, QDir(copy.path()).filePath(QStringLiteral("data/") + f.name));
             }
+            for (const PackageFile& f : package.captions) {
+                if (!copyError.isEmpty()) break;
+                copyError = CopyFile(f, QDir(copy.path()).filePath(f.name));
+            }
         }
         // An empty folder at the target is replaced in the same step.
         if (copyError.isEmpty()) {
@@ -740,6 +777,7 @@ AddResult Add(const QString& folder, const QString& storage) {
     result.groupCreated = !groupFound;
     result.mediaFiles = static_cast<int>(package.media.size());
     result.pictures = static_cast<int>(package.pictures.size());
+    result.captions = static_cast<int>(package.captions.size());
     return result;
 }
 

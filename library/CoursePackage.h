@@ -4,8 +4,8 @@
 // A package is a folder holding "course.json" (the group record with its service
 // settings and user record, the course description and the content array) and,
 // optionally, "media/" (media files of the course's items, whole or begun) and
-// "pictures/" (pictures named by the course data). Everything else in the folder is
-// ignored. The layout is described in tools/library/README.md.
+// "pictures/" (pictures named by the course data) and "captions/" (an item's captions,
+// "<id>.vtt" or "<id>.srt"). Everything else in the folder is ignored. The layout is described in tools/library/README.md.
 //
 // Adding checks the whole package before anything is written; a refused package
 // leaves the database and the file system as they were. The files are copied into a
@@ -37,6 +37,7 @@ struct PackageContents {
     QByteArray content;                // courses.data: the content array, compact JSON
     std::vector<PackageFile> media;    // into the course folder
     std::vector<PackageFile> pictures; // into its "data" folder
+    std::vector<PackageFile> captions; // into the course folder, beside the media files
 };
 
 struct AddResult {
@@ -48,6 +49,7 @@ struct AddResult {
     bool groupCreated = false; // false: the group was in the library already and was kept
     int mediaFiles = 0;
     int pictures = 0;
+    int captions = 0;
 };
 
 struct RemoveResult {
@@ -68,6 +70,8 @@ inline constexpr const char* kDescriptionFile = "course.json";
 inline constexpr qint64 kDescriptionLimit = 64 << 20;
 // The largest picture accepted.
 inline constexpr qint64 kPictureLimit = 32 << 20;
+// The largest captions file accepted.
+inline constexpr qint64 kCaptionLimit = 16 << 20;
 
 // A name that may become a file name in a course folder and part of a request path:
 // not empty, at most 255 bytes, no path separator, no control character, not "." or

@@ -4,14 +4,19 @@
 #include "library/ReferenceMetrics.h"
 #include "library/WContent.h"
 #include "library/WRow.h"
+#include "library/SaidSearch.h"
+#include "library/WSaidHit.h"
 #include "library/WSegment.h"
 #include "progress/ProgressStore.h"
+
+#include "engine/captions/Captions.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
 
 SCourse::SCourse(QWidget* parent) : WSPane(parent) {
@@ -125,6 +130,74 @@ void SCourse::Fill(const QDir& courseFolder, const QJsonObject& info, const QJso
     page->show();
     show();
     ScheduleBuild();
+    IndexSaid();
+}
+
+void SCourse::IndexSaid() {
+    said.reset();
+    hitRows.clear();
+    const int generation = ++saidGeneration;
+    QVector<SaidSource> sources;
+    for (WContent* row : Rows()) {
+        if (auto* text = qobject_cast<WText*>(row)) {
+            sources.append(SaidSource{row->Id(), QString(), text->Body(), 0});
+        } else if (auto* media = qobject_cast<WMedia*>(row)) {
+            const QString path = FindCaptionFile(folder.path(), row->Id());
+            if (!path.isEmpty()) sources.append(SaidSource{row->Id(), path, QString(), media->Item().duration});
+        }
+    }
+    // Reading a course's captions may take a while: a worker does it and hands the
+    // index over when done; one made for an earlier Fill is dropped.
+    auto result = std::make_shared<CaptionIndex>();
+    QThread* worker = QThread::create([sources, result] { *result = BuildSaidIndex(sources); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, result, generation] {
+        if (generation != saidGeneration) return;
+        said = result;
+        if (!lastTerm.isEmpty()) ShowHits();
+    });
+    worker->start();
+}
+
+QList<WSaidHit*> SCourse::Hits() const {
+    QList<WSaidHit*> out;
+    for (const QPointer<WSaidHit>& hit : hitRows)
+        if (hit) out << hit;
+    return out;
+}
+
+void SCourse::ShowHits() {
+    for (const QPointer<WSaidHit>& hit : qAsConst(hitRows))
+        if (hit) {
+            hit->hide();
+            hit->deleteLater();
+        }
+    hitRows.clear();
+    // A single letter would find nearly every cue.
+    if (!said || FoldForSearch(lastTerm).size() < 2) return;
+    QHash<WContent*, int> under;
+    for (const CaptionHit& hit : said->Search(lastTerm, kSaidHitLimit)) {
+        WContent* row = FindRow(said->ItemId(hit.item));
+        QWidget* parent = row ? row->parentWidget() : nullptr;
+        auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
+        if (!layout) continue;
+        auto* line = new WSaidHit(hit, row, parent);
+        layout->insertWidget(layout->indexOf(row) + 1 + under[row]++, line);
+        connect(line, &WSaidHit::Pressed, this, [this](WContent* lesson, int second) {
+            if (second < 0)
+                emit Selected(lesson);
+            else
+                emit SelectedAt(lesson, second);
+        });
+        hitRows << line;
+        // The lesson shows with its hits, also when its own texts do not match.
+        row->Build();
+        row->show();
+        if (auto* segment = qobject_cast<WSegment*>(parent->parentWidget())) {
+            segment->show();
+            if (!segment->Expanded()) segment->SetExpanded(true);
+        }
+    }
 }
 
 void SCourse::ShowRow(WContent* row) {
@@ -186,6 +259,8 @@ bool SCourse::eventFilter(QObject* watched, QEvent* event) {
 void SCourse::Search(const QString& term) {
     for (QObject* child : content->children())
         if (auto* row = qobject_cast<WSearch*>(child)) row->Search(term);
+    lastTerm = term;
+    ShowHits();
     // Rows further down may have come into view.
     ScheduleBuild();
 }

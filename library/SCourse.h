@@ -3,6 +3,7 @@
 // their numbered rows, filtered by the search box. The page never reaches into the
 // main window: a clicked row, a request to delete an item's files and the end of
 // the old rows leave as signals. GUI thread only.
+#include "engine/captions/CaptionSearch.h"
 #include "library/WSPane.h"
 
 #include <QByteArray>
@@ -11,10 +12,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 class WContent;
 class WExam;
 class WMedia;
+class WSaidHit;
 class WSegment;
 
 class SCourse final : public WSPane {
@@ -55,6 +58,11 @@ public:
     // progress or an exam's passed flag changed); the course's share done in percent.
     int RefreshProgress();
     int Percent() const { return percent; }
+    // The search also looks in what was said: every media item's captions and
+    // every text page's words, indexed on a worker when the page is filled. Each
+    // hit is a row under its lesson. True once the index of the last Fill is in.
+    bool SaidIndexReady() const { return said != nullptr; }
+    QList<WSaidHit*> Hits() const;
 
     // The values of the last Fill.
     const QDir& Folder() const { return folder; }
@@ -63,6 +71,8 @@ public:
 signals:
     // A row was clicked or pressed: the window selects its item.
     void Selected(WContent* row);
+    // A search hit in a lesson's captions was pressed: play it from `second`.
+    void SelectedAt(WContent* row, int second);
     // The media row's "Delete File" was confirmed.
     void DeleteFileRequested(WMedia* row);
     // The media row's "Add to Download List" was chosen, for the variant `low`.
@@ -81,6 +91,8 @@ private:
     // again. Until then each keeps the room its labels will take.
     void ScheduleBuild();
     void BuildInView();
+    void IndexSaid();
+    void ShowHits();
 
     QDir folder;
     QJsonObject user;
@@ -88,4 +100,9 @@ private:
     bool buildQueued = false;
     int percent = 0;
     QList<QPointer<WContent>> made; // every row of the last Fill, in display order
+    // What was said (GUI thread only: the worker hands its index over when done).
+    std::shared_ptr<const CaptionIndex> said;
+    int saidGeneration = 0;
+    QString lastTerm;
+    QList<QPointer<WSaidHit>> hitRows;
 };

@@ -284,6 +284,15 @@ void SSettings::InitVideo(QFormLayout* form) {
     }
     row->addStretch();
     form->addRow(tr("Quality"), group);
+
+    captionSize = AddCombo(form, tr("Caption Size"), {tr("Small"), tr("Medium"), tr("Large")});
+    captionSize->setCurrentIndex(qBound(0, config.csize, 2));
+    connect(captionSize, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index < 0) return;
+        Config::Get().csize = index;
+        Config::Get().SaveInt(QStringLiteral("csize"), index);
+        emit CaptionSizeChanged(index);
+    });
 }
 
 void SSettings::InitAudio(QFormLayout* form) {

@@ -53,6 +53,7 @@ public:
     QComboBox* DeviceBox() const { return device; }
     QComboBox* SampleTypeBox() const { return sampleType; }
     QComboBox* SampleRateBox() const { return sampleRate; }
+    QComboBox* CaptionSizeBox() const { return captionSize; }
     QCheckBox* MonoBox() const { return mono; }
     QCheckBox* AmplifyBox() const { return amplify; }
     QPushButton* ResetButton() const { return reset; }
@@ -64,6 +65,8 @@ signals:
     // The user chose to restart the program: after a language change (false) or
     // to reset the database (true: the database file goes before the new start).
     void Restart(bool resetDatabase);
+    // The caption size changed: 0 small, 1 medium, 2 large.
+    void CaptionSizeChanged(int size);
 
 private:
     void InitGeneral(QFormLayout* form);
@@ -101,6 +104,7 @@ private:
     QComboBox* device = nullptr;
     QComboBox* sampleType = nullptr;
     QComboBox* sampleRate = nullptr;
+    QComboBox* captionSize = nullptr;
     QCheckBox* mono = nullptr;
     QCheckBox* amplify = nullptr;
     QPushButton* reset = nullptr;

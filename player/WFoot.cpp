@@ -122,6 +122,11 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     buttons->addWidget(next);
     buttons->addWidget(gain);
     buttons->addStretch();
+    captions = new BButton(QStringLiteral("cc"), tr("Captions"), 22, 42, 42, 14, this);
+    captions->setObjectName(QStringLiteral("captionsButton"));
+    captions->setCheckable(true);
+    captions->hide();
+    buttons->addWidget(captions);
     buttons->addWidget(rate);
     buttons->addSpacing(5);
     buttons->addWidget(side);

@@ -59,6 +59,8 @@ public:
     QLabel* UpNextLabel() const { return upNextLabel; }
     QLabel* CountLabel() const { return countLabel; }
     QPushButton* CancelButton() const { return cancel; }
+    // Captions on and off; shown only while the item has captions.
+    BButton* CaptionsButton() const { return captions; }
     WSlider* Progress() const { return progress; }
     WGain* Gain() const { return gain; }
     WRate* Rate() const { return rate; }
@@ -91,6 +93,7 @@ private:
     QPushButton* cancel;
     QTimer tick;
     int remaining = 0; // seconds of the countdown; 0 when none runs
+    BButton* captions;
 
     bool compact = false;
     int currentMark = -1; // index into the slider's marks of the mark the label shows

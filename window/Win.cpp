@@ -90,6 +90,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
         return downloads;
     });
     player->BuildPages();
+    BuildCaptions();
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
     connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
@@ -209,6 +210,7 @@ void Win::ConnectChrome() {
     connect(side, &WSide::Restart, this, &Win::Restart);
     SCourse* page = side->CoursePage();
     connect(page, &SCourse::Selected, this, &Win::SelectItem);
+    connect(page, &SCourse::SelectedAt, this, &Win::SelectItemAt);
     connect(page, &SCourse::DeleteFileRequested, this, &Win::DeleteItemFiles);
     connect(page, &SCourse::AddDownloadRequested, this, &Win::AddDownload);
     connect(page, &SCourse::Cleared, this, &Win::TreeCleared);

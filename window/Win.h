@@ -37,6 +37,7 @@ class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
 class QSqlError;
+class WCaption;
 class WMain;
 class WSide;
 
@@ -103,6 +104,9 @@ public:
     // behind an exam that was not passed (error 5, whose "Go to Exam" selects that
     // exam), and shows a text page or an exam, or opens a media item.
     void SelectItem(WContent* row);
+    // A search hit was pressed: plays the media row from `second` (seeks there
+    // when it is the item playing already).
+    void SelectItemAt(WContent* row, int second);
     // Deletes both variant files of a media item, closing it first when it is the
     // current, playing item.
     void DeleteItemFiles(WMedia* row);
@@ -143,6 +147,8 @@ public:
     bool Dragging() const { return dragging; }
     // The second the decoder reported last.
     int Position() const { return position; }
+    // The captions over the picture.
+    WCaption* Captions() const { return captions; }
     // The watched stretches of the open item so far.
     const QVector<Stretch>& Segments() const { return segments; }
 
@@ -228,6 +234,13 @@ private:
     // course's name, its number and the course picture once that is on disk.
     void AnnounceItem();
 
+    // WinCaptions.cpp: the captions over the picture and the CC button.
+    void BuildCaptions();
+    void LoadItemCaptions(WMedia* row);
+    void ClearCaptions();
+    void ToggleCaptions();
+    void CaptionClock();
+
     // WinPlayback.cpp
     void AnnouncePlaying();
     void Seek(const SeekStep& step);
@@ -293,4 +306,6 @@ private:
     QByteArray lastItem;     // the identifier of the open course's last item
     QPointer<WContent> cued; // its row, cued on opening (CueLastItem)
     QString coursePicture;   // the course picture's file, for the desktop's media controls
+    WCaption* captions = nullptr; // over the player area, built with its pages
+    int openFrom = -1; // where the next media item opens; -1: its resume position
 };

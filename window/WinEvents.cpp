@@ -123,6 +123,9 @@ bool Win::Act(WinAction action) {
     case WinAction::PreviousItem:
         StepItem(-1);
         break;
+    case WinAction::ToggleCaptions:
+        ToggleCaptions();
+        break;
     case WinAction::ToggleFullScreen:
     case WinAction::LeaveFullScreen:
         ShowAsState(ShowAsFor(action, isFullScreen()));

@@ -72,7 +72,8 @@ void Win::OpenMedia(WMedia* row) {
     // The scheduler stops, and lets go of the item's file before the decoder opens it.
     if (downloads) downloads->Hold(row->Id());
     player->AwaitPicture();
-    decoder->Open(row->Item());
+    LoadItemCaptions(row);
+    decoder->Open(row->Item(), openFrom);
 }
 
 void Win::CloseMedia(bool keepPage, bool wait) {
@@ -108,6 +109,7 @@ void Win::CloseMedia(bool keepPage, bool wait) {
         }
         openItem.reset();
         session->ClearItem();
+        ClearCaptions();
     }
     // Also an item still opening, which has not reported yet.
     StopDecoder(wait);

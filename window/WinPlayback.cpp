@@ -11,6 +11,7 @@
 #include "platform/MediaSession.h"
 #include "platform/Platform.h"
 #include "player/ChromeRules.h"
+#include "player/WCaption.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
@@ -32,6 +33,7 @@ bool Win::PlayPause(int mode) {
     if (playing) player->Foot()->StopCountdown();
     player->Foot()->SetPlayIcon(playing);
     AnnouncePlaying();
+    CaptionClock();
     return playing;
 }
 
@@ -68,6 +70,7 @@ void Win::ApplyRate(int value) {
     if (decoder) decoder->SetRate(speed);
     player->Foot()->Rate()->ShowSpeed(value);
     session->SetRate(speed);
+    CaptionClock();
 }
 
 // The volume slider moved: the settings (saved when the window closes) and the decoder.
@@ -109,6 +112,7 @@ void Win::PlayingAt(int second, bool seeked) {
     secondReported = true;
     position = second;
     player->Foot()->SetPosition(second);
+    if (captions) captions->SetPosition(second);
 }
 
 void Win::DecoderError(int code, int detail, const QString& text) {

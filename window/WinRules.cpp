@@ -51,6 +51,8 @@ WinAction KeyAction(int key, bool playerFocus) {
     case Qt::Key_P:
     case Qt::Key_MediaPrevious:
         return WinAction::PreviousItem;
+    case Qt::Key_C:
+        return WinAction::ToggleCaptions;
     default:
         return WinAction::None;
     }
@@ -229,6 +231,7 @@ QList<KeyHelp> KeyList() {
         {text("Tab / Shift+Tab"), text("Next or previous button or row")},
         {text("Up / Down"), text("Row above or below (in the side panel)")},
         {text("Enter or Space"), text("Open the course, play the lesson or open the section (on a row)")},
+        {text("C"), text("Captions on or off")},
         {text("F1 or ?"), text("This list of keys")},
     };
 }

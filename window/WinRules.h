@@ -43,6 +43,7 @@ enum class WinAction {
     ShowKeys,         // the page that lists the keys
     NextItem,         // the next item a learner may open
     PreviousItem,     // the one before
+    ToggleCaptions,   // captions on or off
 };
 
 // The key table: Space and media Play toggle playback, "[" and "]" step the
@@ -50,6 +51,7 @@ enum class WinAction {
 // toggle full screen while the keyboard is on the player area (playerFocus; a
 // search field's Return is not one), Escape leaves it, F1 and "?" list the keys,
 // N and media Next go to the next item, P and media Previous to the one before.
+// C turns captions on or off.
 // Any other key: None (not handled).
 WinAction KeyAction(int key, bool playerFocus = true);
 

@@ -110,10 +110,10 @@ int Decoder::SetCourse(const QString& dir, const QString& mediaPrefix, const QBy
     return overlay.Parse(overlayData);
 }
 
-void Decoder::Open(const MediaItem& item) {
+void Decoder::Open(const MediaItem& item, int from) {
     pending.fetch_add(1, std::memory_order_acq_rel);
-    int position = 0;
-    if (Config::Get().pcont && QSqlDatabase::contains() && QSqlDatabase::database().isOpen()) {
+    int position = std::max(0, from);
+    if (from < 0 && Config::Get().pcont && QSqlDatabase::contains() && QSqlDatabase::database().isOpen()) {
         QSqlQuery q;
         q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
         q.addBindValue(item.id);

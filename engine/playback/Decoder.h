@@ -61,7 +61,9 @@ public:
 
     // GUI thread, while no item is open.
     int SetCourse(const QString& folder, const QString& mediaPrefix, const QByteArray& overlayData);
-    void Open(const MediaItem& item);
+    // Starts at the stored resume position (with "continue playback" on), or at
+    // `from` seconds when it is 0 or more.
+    void Open(const MediaItem& item, int from = -1);
     bool Play(int mode);
     void SetRate(double factor);
     void SetGain(double factor);

@@ -349,6 +349,22 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Large</source>
+        <translation>كبير</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>متوسط</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>صغير</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>حجم الترجمة النصية</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
@@ -577,6 +593,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>تشغيل/إيقاف مؤقت</translation>
     </message>
@@ -705,6 +725,14 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Captions on or off</source>
+        <translation>تشغيل الترجمة النصية أو إيقافها</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
         <source>Reset APP</source>
         <translation>إعادة ضبط البرنامج</translation>
     </message>
@@ -807,6 +835,13 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>الدرس التالي أو السابق</translation>
+    </message>
+</context>
+<context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
     </message>
 </context>
 </TS>

@@ -321,6 +321,22 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Large</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>Caption Size</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
@@ -549,6 +565,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>Play/Pause</translation>
     </message>
@@ -677,6 +697,14 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Captions on or off</source>
+        <translation>Captions on or off</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
         <source>Reset APP</source>
         <translation>Reset the Program</translation>
     </message>
@@ -779,6 +807,13 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>Next or previous lesson</translation>
+    </message>
+</context>
+<context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
     </message>
 </context>
 </TS>

@@ -314,6 +314,22 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Large</source>
+        <translation>بزرگ</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>متوسط</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>کوچک</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>اندازهٔ زیرنویس</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
@@ -542,6 +558,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>پخش/توقف</translation>
     </message>
@@ -670,6 +690,14 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Captions on or off</source>
+        <translation>روشن یا خاموش کردن زیرنویس</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
         <source>Reset APP</source>
         <translation>بازنشانی برنامه</translation>
     </message>
@@ -772,6 +800,13 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>درس بعدی یا قبلی</translation>
+    </message>
+</context>
+<context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
     </message>
 </context>
 </TS>

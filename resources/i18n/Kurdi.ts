@@ -321,6 +321,22 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Large</source>
+        <translation>گەورە</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>مامناوەند</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>بچووک</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>قەبارەی ژێرنووس</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
@@ -549,6 +565,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>لێدان/وەستان</translation>
     </message>
@@ -677,6 +697,14 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Captions on or off</source>
+        <translation>ژێرنووس هەڵکردن یان کوژاندنەوە</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
         <source>Reset APP</source>
         <translation>ڕێکخستنەوەی بەرنامە</translation>
     </message>
@@ -779,6 +807,13 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>وانەی دواتر یان پێشوو</translation>
+    </message>
+</context>
+<context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,8 @@ icons["aud"] = g('<path d="M9 18V5l11-2v13"/>\n<circle cx="6" cy="18" r="3" fill
                  '<circle cx="17" cy="16" r="3" fill="%s"/>' % (W, W))
 icons["exm"] = g('<rect x="4" y="2" width="16" height="20" rx="2"/>\n'
                  '<path d="M8 8l1.5 1.5L12 7M8 15l1.5 1.5L12 14M14.5 8.5H17M14.5 15.5H17"/>')
+# captions on and off (the control bar's CC button)
+icons["cc"] = g('<rect x="2" y="5" width="20" height="14" rx="2"/>\n<path d="M10.5 9.5H7.5v5h3M16.5 9.5h-3v5h3"/>')
 icons["txt"] = g('<path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/>\n'
                  '<path d="M14 2v6h6M8 13h8M8 17h8M8 9h2"/>')
 icons["dls"] = g('<path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/>\n'

@@ -53,13 +53,16 @@ QString Dump(const Config& c) {
                .arg(c.amono)
                .arg(c.aamp)
                .arg(c.vapi, c.adevice, c.asample) +
-           QStringLiteral("plang=%1 precs=%2").arg(c.plang, QString::fromLatin1(c.precs.toHex()));
+           QStringLiteral("plang=%1 precs=%2 ccap=%3 csize=%4")
+               .arg(c.plang, QString::fromLatin1(c.precs.toHex()))
+               .arg(c.ccap)
+               .arg(c.csize);
 }
 
 const QString kDefaults = QStringLiteral(
     "vgpu=0 vhwd=0 vlow=0 ppause=0 pcont=1 pratea=0 prate=5 pgain=50 vquality=1 pnext=1 pcache=2 dlfrom=-1 "
     "dltill=0 "
-    "arate=0 amono=0 aamp=0 vapi=Auto adevice=Default Output Device asample=Auto plang= precs=");
+    "arate=0 amono=0 aamp=0 vapi=Auto adevice=Default Output Device asample=Auto plang= precs= ccap=1 csize=1");
 
 QString With(const QString& change) {
     // Replaces "name=value" pairs of the defaults with the given ones.
@@ -138,6 +141,10 @@ void TestConfig::load_data() {
     QTest::newRow("UTF-8 text") << Rows{{"adevice", "بلندگو"}} << With("adevice=بلندگو");
     QTest::newRow("booleans") << Rows{{"vgpu", "1"}, {"vhwd", "1"}, {"vlow", "1"}, {"pratea", "1"}}
                               << With("vgpu=1 vhwd=1 vlow=1 pratea=1");
+    QTest::newRow("captions off, large") << Rows{{"ccap", "0"}, {"csize", "2"}} << With("ccap=0 csize=2");
+    QTest::newRow("caption size 3 -> medium") << Rows{{"csize", "3"}} << With("csize=1");
+    QTest::newRow("caption size -1 -> medium") << Rows{{"csize", "-1"}} << With("csize=1");
+    QTest::newRow("caption size small") << Rows{{"csize", "0"}} << With("csize=0");
     QTest::newRow("unknown keys ignored") << Rows{{"ltr", "1"}, {"PLANG", "x"}, {"query", "1"}} << kDefaults;
 }
 

@@ -15,12 +15,14 @@
 #include "library/SCourse.h"
 #include "library/WAction.h"
 #include "library/WContent.h"
+#include "library/WSaidHit.h"
 #include "library/WSegment.h"
 #include "player/BButton.h"
 #include "progress/ProgressRules.h"
 #include "progress/ProgressStore.h"
 
 #include <QAccessible>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -182,6 +184,7 @@ private slots:
     void search_data();
     void search();
     void searchThroughTheBox();
+    void searchWhatWasSaid();
     void menuOffersDeleteOnlyForAFile_data();
     void menuOffersDeleteOnlyForAFile();
     void addToDownloadListRequests_data();
@@ -929,6 +932,80 @@ void TestCourse::search() {
     QCOMPARE(visible, rows);
     QVERIFY(w.Segment("Chapter One")->Expanded());
     QVERIFY(w.Segment("Chapter Two")->Expanded());
+}
+
+void TestCourse::searchWhatWasSaid() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // Welcome (on the page) and Convolution (in the closed Chapter One) have captions.
+    QVERIFY(write("0123456789abcdef01234567.vtt",
+                  "WEBVTT\n\n00:10.000 --> 00:12.000\nWelcome all\n\n"
+                  "02:31.000 --> 02:34.000\nnow the <b>exposure</b>\ntriangle\n\n"
+                  "03:00.000 --> 03:02.000\n\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8\n"));
+    QVERIFY(write("0123456789abcdef01234508.srt", "1\n01:00:05,000 --> 01:00:07,000\nThe EXPOSURE again\n"));
+    PageWindow w;
+    w.page->Fill(QDir(dir.path()), record.info, record.content, record.user);
+    QTRY_VERIFY_WITH_TIMEOUT(w.page->SaidIndexReady(), 10000);
+    QVERIFY(!w.Segment("Chapter One")->Expanded());
+    QSignalSpy at(w.page, &SCourse::SelectedAt);
+    QSignalSpy selected(w.page, &SCourse::Selected);
+
+    w.page->Search("exposure");
+    QList<WSaidHit*> hits = w.page->Hits();
+    QCOMPARE(hits.size(), 2);
+    WContent* welcome = w.Row("Welcome");
+    QCOMPARE(hits[0]->Row(), welcome);
+    QCOMPARE(hits[0]->accessibleName(), QStringLiteral("2:31 \u2026 now the exposure triangle \u2026"));
+    QCOMPARE(hits[0]->Label()->text(), QStringLiteral("2:31 \u2026 now the <b>exposure</b> triangle \u2026"));
+    // Right under its lesson, which shows although its own texts do not match.
+    auto* layout = qobject_cast<QBoxLayout*>(welcome->parentWidget()->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->indexOf(hits[0]), layout->indexOf(welcome) + 1);
+    QVERIFY(!welcome->isHidden());
+    WContent* convolution = w.Row("Convolution");
+    QCOMPARE(hits[1]->Row(), convolution);
+    QCOMPARE(hits[1]->accessibleName(), QStringLiteral("1:00:05 \u2026 The EXPOSURE again \u2026"));
+    QVERIFY(!convolution->isHidden());
+    QVERIFY(!w.Segment("Chapter One")->isHidden());
+    QVERIFY(w.Segment("Chapter One")->Expanded());
+    QVERIFY(hits[1]->isVisible());
+
+    // Pressed as a screen reader does: that lesson from that second.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(hits[1]);
+    QVERIFY(face && face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(at.count(), 1); // a button pressed this way clicks a moment later
+    QCOMPARE(at[0][0].value<WContent*>(), convolution);
+    QCOMPARE(at[0][1].toInt(), 3605);
+
+    // Farsi spelling of a word said with the Arabic kaf.
+    w.page->Search(QString::fromUtf8("\xDA\xA9\xD8\xAA\xD8\xA7\xD8\xA8"));
+    hits = w.page->Hits();
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits[0]->Second(), 180);
+
+    // A text page's words: pressing opens the page.
+    w.page->Search("see");
+    hits = w.page->Hits();
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits[0]->Row(), w.Row("Reading"));
+    QCOMPARE(hits[0]->accessibleName(), QStringLiteral("\u2026 See and /IMG/other.png \u2026"));
+    hits[0]->click();
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected[0][0].value<WContent*>(), w.Row("Reading"));
+
+    // One letter finds nothing said; neither does a word nobody said, and the
+    // earlier rows go.
+    w.page->Search("e");
+    QVERIFY(w.page->Hits().isEmpty());
+    w.page->Search("zebra");
+    QVERIFY(w.page->Hits().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.page->findChildren<WSaidHit*>().isEmpty());
 }
 
 void TestCourse::searchThroughTheBox() {

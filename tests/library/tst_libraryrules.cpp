@@ -340,6 +340,10 @@ void TestLibraryRules::deleteOwnFiles_data() {
                        "other/",  "other/0123456789abcdef01234567.mova"}
         << false << 2;
     QTest::newRow("an empty folder is removed") << QStringList{} << QStringList{} << true << 0;
+    QTest::newRow("captions files are its own too")
+        << QStringList{"0123456789abcdef01234567.vtt", "ffffffffffffffffffffffff.srt", "notes.vtt",
+                       "0123456789abcdef01234567.txt"}
+        << QStringList{"0123456789abcdef01234567.txt", "notes.vtt"} << false << 2;
 }
 
 void TestLibraryRules::deleteOwnFiles() {

@@ -166,6 +166,7 @@ struct Package {
         QVERIFY(Write(Path("media/" + kVid + "L.mova"), MediaFile(kVid, 200)));     // begun
         QVERIFY(Write(Path("pictures/cover.jpg"), "cover"));
         QVERIFY(Write(Path("pictures/a.png"), "picture a"));
+        QVERIFY(Write(Path("captions/" + kVid + ".vtt"), "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n"));
         QVERIFY(Write(Path("notes.txt"), "not part of the course"));
         QVERIFY(Write(Path("hosts/img/cover.jpg"), "served"));
         Save();
@@ -311,6 +312,7 @@ void TestPackage::soundPackageAdded() {
     QVERIFY(r.groupCreated);
     QCOMPARE(r.mediaFiles, 2);
     QCOMPARE(r.pictures, 2);
+    QCOMPARE(r.captions, 1);
     // By default beside the database, named by the ids.
     const QString folder = DefaultFolder(kCid);
     QCOMPARE(folder, Db() + "/courses/" + kLid + "-" + kCid);
@@ -345,9 +347,9 @@ void TestPackage::soundPackageAdded() {
     QCOMPARE(int(listed.size()), 1);
     QCOMPARE(listed[0].path, folder);
 
-    // Media into the folder, pictures into its data folder, nothing else; the
-    // temporary folder is gone; the package is as it was.
-    QCOMPARE(Tree(folder), (QStringList{kVid + ".mova " + QString::number(184 + kVidSize),
+    // Media and captions into the folder, pictures into its data folder, nothing
+    // else; the temporary folder is gone; the package is as it was.
+    QCOMPARE(Tree(folder), (QStringList{kVid + ".mova " + QString::number(184 + kVidSize), kVid + ".vtt 38",
                                         kVid + "L.mova " + QString::number(184 + 200), "data/",
                                         "data/a.png 9", "data/cover.jpg 5"}));
     QCOMPARE(Read(folder + "/" + kVid + ".mova"), MediaFile(kVid, kVidSize));
@@ -527,6 +529,9 @@ void TestPackage::badPackageRefused_data() {
     const auto media = [](const QString& name, const QByteArray& bytes) {
         return FileChange([name, bytes](const Package& p) { return Write(p.Path("media/" + name), bytes); });
     };
+    const auto captions = [](const QString& name, const QByteArray& bytes) {
+        return FileChange([name, bytes](const Package& p) { return Write(p.Path("captions/" + name), bytes); });
+    };
     struct Files {
         const char* row;
         FileChange change;
@@ -582,6 +587,25 @@ void TestPackage::badPackageRefused_data() {
         {"picture symbolic link",
          [](const Package& p) { return QFile::link(p.Path("notes.txt"), p.Path("pictures/l.png")); },
          "pictures/l.png is a symbolic link"},
+        {"captions name not a captions file", captions("notes.txt", "x"),
+         "captions/notes.txt is not a captions file name"},
+        {"captions name in capitals", captions(kAud.toUpper() + ".vtt", "WEBVTT"), "is not a captions file name"},
+        {"captions of a text page", captions(kTxt + ".srt", "x"),
+         "captions/1100000000000000000000a3.srt belongs to no video or audio item"},
+        {"captions for no item", captions("1100000000000000000000ff.vtt", "x"),
+         "captions/1100000000000000000000ff.vtt belongs to no video or audio item"},
+        {"captions twice for an item", captions(kVid + ".srt", "x"),
+         "captions/1100000000000000000000a1.vtt is a second captions file for its item"},
+        {"captions too large", captions(kAud + ".vtt", QByteArray((16 << 20) + 1, ' ')),
+         "captions/1100000000000000000000a2.vtt is larger than 16 MB"},
+        {"captions symbolic link",
+         [](const Package& p) { return QFile::link(p.Path("notes.txt"), p.Path("captions/" + kAud + ".srt")); },
+         "captions/1100000000000000000000a2.srt is a symbolic link"},
+        {"captions a file",
+         [](const Package& p) {
+             return QDir(p.Path("captions")).removeRecursively() && Write(p.Path("captions"), "x");
+         },
+         "captions is not a folder"},
     };
     for (const Files& c : files)
         QTest::newRow(c.row) << QString() << QString() << c.change << QString() << c.message;
@@ -701,7 +725,7 @@ void TestPackage::removeTakesOnlyItsOwn() {
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.folder, folder);
     QVERIFY(!r.groupRemoved);    // the second course still has it
-    QCOMPARE(r.filesRemoved, 3); // two media files and the data folder
+    QCOMPARE(r.filesRemoved, 4); // two media files, the captions file and the data folder
     QCOMPARE(r.filesFailed, 0);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), 1);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM licenses").toInt(), 1);

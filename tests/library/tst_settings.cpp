@@ -219,6 +219,7 @@ private slots:
     void storedNightHoursClamped_data();
     void storedNightHoursClamped();
     void bufferSavedOnRelease();
+    void captionSizeStored();
     void wheelScrollsThePage();
     void valuesInTheLearnersWords();
     void languageQuestion_data();
@@ -759,6 +760,21 @@ void TestSettings::bufferSavedOnRelease() {
 // Turning the wheel through the page scrolls it and changes no setting, over
 // whichever drop-down or slider the pointer passes; a control with the focus still
 // takes the wheel.
+void TestSettings::captionSizeStored() {
+    QVERIFY(Preset("csize=0"));
+    Shown s;
+    QComboBox* box = s.page->CaptionSizeBox();
+    QVERIFY(box);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Caption Size"));
+    QCOMPARE(box->currentIndex(), 0);
+    QSignalSpy changed(s.page, &SSettings::CaptionSizeChanged);
+    box->setCurrentIndex(2);
+    QCOMPARE(Stored("csize"), QStringLiteral("2"));
+    QCOMPARE(Config::Get().csize, 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].toInt(), 2);
+}
+
 void TestSettings::wheelScrollsThePage() {
     QVERIFY(Preset("dlfrom=2 dltill=6 arate=22050 asample=Float adevice=Speakers pcache=7"));
     Shown s;
@@ -773,7 +789,8 @@ void TestSettings::wheelScrollsThePage() {
     QList<QWidget*> controls;
     for (QComboBox* box : page->findChildren<QComboBox*>()) controls << box;
     controls << page->BufferSlider();
-    QCOMPARE(controls.size(), 7); // language, from, till, device, sample type, sample rate, buffer
+    // language, from, till, caption size, device, sample type, sample rate, buffer
+    QCOMPARE(controls.size(), 8);
     int restarts = 0;
     connect(page, &SSettings::Restart, this, [&restarts] { ++restarts; });
     for (QWidget* control : controls) {

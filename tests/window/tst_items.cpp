@@ -27,6 +27,7 @@
 #include "player/MExam.h"
 #include "player/MLoad.h"
 #include "player/MText.h"
+#include "player/WCaption.h"
 #include "player/WFoot.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
@@ -139,6 +140,14 @@ bool Exec(const QString& sql) {
     return q.exec(sql);
 }
 
+// The stored value of a setting, as bytes; empty when there is no row.
+QByteArray ConfigValue(const char* key) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT val FROM configs WHERE key=?"));
+    q.addBindValue(QString::fromLatin1(key));
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
 // The resume position stored for an item, -1 when there is none.
 int Resume(const char* hexId) {
     QSqlQuery q;
@@ -239,6 +248,7 @@ private slots:
     void gateAndExam_data();
     void gateAndExam();
     void textAudioAndSelection();
+    void captionsOfAnItem();
     void speedWarning_data();
     void speedWarning();
     void staleReportsIgnored();
@@ -1117,6 +1127,59 @@ void TestItems::textAudioAndSelection() {
     QCOMPARE(win->MediaDecoder()->Pending(), opened);
     QVERIFY(win->Playing());
     QVERIFY(player->MediaActive());
+}
+
+void TestItems::captionsOfAnItem() {
+    QVERIFY(Place(kTone));
+    // The tone's captions beside its media file, as a package or an import leaves them.
+    QFile vtt(course + "/" + kTone + ".vtt");
+    QVERIFY(vtt.open(QIODevice::WriteOnly));
+    vtt.write("WEBVTT\n\n00:00.000 --> 00:30.000\nA <i>steady</i> tone\n");
+    vtt.close();
+    Config::Get().ccap = true;
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WMain* player = win->Player();
+    BButton* cc = player->Foot()->CaptionsButton();
+    WCaption* captions = win->Captions();
+    QVERIFY(captions);
+
+    // A text page has none: no button, no box.
+    QVERIFY(Press(Row(*win, kText)));
+    QVERIFY(cc->isHidden());
+    QVERIFY(!captions->isVisible());
+
+    QVERIFY(Press(Row(*win, kTone)));
+    QVERIFY(Until([&] { return player->MediaActive() && win->Position() >= 1; }));
+    QVERIFY(!cc->isHidden());
+    QVERIFY(cc->isChecked());
+    QTRY_VERIFY(captions->isVisible());
+    QCOMPARE(captions->CueText(), QStringLiteral("A steady tone"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(captions)->text(QAccessible::Name),
+             QStringLiteral("A steady tone"));
+
+    // C turns them off and on again, and the choice is stored.
+    win->activateWindow();
+    win->setFocus();
+    QTest::keyClick(win.get(), Qt::Key_C);
+    QVERIFY(!captions->isVisible());
+    QVERIFY(!cc->isChecked());
+    QVERIFY(!Config::Get().ccap);
+    QCOMPARE(ConfigValue("ccap"), QByteArray("0"));
+    QTest::keyClick(win.get(), Qt::Key_C);
+    QVERIFY(captions->isVisible());
+    QCOMPARE(ConfigValue("ccap"), QByteArray("1"));
+    // So does the button.
+    cc->click();
+    QVERIFY(!captions->isVisible());
+    QVERIFY(!Config::Get().ccap);
+    cc->click();
+    QVERIFY(captions->isVisible());
+
+    // Back to the text page: the box and the button go.
+    QVERIFY(Press(Row(*win, kText)));
+    QVERIFY(cc->isHidden());
+    QVERIFY(!captions->isVisible());
 }
 
 void TestItems::speedWarning_data() {

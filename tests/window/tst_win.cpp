@@ -340,6 +340,8 @@ void TestWin::keyTable_data() {
         << int(Qt::Key_F1) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
     QTest::newRow("?: the keys page")
         << int(Qt::Key_Question) << WinAction::ShowKeys << same << same << WinAction::ShowKeys;
+    QTest::newRow("C: captions") << int(Qt::Key_C) << WinAction::ToggleCaptions << same << same
+                                 << WinAction::ToggleCaptions;
     QTest::newRow("Tab: not handled")
         << int(Qt::Key_Tab) << WinAction::None << same << same << WinAction::None;
     QTest::newRow("N: the next item")
