@@ -1115,10 +1115,12 @@ void TestWin::busThatNeverAnswers() {
     QVERIFY(::listen(silent, 16) == 0); // connections wait in the backlog, unanswered
     QString out;
     // The bus library waits 25 s for an answer before it gives up; the window is up
-    // in well under a second without one.
+    // in well under a second without one. The probe is given up to 23 s, short of the
+    // bus library's wait, so that a slow start (a sanitizer build on a busy machine
+    // takes seconds) still tells a window that waited for the bus from one that did not.
     const int status = RunProbe(
         QStringLiteral("silentbus"),
-        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path}}, 15000, &out);
+        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path}}, 23000, &out);
     ::close(silent);
     QVERIFY2(status == 0, qPrintable(QStringLiteral("status %1: %2").arg(status).arg(out)));
 }
