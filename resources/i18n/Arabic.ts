@@ -318,6 +318,14 @@
         <source>No Courses Yet.</source>
         <translation>لا تحتوي مكتبتك على أي دورة بعد. أضف مجلد حزمة دورة عبر «إضافة دورة» أدناه، أو أفلته على هذه النافذة.</translation>
     </message>
+    <message>
+        <source>Add Folder as Course</source>
+        <translation>إضافة مجلد كدورة</translation>
+    </message>
+    <message>
+        <source>Some files were skipped:%1</source>
+        <translation>تم تخطي بعض الملفات:%1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -433,10 +441,6 @@
         <translation>عالية</translation>
     </message>
     <message>
-        <source>Medium</source>
-        <translation>متوسطة</translation>
-    </message>
-    <message>
         <source>Low</source>
         <translation>منخفضة</translation>
     </message>
@@ -506,6 +510,13 @@
     </message>
 </context>
 <context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
+</context>
+<context>
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
@@ -554,6 +565,10 @@
     <message>
         <source>Delete Files Scope.</source>
         <translation>تُحذف ملفات الفيديو والصوت الخاصة بهذه الدورة ومجلد data التابع لها فقط. ولا يُحذف المجلد نفسه إلا إذا لم يبقَ فيه شيء آخر.</translation>
+    </message>
+    <message>
+        <source>Rescan Folder</source>
+        <translation>إعادة فحص المجلد</translation>
     </message>
 </context>
 <context>
@@ -669,6 +684,33 @@
     <message>
         <source>Exit</source>
         <translation>خروج</translation>
+    </message>
+</context>
+<context>
+    <name>WImport</name>
+    <message>
+        <source>Importing %1</source>
+        <translation>جارٍ استيراد %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Cancel Import</source>
+        <translation>إلغاء الاستيراد</translation>
+    </message>
+    <message>
+        <source>Import Progress</source>
+        <translation>تقدّم الاستيراد</translation>
+    </message>
+    <message>
+        <source>Reading the folder</source>
+        <translation>جارٍ قراءة المجلد</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>جارٍ الإلغاء</translation>
     </message>
 </context>
 <context>
@@ -835,13 +877,6 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>الدرس التالي أو السابق</translation>
-    </message>
-</context>
-<context>
-    <name>WCaption</name>
-    <message>
-        <source>Captions</source>
-        <translation>الترجمة النصية</translation>
     </message>
 </context>
 </TS>

@@ -290,6 +290,14 @@
         <source>No Courses Yet.</source>
         <translation>Your library has no course yet. Add a course package folder with Add Course below, or drop one on this window.</translation>
     </message>
+    <message>
+        <source>Add Folder as Course</source>
+        <translation>Add Folder as Course</translation>
+    </message>
+    <message>
+        <source>Some files were skipped:%1</source>
+        <translation>Some files were skipped:%1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -405,10 +413,6 @@
         <translation>High</translation>
     </message>
     <message>
-        <source>Medium</source>
-        <translation>Medium</translation>
-    </message>
-    <message>
         <source>Low</source>
         <translation>Low</translation>
     </message>
@@ -478,6 +482,13 @@
     </message>
 </context>
 <context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
+    </message>
+</context>
+<context>
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
@@ -526,6 +537,10 @@
     <message>
         <source>Delete Files Scope.</source>
         <translation>Only this course&apos;s video and audio files and its data folder are deleted. The folder itself is removed only when nothing else is left in it.</translation>
+    </message>
+    <message>
+        <source>Rescan Folder</source>
+        <translation>Rescan Folder</translation>
     </message>
 </context>
 <context>
@@ -641,6 +656,33 @@
     <message>
         <source>Exit</source>
         <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>WImport</name>
+    <message>
+        <source>Importing %1</source>
+        <translation>Importing %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Cancel Import</source>
+        <translation>Cancel Import</translation>
+    </message>
+    <message>
+        <source>Import Progress</source>
+        <translation>Import Progress</translation>
+    </message>
+    <message>
+        <source>Reading the folder</source>
+        <translation>Reading the folder</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>Cancelling</translation>
     </message>
 </context>
 <context>
@@ -807,13 +849,6 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>Next or previous lesson</translation>
-    </message>
-</context>
-<context>
-    <name>WCaption</name>
-    <message>
-        <source>Captions</source>
-        <translation>Captions</translation>
     </message>
 </context>
 </TS>

@@ -283,6 +283,14 @@
         <source>No Courses Yet.</source>
         <translation>کتابخانهٔ شما هنوز دوره‌ای ندارد. پوشهٔ بستهٔ یک دوره را با «افزودن دوره» در پایین اضافه کنید، یا آن را روی این پنجره رها کنید.</translation>
     </message>
+    <message>
+        <source>Add Folder as Course</source>
+        <translation>افزودن پوشه به‌عنوان دوره</translation>
+    </message>
+    <message>
+        <source>Some files were skipped:%1</source>
+        <translation>برخی فایل‌ها کنار گذاشته شدند:%1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -398,10 +406,6 @@
         <translation>بالا</translation>
     </message>
     <message>
-        <source>Medium</source>
-        <translation>متوسط</translation>
-    </message>
-    <message>
         <source>Low</source>
         <translation>پایین</translation>
     </message>
@@ -471,6 +475,13 @@
     </message>
 </context>
 <context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
+    </message>
+</context>
+<context>
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
@@ -519,6 +530,10 @@
     <message>
         <source>Delete Files Scope.</source>
         <translation>فقط فایل‌های ویدیو و صوت این دوره و پوشه data آن حذف می‌شوند. خود پوشه تنها وقتی حذف می‌شود که چیز دیگری در آن نمانده باشد.</translation>
+    </message>
+    <message>
+        <source>Rescan Folder</source>
+        <translation>بررسی دوبارهٔ پوشه</translation>
     </message>
 </context>
 <context>
@@ -634,6 +649,33 @@
     <message>
         <source>Exit</source>
         <translation>خروج</translation>
+    </message>
+</context>
+<context>
+    <name>WImport</name>
+    <message>
+        <source>Importing %1</source>
+        <translation>در حال افزودن %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Cancel Import</source>
+        <translation>انصراف از افزودن</translation>
+    </message>
+    <message>
+        <source>Import Progress</source>
+        <translation>پیشرفت افزودن</translation>
+    </message>
+    <message>
+        <source>Reading the folder</source>
+        <translation>در حال خواندن پوشه</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>در حال انصراف</translation>
     </message>
 </context>
 <context>
@@ -800,13 +842,6 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>درس بعدی یا قبلی</translation>
-    </message>
-</context>
-<context>
-    <name>WCaption</name>
-    <message>
-        <source>Captions</source>
-        <translation>زیرنویس</translation>
     </message>
 </context>
 </TS>

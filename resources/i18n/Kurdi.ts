@@ -290,6 +290,14 @@
         <source>No Courses Yet.</source>
         <translation>کتێبخانەکەت هێشتا هیچ خولێکی تێدا نییە. بوخچەی پاکێجی خولێک بە «زیادکردنی خول» لە خوارەوە زیاد بکە، یان بیخەرە سەر ئەم پەنجەرەیە.</translation>
     </message>
+    <message>
+        <source>Add Folder as Course</source>
+        <translation>زیادکردنی بوخچە وەک خول</translation>
+    </message>
+    <message>
+        <source>Some files were skipped:%1</source>
+        <translation>هەندێک فایل وازیان لێ هێنرا:%1</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -405,10 +413,6 @@
         <translation>بەرز</translation>
     </message>
     <message>
-        <source>Medium</source>
-        <translation>مامناوەند</translation>
-    </message>
-    <message>
         <source>Low</source>
         <translation>نزم</translation>
     </message>
@@ -478,6 +482,13 @@
     </message>
 </context>
 <context>
+    <name>WCaption</name>
+    <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
+    </message>
+</context>
+<context>
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
@@ -526,6 +537,10 @@
     <message>
         <source>Delete Files Scope.</source>
         <translation>تەنها فایلە ڤیدیۆیی و دەنگییەکانی ئەم خولە و بوخچەی data ـەکەی دەسڕدرێنەوە. خودی بوخچەکە تەنها ئەو کاتە دەسڕدرێتەوە کە هیچی تری تێدا نەمابێت.</translation>
+    </message>
+    <message>
+        <source>Rescan Folder</source>
+        <translation>دووبارە پشکنینەوەی بوخچە</translation>
     </message>
 </context>
 <context>
@@ -641,6 +656,33 @@
     <message>
         <source>Exit</source>
         <translation>دەرچوون</translation>
+    </message>
+</context>
+<context>
+    <name>WImport</name>
+    <message>
+        <source>Importing %1</source>
+        <translation>هێنانی %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+    <message>
+        <source>Cancel Import</source>
+        <translation>پاشگەزبوونەوە لە هێنان</translation>
+    </message>
+    <message>
+        <source>Import Progress</source>
+        <translation>پێشکەوتنی هێنان</translation>
+    </message>
+    <message>
+        <source>Reading the folder</source>
+        <translation>خوێندنەوەی بوخچە</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>پاشگەزبوونەوە...</translation>
     </message>
 </context>
 <context>
@@ -807,13 +849,6 @@
     <message>
         <source>Next or previous lesson</source>
         <translation>وانەی دواتر یان پێشوو</translation>
-    </message>
-</context>
-<context>
-    <name>WCaption</name>
-    <message>
-        <source>Captions</source>
-        <translation>ژێرنووس</translation>
     </message>
 </context>
 </TS>
