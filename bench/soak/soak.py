@@ -45,7 +45,9 @@ PHASES = ("stream", "night", "uploads")
 # The kill strikes this many seconds (drawn evenly) after the window showed, or after
 # the lesson was started in the stream phase.
 DELAYS = {"stream": (0.0, 4.0), "night": (0.0, 5.0), "uploads": (0.0, 2.0)}
-SLOW_RATE = 40000  # bytes per second: a lesson of the demo takes seconds to arrive
+SLOW_RATE = 40000
+# An acceptance this close before the kill may not have reached the program's queue yet.
+IN_FLIGHT = 1.0  # bytes per second: a lesson of the demo takes seconds to arrive
 
 
 def log(text):
@@ -236,15 +238,20 @@ class Soak:
         return rows
 
     @staticmethod
-    def accepted(logfile):
-        bodies = collections.Counter()
+    def acceptances(logfile):
+        """When the service's accepting reply to each upload body ended (hex body: times)."""
+        bodies = collections.defaultdict(list)
         if os.path.exists(logfile):
             with open(logfile) as f:
                 for line in f:
                     e = json.loads(line)
                     if e.get("service") == "upload" and e.get("status") == 200:
-                        bodies[e.get("body", "").lower()] += 1
+                        bodies[e.get("body", "").lower()].append(e.get("time", 0.0))
         return bodies
+
+    @classmethod
+    def accepted(cls, logfile):
+        return collections.Counter({k: len(v) for k, v in cls.acceptances(logfile).items()})
 
     # One run ---------------------------------------------------------------------------
     def one(self, index, phase):
@@ -285,6 +292,7 @@ class Soak:
             delay = self.rng.uniform(*DELAYS[phase])
             time.sleep(delay)
             killed = program.poll() is None
+            killed_at = time.time()
             if killed:
                 program.send_signal(signal.SIGKILL)
                 c["kills"] += 1
@@ -334,11 +342,21 @@ class Soak:
             standin.terminate()
             standin.wait()
 
-        first = self.accepted(os.path.join(folder, "first.jsonl"))
-        second = self.accepted(os.path.join(folder, "second.jsonl"))
+        first = self.acceptances(os.path.join(folder, "first.jsonl"))
+        second = self.acceptances(os.path.join(folder, "second.jsonl"))
         left = set(self.queued(folder))
-        lost = [b for b in set(waiting) | set(ours) if first[b.hex()] + second[b.hex()] == 0 and b not in left]
-        duplicated = [b for b in ours if first[b.hex()] + second[b.hex()] > 1]
+        lost = [b for b in set(waiting) | set(ours) if not first[b.hex()] and not second[b.hex()] and b not in left]
+        # A record the service accepted just before the kill may still be in the queue:
+        # the program had no time to read the answer and delete the row, and the next
+        # start sends it again. Without a record id the service could recognise this is
+        # the price of never losing one; counted apart. Any other second acceptance (one
+        # the program had seen, or two within one start) is a duplicate.
+        resent = [b for b in ours if len(first[b.hex()]) == 1 and len(second[b.hex()]) == 1
+                  and killed_at - first[b.hex()][0] < IN_FLIGHT]
+        duplicated = [b for b in ours if len(first[b.hex()]) + len(second[b.hex()]) > 1 and b not in resent]
+        if resent:
+            c["records resent"] += len(resent)
+            note += "(%d records accepted < %g s before the kill, sent again) " % (len(resent), IN_FLIGHT)
         if lost:
             c["records lost"] += len(lost)
             problems.append("%d records lost" % len(lost))
@@ -390,8 +408,8 @@ class Soak:
         good = True
         for i in range(self.args.runs):
             good = self.one(i, PHASES[i % len(PHASES)]) and good
-        keys = ("runs", "kills", "partial files", "records waiting", "integrity failures", "torn files", "records lost", "records duplicated",
-                "restarts not playing")
+        keys = ("runs", "kills", "partial files", "records waiting", "integrity failures", "torn files",
+                "records lost", "records duplicated", "records resent", "restarts not playing")
         log("\n%-8s " % "phase" + " ".join("%9s" % k.split()[0][:9] for k in keys))
         log("%-8s " % "" + " ".join("%9s" % (k.split()[1][:9] if " " in k else "") for k in keys))
         total = collections.Counter()
