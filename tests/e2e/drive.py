@@ -184,6 +184,17 @@ def exam_and_gated(package):
     fail("the package has no prerequisite exam with a media item after it")
 
 
+def entry_after(package, item):
+    """The entry that follows `item` in the package's contents, segment heads left out."""
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    ids = [e.get("_id") for e in content]
+    for entry in content[ids.index(item["_id"]) + 1:]:
+        if entry.get("type") != "seg":
+            return entry
+    fail("nothing follows %r in the package" % item["name"])
+
+
 # The exam view's result after a pass, as the English catalogue words it.
 def passed_result(correct, count):
     return "\u203a You answered %d of %d %s correctly and reached the pass mark." % (
@@ -665,6 +676,7 @@ def drive(args):
             item, media, os.path.getsize(media)))
 
     pass_exam(app, args, get)
+    lesson_to_its_end(app, args, get)
 
     # Exit, in the title bar.
     exit_button = wait_for("Exit button", 5, lambda: find(
@@ -733,6 +745,35 @@ def pass_exam(app, args, get):
     say("the lesson %r plays" % gated["name"])
 
 
+def lesson_to_its_end(app, args, get):
+    """The lesson behind the exam plays to its end: its row says it is completed, the
+    control bar counts down to what comes next and opens it, and the desktop's Previous
+    goes back to the lesson."""
+    _, gated = exam_and_gated(args.package)
+    following = entry_after(args.package, gated)
+    row = row_named(app, gated["name"])
+    length = gated["time"] / 1000.0
+    wait_for("the row of %r completed" % gated["name"], length + 10,
+             lambda: (row.description or "").startswith("Completed"))
+    say("the row of %r reads %r" % (gated["name"], row.description))
+    upnext = "Next: " + following["name"]
+    wait_for("the countdown %r" % upnext, 5, lambda: find(
+        app, lambda n: name(n) == upnext and showing(n)))
+    say("the control bar counts down: %r" % upnext)
+    # At its end the next item is open: the countdown is gone and nothing follows it.
+    wait_for("the countdown's end", 10, lambda: not find(
+        app, lambda n: name(n) == upnext and showing(n)))
+    wait_for("CanGoPrevious", 5, lambda: get("CanGoPrevious") is True)
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.mpris.MediaPlayer2.quorvel", "/org/mpris/MediaPlayer2",
+                  "org.mpris.MediaPlayer2.Player", "Previous", None, None,
+                  Gio.DBusCallFlags.NONE, 2000, None)
+    wait_for("%r playing again after Previous" % gated["name"], 10, lambda: get(
+        "PlaybackStatus") == "Playing" and (get("Metadata") or {}).get("xesam:title") == gated["name"])
+    say("Previous over the media-player service plays %r again" % gated["name"])
+
+
 def resume(args):
     import sqlite3
     _, _, lesson = first_lesson(args.package)
@@ -748,8 +789,14 @@ def resume(args):
     say("resume row: id %s key 0 num %d (lesson of %d s)" % (lesson["_id"], position, length))
     if not 6 <= position <= length:
         fail("the resume position %d s is not where the lesson was left (6..%d s)" % (position, length))
+    # The played stretches of the lesson behind the exam are kept beside its resume row.
+    exam, gated = exam_and_gated(args.package)
+    kept = db.execute("SELECT num, length(buf) FROM metas WHERE id=? AND key=1",
+                      (bytes.fromhex(gated["_id"]),)).fetchall()
+    if not kept or not kept[0][1]:
+        fail("no played stretches for %s in metas (key 1): %r" % (gated["_id"], kept))
+    say("played stretches kept: id %s key 1, %d stretches" % (gated["_id"], kept[0][0]))
     # The passed exam is listed in the group's user record.
-    exam, _ = exam_and_gated(args.package)
     users = [json.loads(u if isinstance(u, str) else bytes(u).decode("utf-8"))
              for (u,) in db.execute("SELECT user FROM licenses")]
     if not any(exam["_id"].lower() in [e.lower() for e in u.get("exams", [])] for u in users):
