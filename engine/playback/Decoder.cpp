@@ -74,7 +74,7 @@ void Decoder::run() {
             stop.store(false, std::memory_order_release);
             stopAsked.store(false, std::memory_order_release);
         }
-        Run(task.item, task.position);
+        Run(task.item, task.position, task.chosen);
         pending.fetch_sub(1, std::memory_order_acq_rel);
     }
 }
@@ -121,7 +121,7 @@ void Decoder::Open(const MediaItem& item, int from) {
     }
     {
         std::lock_guard<std::mutex> lock(taskLock);
-        tasks.push_back({item, position});
+        tasks.push_back({item, position, from >= 0});
     }
     taskReady.notify_one();
 }
@@ -227,7 +227,7 @@ void Decoder::RaiseStored() {
     if (stored) throw *stored;
 }
 
-void Decoder::Run(const MediaItem& item, int position) {
+void Decoder::Run(const MediaItem& item, int position, bool chosen) {
     seekPending.store(false, std::memory_order_release);
     seeked = false;
     audioFrom = videoFrom = AV_NOPTS_VALUE;
@@ -250,7 +250,7 @@ void Decoder::Run(const MediaItem& item, int position) {
     errorReported.store(false, std::memory_order_release); // before this run's output starts
     emit Playing(-1);
     try {
-        OpenRun(item, position);
+        OpenRun(item, position, chosen);
         Loop();
     } catch (const EX& e) {
         if (!stop.load(std::memory_order_acquire)) ReportError(e.code, e.detail, e.text);
@@ -260,7 +260,7 @@ void Decoder::Run(const MediaItem& item, int position) {
     CloseRun();
 }
 
-void Decoder::OpenRun(const MediaItem& item, int position) {
+void Decoder::OpenRun(const MediaItem& item, int position, bool chosen) {
     const Config& cfg = Config::Get();
     const MediaVariant v = ChooseVariant(item.id, item.size, item.cdn, cfg.vlow);
     file.setFileName(folder.filePath(v.name));
@@ -330,9 +330,10 @@ void Decoder::OpenRun(const MediaItem& item, int position) {
     }
     emit Started(item, videoCtx ? videoCtx->width : 0, videoCtx ? videoCtx->height : 0);
 
-    if (UseResume(position, Downloaded(), duration.load())) {
+    if (UseResume(position, Downloaded(), duration.load(), chosen)) {
         seekTarget.store(position, std::memory_order_relaxed);
-        seekMode.store(0, std::memory_order_relaxed);
+        // A chosen second is met exactly; a resume lands on the picture before it.
+        seekMode.store(chosen ? kSeekExact : 0, std::memory_order_relaxed);
         if (position != 0) seekPending.store(true, std::memory_order_release);
     }
 }

@@ -113,8 +113,8 @@ protected:
 
 private:
     void WarmUp();
-    void Run(const MediaItem& item, int position);
-    void OpenRun(const MediaItem& item, int position);
+    void Run(const MediaItem& item, int position, bool chosen);
+    void OpenRun(const MediaItem& item, int position, bool chosen);
     void Loop();
     void CloseRun();
     void SetupAudio(AVStream* stream);
@@ -167,6 +167,7 @@ private:
     struct Task {
         MediaItem item;
         int position = 0;
+        bool chosen = false; // asked for by the caller, not the stored resume position
     };
     std::mutex taskLock;
     std::condition_variable taskReady;

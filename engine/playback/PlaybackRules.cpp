@@ -84,7 +84,8 @@ bool DropVideoFrame(double n, double rate, bool firstFrame, int queued) {
     return std::fmod(n + 1, rate) >= 1 || queued <= 3;
 }
 
-bool UseResume(int position, int available, int duration) {
+bool UseResume(int position, int available, int duration, bool chosen) {
+    if (chosen) return position < available;
     return position < available && duration - position > 30;
 }
 

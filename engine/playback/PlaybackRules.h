@@ -44,8 +44,10 @@ void ApplySampleSetting(QAudioFormat& format, const QString& asample);
 bool DropVideoFrame(double n, double rate, bool firstFrame, int queued);
 
 // Decoder: whether a stored resume position is used: it must lie inside the
-// available part and more than 30 seconds before the end.
-bool UseResume(int position, int available, int duration);
+// available part and more than 30 seconds before the end. A position the learner
+// chose (a place found in what was said) is no resume: it is used wherever it lies
+// inside the available part.
+bool UseResume(int position, int available, int duration, bool chosen = false);
 
 // Surfaces: the rectangle a picture of size `picture` takes inside `target`, the
 // aspect ratio kept and the rest left black (centred, halves toward zero).

@@ -624,6 +624,11 @@ def drive(args):
     later = wait_for("rising Position", 6, lambda: (
         lambda p: p if p is not None and first is not None and p > first else None)(get("Position")))
     say("Position rose from %d to %d us while %s" % (first, later, get("PlaybackStatus")))
+    # The lesson's captions: the cue of the moment, as a screen reader reads it.
+    said = [c["words"] for c in lesson_captions(args.package, lesson)]
+    cue = wait_for("a caption of %r" % lesson_name, 6, lambda: find(
+        app, lambda n: n.description == "Captions" and role(n) == "label" and name(n) in said and showing(n)))
+    say("caption shown: %r" % name(cue))
     # Past the first slide and long enough for a watched stretch, then the picture.
     wait_for("Position of 6 s", 12, lambda: (get("Position") or 0) >= 6000000)
     # The picture of the window, with the control bar that a pointer over the player brings.
@@ -675,6 +680,7 @@ def drive(args):
         say("no request for %s: its file is whole in the course folder (%s, %d bytes)" % (
             item, media, os.path.getsize(media)))
 
+    search_what_was_said(app, args, get)
     pass_exam(app, args, get)
     lesson_to_its_end(app, args, get)
 
@@ -743,6 +749,72 @@ def pass_exam(app, args, get):
     wait_for("the lesson %r playing" % gated["name"], 20, lambda: get("PlaybackStatus") == "Playing" and (
         get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("the lesson %r plays" % gated["name"])
+
+
+def lesson_captions(package, lesson):
+    """The cues of a lesson's captions file in the package: start second and words."""
+    path = os.path.join(os.path.dirname(package), "captions", lesson["_id"].lower() + ".vtt")
+    if not os.path.exists(path):
+        fail("the package has no captions for %r (%s)" % (lesson["name"], path))
+    cues, start = [], None
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if "-->" in line:
+                h, m, rest = line.split("-->")[0].strip().split(":")
+                start = int(h) * 3600 + int(m) * 60 + float(rest)
+            elif line.strip() and start is not None:
+                cues.append({"start": start, "words": line.strip()})
+                start = None
+    return cues
+
+
+def search_what_was_said(app, args, get):
+    """The contents' search finds a word said in one lesson only and lists the place
+    under it; pressing it plays that lesson from that second."""
+    import pyatspi
+    with open(args.package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    media = [e for e in content if e.get("type") in ("vid", "aud")]
+    word, lesson, cue = None, None, None
+    for candidate in media[1:]:  # not the lesson playing now
+        for c in lesson_captions(args.package, candidate):
+            for w in c["words"].lower().replace(".", " ").replace(",", " ").split():
+                if len(w) >= 5 and c["start"] > 0 and not any(
+                        w in x["words"].lower() for other in media if other is not candidate
+                        for x in lesson_captions(args.package, other)):
+                    word, lesson, cue = w, candidate, c
+                    break
+            if word:
+                break
+        if word:
+            break
+    if not word:
+        fail("no word of the captions is said in one lesson only after its start")
+    search = wait_for("the contents' Search button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Search" and showing(n)))
+    act(search, "Press")
+    wait_for("the search field", 5, lambda: find(
+        app, lambda n: role(n) == "text" and name(n) == "Search" and showing(n)
+        and has_state(n, pyatspi.STATE_FOCUSED)))
+    pyatspi.Registry.generateKeyboardEvent(0, word, pyatspi.KEY_STRING)
+    minute, second = divmod(int(cue["start"]), 60)
+    stamp = "%d:%02d " % (minute, second)
+    hit = wait_for("a hit for %r at %s" % (word, stamp.strip()), 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n).startswith(stamp)
+        and word in name(n).lower() and showing(n)))
+    say("search for %r: %r" % (word, name(hit)))
+    act(hit, "Press")
+    wait_for("%r playing" % lesson["name"], 15, lambda: get("PlaybackStatus") == "Playing" and (
+        get("Metadata") or {}).get("xesam:title") == lesson["name"])
+    # The position the player reports reaches the cue's second at once (a run from the
+    # lesson's start would need the whole wait and more to get there).
+    at = wait_for("Position at the cue", 3, lambda: (
+        lambda p: p if p >= cue["start"] - 0.5 else None)((get("Position") or 0) / 1e6))
+    if not at <= cue["start"] + 1.5:
+        fail("the hit at %s played %r from %.2f s, not from its second" % (stamp.strip(), lesson["name"], at))
+    say("the hit plays %r from %.2f s (the cue starts at %.2f s)" % (lesson["name"], at, cue["start"]))
+    act(wait_for("Close Search", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Close Search" and showing(n))), "Press")
 
 
 def lesson_to_its_end(app, args, get):

@@ -207,21 +207,26 @@ void TestPlayRules::resume_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("available");
     QTest::addColumn<int>("duration");
+    QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("used");
-    QTest::newRow("25 s before the end") << 75 << 100 << 100 << false;
-    QTest::newRow("31 s before the end") << 69 << 100 << 100 << true;
-    QTest::newRow("exactly 30 s before") << 70 << 100 << 100 << false;
-    QTest::newRow("beyond available") << 50 << 40 << 100 << false;
-    QTest::newRow("at available") << 40 << 40 << 100 << false;
-    QTest::newRow("nothing available") << 0 << -1 << 100 << false;
+    QTest::newRow("25 s before the end") << 75 << 100 << 100 << false << false;
+    QTest::newRow("31 s before the end") << 69 << 100 << 100 << false << true;
+    QTest::newRow("exactly 30 s before") << 70 << 100 << 100 << false << false;
+    QTest::newRow("beyond available") << 50 << 40 << 100 << false << false;
+    QTest::newRow("at available") << 40 << 40 << 100 << false << false;
+    QTest::newRow("nothing available") << 0 << -1 << 100 << false << false;
+    QTest::newRow("chosen, 12 s before the end of a short lesson") << 6 << 18 << 18 << true << true;
+    QTest::newRow("chosen, beyond available") << 50 << 40 << 100 << true << false;
+    QTest::newRow("chosen, nothing available") << 0 << -1 << 100 << true << false;
 }
 
 void TestPlayRules::resume() {
     QFETCH(int, position);
     QFETCH(int, available);
     QFETCH(int, duration);
+    QFETCH(bool, chosen);
     QFETCH(bool, used);
-    QCOMPARE(UseResume(position, available, duration), used);
+    QCOMPARE(UseResume(position, available, duration, chosen), used);
 }
 
 void TestPlayRules::letterbox_data() {

@@ -441,6 +441,32 @@ bool MakePackage(Maker& m, const QString& package, int port) {
         mediaEntries.insert(id, entry);
     }
 
+    // Captions: each lesson's narration, a cue from each chapter's start to the next.
+    const QString captions = pkg.filePath(QStringLiteral("captions"));
+    if (!QDir().mkpath(captions)) {
+        m.error = QStringLiteral("cannot make ") + captions;
+        return false;
+    }
+    for (const Lesson& l : Lessons()) {
+        QByteArray vtt = "WEBVTT\n";
+        for (size_t i = 0; i < l.chapters.size(); ++i) {
+            const int from = l.chapters[i].start;
+            const int till = i + 1 < l.chapters.size() ? l.chapters[i + 1].start : l.seconds;
+            vtt += QStringLiteral("\n00:%1:%2.000 --> 00:%3:%4.000\n%5\n")
+                       .arg(from / 60, 2, 10, QLatin1Char('0'))
+                       .arg(from % 60, 2, 10, QLatin1Char('0'))
+                       .arg(till / 60, 2, 10, QLatin1Char('0'))
+                       .arg(till % 60, 2, 10, QLatin1Char('0'))
+                       .arg(QString::fromUtf8(l.chapters[i].words))
+                       .toUtf8();
+        }
+        QFile file(QDir(captions).filePath(ItemId(l.item) + QStringLiteral(".vtt")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(vtt) != vtt.size()) {
+            m.error = QStringLiteral("cannot write ") + file.fileName();
+            return false;
+        }
+    }
+
     // Pictures: the course's, the lessons', the reading page's and the exam's.
     MakePicture(m, QStringLiteral("cover.jpg"), 640, 360, "0x1d2b53",
                 {{kCourseName, 40}, {"made on this machine", 22}});
