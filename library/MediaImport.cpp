@@ -66,6 +66,19 @@ struct Gathered {
     }
 };
 
+// Takes every packet the encoder has ready into `list`; `fits` turns false once one
+// would pass what the media format can hold. 0, or the encoder's error.
+int DrainEncoder(AVCodecContext* enc, Gathered& out, std::vector<OutPacket>& list, bool useDts, bool& fits) {
+    ff::Packet p;
+    for (;;) {
+        const int r = avcodec_receive_packet(enc, p.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
+        if (r < 0) return r;
+        if (!out.Add(list, p.get(), enc->time_base, useDts)) fits = false;
+        p.Unref();
+    }
+}
+
 const AVStream* VideoStream(AVFormatContext* ctx) {
     const int vi = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vi < 0) return nullptr;
@@ -166,16 +179,7 @@ public:
     }
 
 private:
-    int Drain(Gathered& out, bool& fits) {
-        ff::Packet p;
-        for (;;) {
-            const int r = avcodec_receive_packet(enc.get(), p.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
-            if (r < 0) return r;
-            if (!out.Add(out.video, p.get(), enc->time_base, true)) fits = false;
-            p.Unref();
-        }
-    }
+    int Drain(Gathered& out, bool& fits) { return DrainEncoder(enc.get(), out, out.video, true, fits); }
     ff::CodecPtr enc;
     SwsPtr sws;
     int width = 0, height = 0;
@@ -278,16 +282,7 @@ private:
         }
         return 0;
     }
-    int Drain(Gathered& out, bool& fits) {
-        ff::Packet p;
-        for (;;) {
-            const int r = avcodec_receive_packet(enc.get(), p.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
-            if (r < 0) return r;
-            if (!out.Add(out.audio, p.get(), enc->time_base, false)) fits = false;
-            p.Unref();
-        }
-    }
+    int Drain(Gathered& out, bool& fits) { return DrainEncoder(enc.get(), out, out.audio, false, fits); }
     ff::CodecPtr enc;
     ff::SwrPtr swr;
     FifoPtr fifo;

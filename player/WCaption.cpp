@@ -131,11 +131,13 @@ void WCaption::Refresh() {
 }
 
 void WCaption::Place() {
-    if (!main) return;
-    const QRect area = main->rect();
-    QWidget* surface = main->SurfaceWidget();
+    // Null once the player area is gone, and while it is being taken down.
+    auto* player = qobject_cast<WMain*>(main.data());
+    if (!player) return;
+    const QRect area = player->rect();
+    QWidget* surface = player->SurfaceWidget();
     const QRect picture = surface && surface->isVisible() ? surface->geometry() : QRect();
-    WFoot* foot = main->Foot();
+    WFoot* foot = player->Foot();
     const int footTop = foot && foot->isVisible() ? foot->y() : -1;
     const int pictureHeight = picture.isEmpty() ? area.height() : picture.height();
     // The size goes through the widget's own style sheet: the program's style sheet

@@ -64,7 +64,9 @@ private:
     void Place();
     void Refresh();
 
-    QPointer<WMain> main;
+    // The player area, kept as a plain widget: while it is being destroyed its
+    // children's hide events still come here, and it is no player area any more.
+    QPointer<QWidget> main;
     QVector<Cue> cues;
     QVector<int> shown; // indices of the cues on show
     QString shownText;
