@@ -66,12 +66,24 @@ void WCaption::SetCues(const QVector<Cue>& itemCues, int durationSeconds) {
     cues = ClipCues(itemCues, qint64(durationSeconds) * 1000);
     second = 0;
     sinceReport.restart();
+    RunClock();
     ShowAt(0);
 }
 
 void WCaption::SetOn(bool enabled) {
     on = enabled;
+    RunClock();
+    if (on) ShowAt(CaptionClockMs(second, sinceReport.elapsed(), playing, speed));
     Refresh();
+}
+
+// The clock ticks only while there is something to show: playing, captions on,
+// cues for the item.
+void WCaption::RunClock() {
+    if (playing && on && !cues.isEmpty())
+        clock.start();
+    else
+        clock.stop();
 }
 
 void WCaption::SetSize(CaptionSize value) {
@@ -91,10 +103,7 @@ void WCaption::SetPlaying(bool running, double rate) {
     playing = running;
     speed = rate;
     sinceReport.restart();
-    if (playing && !cues.isEmpty())
-        clock.start();
-    else
-        clock.stop();
+    RunClock();
 }
 
 void WCaption::Tick() {

@@ -61,6 +61,7 @@ protected:
 
 private:
     void Tick();
+    void RunClock();
     void Place();
     void Refresh();
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QTranslator>
@@ -29,6 +30,13 @@ void SetUpApplication(QApplication& app) {
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral(":/qm/English"))) QApplication::installTranslator(translator);
     app.setStyleSheet(AppStyleSheet(Branding));
+}
+
+bool PictureFolder(int argc, char** argv, const char* program, QDir& folder) {
+    folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
+    if (folder.mkpath(QStringLiteral("."))) return true;
+    std::fprintf(stderr, "%s: cannot create %s\n", program, qPrintable(folder.path()));
+    return false;
 }
 
 ff::FramePtr TestPicture(int width, int height, int index) {

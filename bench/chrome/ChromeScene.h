@@ -9,6 +9,7 @@
 #include <memory>
 
 class QApplication;
+class QDir;
 class WMain;
 
 namespace scene {
@@ -16,6 +17,10 @@ namespace scene {
 // Fonts, resources, the English catalogue and the application style sheet, as
 // start-up sets them. Call once after the application object exists.
 void SetUpApplication(QApplication& app);
+
+// The folder the pictures go to: the first argument, or "docs"; made when missing.
+// False, with a line on standard error naming `program`, when it cannot be made.
+bool PictureFolder(int argc, char** argv, const char* program, QDir& folder);
 
 // A 1280 x 720 picture of FFmpeg's "testsrc2" source (its `index`-th frame) in the
 // raster surface's format, or a plain pattern when the filter is not available.

@@ -57,11 +57,8 @@ int main(int argc, char** argv) {
     scene::SetUpApplication(app);
     Config::Get().ltr = true;
     FillIcons();
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "caption_pictures: cannot create %s\n", qPrintable(folder.path()));
-        return 1;
-    }
+    QDir folder;
+    if (!scene::PictureFolder(argc, argv, "caption_pictures", folder)) return 1;
 
     // The lesson at 2:07 with the cue of that moment.
     scene::Scene playing = scene::OpenLesson(1280, 720);

@@ -148,11 +148,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scene::SetUpApplication(app);
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "chrome_pictures: cannot create %s\n", qPrintable(folder.path()));
-        return 1;
-    }
+    QDir folder;
+    if (!scene::PictureFolder(argc, argv, "chrome_pictures", folder)) return 1;
 
     // The pictures show the chrome as the mouse leaves it: no keyboard frame on a button.
     const auto noFocus = [] {

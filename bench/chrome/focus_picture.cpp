@@ -55,11 +55,8 @@ int main(int argc, char** argv) {
     Config::Get().ltr = true;
     FillIcons();
 
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "focus_picture: cannot create %s\n", qPrintable(folder.path()));
-        return 1;
-    }
+    QDir folder;
+    if (!scene::PictureFolder(argc, argv, "focus_picture", folder)) return 1;
 
     // The side panel's own background, as the contents have it in the program.
     QWidget window;

@@ -69,11 +69,8 @@ int main(int argc, char** argv) {
     Config::Get().ltr = true;
     FillIcons();
 
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "progress_picture: cannot create %s\n", qPrintable(folder.path()));
-        return 1;
-    }
+    QDir folder;
+    if (!scene::PictureFolder(argc, argv, "progress_picture", folder)) return 1;
     // What the learner did, in a scratch library.
     QTemporaryDir library;
     if (!library.isValid() || !OpenDatabase(library.path())) {
