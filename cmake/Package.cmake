@@ -5,7 +5,7 @@
 # fonts, style and pictures are built into the program as resources (resources/).
 
 set(QUORVEL_APP_ID "org.quorvel.Quorvel")
-set(QUORVEL_DIST ${CMAKE_SOURCE_DIR}/app/dist)
+set(QUORVEL_DIST ${CMAKE_SOURCE_DIR}/program/dist)
 set(QUORVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 
 # cpack installs what was built; it must not build every test and benchmark first.
@@ -14,7 +14,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Icons: drawn in each size by app/dist/make-icons.sh; the scalable one is the drawing.
+# Icons: drawn in each size by program/dist/make-icons.sh; the scalable one is the drawing.
 foreach(size 48 64 128 256)
   install(FILES ${QUORVEL_DIST}/icons/${size}x${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -2,11 +2,11 @@
 
 #include "app/Branding.h"
 #include "app/Config.h"
+#include "controls/BButton.h"
 #include "downloads/DownloadStore.h"
 #include "downloads/WDownload.h"
 #include "engine/media/MediaFile.h"
 #include "platform/Platform.h"
-#include "player/BButton.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "downloads/WDownload.h"
 
+#include "controls/Accessible.h"
+#include "controls/BButton.h"
+#include "controls/WLoad.h"
 #include "downloads/DownloadRules.h"
-#include "player/Accessible.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

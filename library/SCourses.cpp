@@ -3,10 +3,10 @@
 #include "progress/ProgressStore.h"
 
 #include "app/Config.h"
+#include "controls/BButton.h"
 #include "library/CourseStore.h"
 #include "library/LibraryRules.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
+#include "controls/WSlider.h"
 #include "platform/Platform.h"
-#include "player/BButton.h"
-#include "player/WSlider.h"
 
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "library/WPane.h"
 
 #include "app/Config.h"
-#include "player/BButton.h"
+#include "controls/BButton.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

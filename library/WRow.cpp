@@ -1,7 +1,7 @@
 #include "library/WRow.h"
 
+#include "controls/FocusFrame.h"
 #include "library/RowKeys.h"
-#include "player/FocusFrame.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "library/WSPane.h"
 
-#include "player/BButton.h"
-#include "player/WLoad.h"
+#include "controls/BButton.h"
+#include "controls/WLoad.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

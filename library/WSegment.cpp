@@ -2,11 +2,11 @@
 
 #include "app/Branding.h"
 #include "app/IconTable.h"
+#include "controls/FocusFrame.h"
 #include "library/CourseRules.h"
 #include "library/ReferenceMetrics.h"
 #include "library/RowKeys.h"
 #include "library/WContent.h"
-#include "player/FocusFrame.h"
 #include "progress/ProgressRules.h"
 
 #include <QAccessible>

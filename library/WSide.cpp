@@ -1,10 +1,10 @@
 #include "library/WSide.h"
 
 #include "app/Config.h"
+#include "controls/BButton.h"
 #include "library/RowKeys.h"
 #include "library/SSettings.h"
 #include "library/WPane.h"
-#include "player/BButton.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "app/Config.h"
 #include "app/MetaStore.h"
 #include "app/WDialog.h"
-#include "player/BLoad.h"
+#include "controls/BLoad.h"
 #include "player/WQuestion.h"
 
 #include <QDateTime>

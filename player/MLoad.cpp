@@ -1,9 +1,9 @@
 #include "player/MLoad.h"
 
 #include "app/Branding.h"
+#include "controls/WLoad.h"
 #include "platform/Platform.h"
 #include "player/Overlay.h"
-#include "player/WLoad.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #include "player/WFoot.h"
 
-#include "player/BButton.h"
+#include "controls/BButton.h"
+#include "controls/WSlider.h"
 #include "player/ChromeRules.h"
 #include "player/LName.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

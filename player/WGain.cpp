@@ -1,9 +1,9 @@
 #include "player/WGain.h"
 
-#include "player/BButton.h"
+#include "controls/BButton.h"
+#include "controls/SVGIconEngine.h"
+#include "controls/WSlider.h"
 #include "player/ChromeRules.h"
-#include "player/SVGIconEngine.h"
-#include "player/WSlider.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "player/WHead.h"
 
 #include "app/Branding.h"
+#include "controls/BButton.h"
 #include "platform/Platform.h"
-#include "player/BButton.h"
 #include "player/ChromeRules.h"
 
 #include <QHBoxLayout>

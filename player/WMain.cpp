@@ -1,9 +1,9 @@
 #include "player/WMain.h"
 
 #include "app/Config.h"
+#include "controls/BButton.h"
 #include "engine/surfaces/MImage.h"
 #include "engine/surfaces/MVideo.h"
-#include "player/BButton.h"
 #include "player/ChromeRules.h"
 #include "player/MError.h"
 #include "player/MExam.h"

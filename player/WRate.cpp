@@ -1,7 +1,7 @@
 #include "player/WRate.h"
 
+#include "controls/WSlider.h"
 #include "player/ChromeRules.h"
-#include "player/WSlider.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

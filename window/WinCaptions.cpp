@@ -5,11 +5,11 @@
 #include "window/Win.h"
 
 #include "app/Config.h"
+#include "controls/BButton.h"
 #include "engine/captions/Captions.h"
 #include "library/SSettings.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
 #include "player/ChromeRules.h"
 #include "player/WCaption.h"
 #include "player/WFoot.h"

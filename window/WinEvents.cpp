@@ -6,12 +6,13 @@
 
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
+#include "controls/WSlider.h"
 #include "engine/playback/Decoder.h"
 #include "library/FolderImport.h"
 #include "library/CoursePackage.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
-#include "player/BButton.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -19,7 +20,6 @@
 #include "player/MText.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

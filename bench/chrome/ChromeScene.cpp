@@ -1,10 +1,10 @@
 #include "ChromeScene.h"
 
 #include "app/Branding.h"
+#include "controls/WSlider.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
-#include "player/WSlider.h"
 #include "resources/Resources.h"
 
 #include <QApplication>

@@ -17,11 +17,11 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "controls/BButton.h"
 #include "library/CourseStore.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
 #include "progress/ProgressStore.h"
 #include "resources/Resources.h"
 

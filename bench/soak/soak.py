@@ -75,7 +75,7 @@ class Soak:
         self.args = args
         self.build = os.path.abspath(args.build)
         self.work = os.path.abspath(args.work)
-        self.program = os.path.join(self.build, "app", "quorvel")
+        self.program = os.path.join(self.build, "program", "quorvel")
         if not os.access(self.program, os.X_OK):
             self.program = os.path.join(self.build, "program", "quorvel")
         self.library = os.path.join(self.build, "tools", "library", "quorvel-library")

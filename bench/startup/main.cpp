@@ -13,7 +13,7 @@
 // the same way, and prints the ratio: the part of the time that is the
 // program's own.
 #include "app/Database.h"
-#include "app/Startup.h"
+#include "program/Startup.h"
 #include "window/Win.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@ set -e
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 dirs=""
-for d in app window player library downloads engine platform progress; do
+for d in app program window controls player library downloads engine platform progress; do
   [ -d "$d" ] && dirs="$dirs $d"
 done
 lupdate -silent -locations none -extensions cpp,h $dirs resources/i18n/keys.cpp \

@@ -7,13 +7,13 @@
 #include "../library/LibraryFixture.h"
 #include "../stream/Standin.h"
 #include "app/Config.h"
+#include "controls/BButton.h"
+#include "controls/WLoad.h"
 #include "downloads/DownloadRules.h"
 #include "downloads/DownloadStore.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "engine/media/MediaFile.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
 #include "window/TlsTrust.h"
 
 #include <QAccessible>

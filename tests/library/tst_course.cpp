@@ -10,6 +10,7 @@
 #include "app/IconTable.h"
 #include "app/StyleContrast.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
 #include "library/CourseRules.h"
 #include "library/LibraryRules.h"
 #include "library/SCourse.h"
@@ -17,7 +18,6 @@
 #include "library/WContent.h"
 #include "library/WSaidHit.h"
 #include "library/WSegment.h"
-#include "player/BButton.h"
 #include "progress/ProgressRules.h"
 #include "progress/ProgressStore.h"
 

@@ -5,12 +5,12 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
 #include "library/LibraryRules.h"
 #include "library/RichText.h"
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
 #include "progress/ProgressStore.h"
 
 #include <QAccessible>

@@ -6,12 +6,12 @@
 #include "LibraryFixture.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
+#include "controls/WSlider.h"
 #include "library/SCourses.h"
 #include "library/SSettings.h"
 #include "library/SettingsRules.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
-#include "player/WSlider.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

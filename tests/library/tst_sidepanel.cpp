@@ -3,15 +3,15 @@
 #include "LibraryFixture.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
+#include "controls/BButton.h"
+#include "controls/FocusFrame.h"
+#include "controls/WLoad.h"
 #include "library/RowKeys.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "library/WSegment.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
-#include "player/FocusFrame.h"
-#include "player/WLoad.h"
 
 #include <QAccessible>
 #include <QApplication>

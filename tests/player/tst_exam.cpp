@@ -7,7 +7,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/WDialog.h"
-#include "player/BLoad.h"
+#include "controls/BLoad.h"
 #include "player/ExamItem.h"
 #include "player/ExamRules.h"
 #include "player/MExam.h"

@@ -3,9 +3,9 @@
 // spinner and status, and what a screen reader finds on both pages. Help links go
 // through the desktop's address handler, caught here by a handler of our own.
 #include "app/Branding.h"
+#include "controls/WLoad.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
-#include "player/WLoad.h"
 #include "resources/Resources.h"
 
 #include <QAccessible>

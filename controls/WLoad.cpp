@@ -1,7 +1,7 @@
-#include "player/WLoad.h"
+#include "controls/WLoad.h"
 
-#include "player/Accessible.h"
-#include "player/WSlider.h"
+#include "controls/Accessible.h"
+#include "controls/WSlider.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,4 +1,4 @@
-#include "player/SVGIconEngine.h"
+#include "controls/SVGIconEngine.h"
 
 #include <QImage>
 #include <QPainter>

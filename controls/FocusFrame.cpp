@@ -1,4 +1,4 @@
-#include "player/FocusFrame.h"
+#include "controls/FocusFrame.h"
 
 #include <QEvent>
 #include <QPainter>

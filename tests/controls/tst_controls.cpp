@@ -2,11 +2,11 @@
 // the spinner and the busy button, on the offscreen platform and styled by the
 // application style sheet, as the program runs them.
 #include "app/Branding.h"
-#include "player/BButton.h"
-#include "player/BLoad.h"
+#include "controls/BButton.h"
+#include "controls/BLoad.h"
+#include "controls/WLoad.h"
+#include "controls/WSlider.h"
 #include "player/WFoot.h"
-#include "player/WLoad.h"
-#include "player/WSlider.h"
 #include "resources/Resources.h"
 
 #include <QAccessible>

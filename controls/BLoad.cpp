@@ -1,7 +1,7 @@
-#include "player/BLoad.h"
+#include "controls/BLoad.h"
 
-#include "player/Accessible.h"
-#include "player/WLoad.h"
+#include "controls/Accessible.h"
+#include "controls/WLoad.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

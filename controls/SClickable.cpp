@@ -1,4 +1,4 @@
-#include "player/SClickable.h"
+#include "controls/SClickable.h"
 
 int SClickable::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* returnData) const {

@@ -1,6 +1,6 @@
 #include "app/Branding.h"
-#include "app/Startup.h"
 #include "platform/AccessBus.h"
+#include "program/Startup.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "player/BButton.h"
+#include "controls/BButton.h"
 
-#include "player/FocusFrame.h"
+#include "controls/FocusFrame.h"
 
 #include <QCoreApplication>
 #include <QIcon>

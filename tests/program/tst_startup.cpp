@@ -5,8 +5,8 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/Reset.h"
-#include "app/Startup.h"
 #include "app/WDialog.h"
+#include "program/Startup.h"
 #include "window/Win.h"
 
 #include <QAccessible>

@@ -1,8 +1,8 @@
-#include "player/WSlider.h"
+#include "controls/WSlider.h"
 
 #include "app/Branding.h"
-#include "player/Accessible.h"
-#include "player/SClickable.h"
+#include "controls/Accessible.h"
+#include "controls/SClickable.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
