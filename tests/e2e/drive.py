@@ -13,10 +13,16 @@
       button reached), sees it play through the media-player service and the stand-in's
       log, saves DIR/lesson.png, is refused the lesson behind the course's exam, passes
       the exam (its right answers from the package; every option's button beside its own
-      answer, on the reading side) and plays that lesson, then presses Exit.
+      answer, on the reading side) and plays that lesson to its end (its row completed,
+      its segment's count and the course's share on the courses list risen, written to
+      DIR/progress.json), then presses Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
       checks the resume row the program left for that lesson, the passed exam in the
       group's user record, and the stored setting.
+  drive.py --again --pid PID --package course.json --out DIR
+      in the program started again on the same library: the course's share, the
+      completed row and its segment's count as DIR/progress.json says, the course
+      opened with that lesson current and not playing until Return; then Exit.
 
 Every wait is bounded; the first failed check ends the run with status 1 and says why.
 """
@@ -25,6 +31,7 @@ import filecmp
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -64,11 +71,6 @@ def listed_lesson(package):
     if len(media) < 2:
         fail("the package has no second media item")
     return media[1]
-
-
-def row_named(app, text):
-    return find(app, lambda n: role(n) == "list item" and (
-        name(n) == text or name(n).endswith(". " + text)) and actions(n)[1])
 
 
 def open_segment_of(pyatspi, app, package, lesson_name):
@@ -573,11 +575,8 @@ def mpris():
 
 # The run --------------------------------------------------------------------------------
 
-def drive(args):
-    import pyatspi
-    course_name, cid, lesson = first_lesson(args.package)
-    item, lesson_name = lesson["_id"].lower(), lesson["name"]
-
+def program_on_bus(pyatspi, args):
+    """The program of args.pid, once it is on the accessibility bus."""
     app = find_app(pyatspi, args.pid)
     deadline = time.monotonic() + 20 * WAIT_SCALE
     while app is None:
@@ -592,6 +591,15 @@ def drive(args):
         app = find_app(pyatspi, args.pid)
     say("found the program (pid %d) as %r" % (args.pid, name(app)))
     dump["app"], dump["path"] = app, os.path.join(args.out, "tree.txt")
+    return app
+
+
+def drive(args):
+    import pyatspi
+    course_name, cid, lesson = first_lesson(args.package)
+    item, lesson_name = lesson["_id"].lower(), lesson["name"]
+
+    app = program_on_bus(pyatspi, args)
     # A screen reader listens for the focus from the start.
     focus = Focus()
 
@@ -681,8 +689,8 @@ def drive(args):
             item, media, os.path.getsize(media)))
 
     search_what_was_said(app, args, get)
-    pass_exam(app, args, get)
-    lesson_to_its_end(app, args, get)
+    share = pass_exam(app, args, get)
+    lesson_to_its_end(app, args, get, share)
 
     # Exit, in the title bar.
     exit_button = wait_for("Exit button", 5, lambda: find(
@@ -745,10 +753,16 @@ def pass_exam(app, args, get):
     wait_for("the exam's record at the course service", 10, recorded)
     say("the exam's record reached the course service")
 
+    # The course's share done before the lesson is watched, on the courses list; then
+    # the course is opened again.
+    course_name = first_lesson(args.package)[0]
+    share = course_share(app, course_name)
+    act(course_row(app, course_name), "Press")
     act(row_named(app, gated["name"]), "Press")
     wait_for("the lesson %r playing" % gated["name"], 20, lambda: get("PlaybackStatus") == "Playing" and (
         get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("the lesson %r plays" % gated["name"])
+    return share
 
 
 def lesson_captions(package, lesson):
@@ -817,17 +831,27 @@ def search_what_was_said(app, args, get):
         app, lambda n: role(n) == "push button" and name(n) == "Close Search" and showing(n))), "Press")
 
 
-def lesson_to_its_end(app, args, get):
-    """The lesson behind the exam plays to its end: its row says it is completed, the
-    control bar counts down to what comes next and opens it, and the desktop's Previous
-    goes back to the lesson."""
+def lesson_to_its_end(app, args, get, share):
+    """The lesson behind the exam plays to its end: its row says it is completed and its
+    segment counts one more row done, the control bar counts down to what comes next
+    and opens it, and the desktop's Previous goes back to the lesson. Back on the
+    courses list, the course's share done has risen from `share`. What the rows, the
+    segment and the list show goes to OUT/progress.json, for the run after a restart."""
     _, gated = exam_and_gated(args.package)
     following = entry_after(args.package, gated)
+    segment = segment_of(args.package, gated["name"])
     row = row_named(app, gated["name"])
+    head = segment_head(app, segment)
+    before = done_count(head)
+    if (row.description or "").startswith("Completed"):
+        fail("the row of %r reads %r before the lesson was watched" % (gated["name"], row.description))
     length = gated["time"] / 1000.0
     wait_for("the row of %r completed" % gated["name"], length + 10,
              lambda: (row.description or "").startswith("Completed"))
     say("the row of %r reads %r" % (gated["name"], row.description))
+    wait_for("the segment %r counting %d of %d done" % (segment, before[0] + 1, before[1]), 3,
+             lambda: done_count(head) == (before[0] + 1, before[1]))
+    say("the segment %r counts %r (it counted %d of %d)" % (segment, head.description, *before))
     upnext = "Next: " + following["name"]
     wait_for("the countdown %r" % upnext, 5, lambda: find(
         app, lambda n: name(n) == upnext and showing(n)))
@@ -844,6 +868,113 @@ def lesson_to_its_end(app, args, get):
     wait_for("%r playing again after Previous" % gated["name"], 10, lambda: get(
         "PlaybackStatus") == "Playing" and (get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("Previous over the media-player service plays %r again" % gated["name"])
+    # What a restart must find again: the lesson's state and its segment's count, and
+    # (once the course is closed) the course's share.
+    shown = {"row": gated["name"], "state": row.description.split("\n")[0], "segment": segment,
+             "count": head.description.split("\n")[0]}
+    course_name = first_lesson(args.package)[0]
+    after = course_share(app, course_name)
+    if not after > share:
+        fail("the course's share done stays at %d %% after %r was watched (it was %d %%)" % (
+            after, gated["name"], share))
+    say("the course's share done rose from %d %% to %d %%" % (share, after))
+    shown.update(course=course_name, share=after)
+    with open(os.path.join(args.out, "progress.json"), "w", encoding="utf-8") as f:
+        json.dump(shown, f)
+
+
+def segment_of(package, item_name):
+    """The name of the segment that holds the item of that name."""
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    segment = None
+    for entry in content:
+        if entry.get("type") == "seg":
+            segment = entry.get("name")
+        elif entry.get("name") == item_name:
+            return segment
+    fail("no segment holds %r" % item_name)
+
+
+def segment_head(app, segment):
+    """A segment's header: a button named by the segment, whose description begins with
+    the count of its rows done."""
+    return wait_for("the header of the segment %r" % segment, 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == segment
+        and re.match(r"\d+ of \d+ done", n.description or "")))
+
+
+def done_count(head):
+    """(done, rows) from a segment header's "k of n done"."""
+    found = re.match(r"(\d+) of (\d+) done(\n|$)", head.description or "")
+    if not found:
+        fail("the header of the segment %r reads %r, not \"k of n done\"" % (name(head), head.description))
+    return int(found.group(1)), int(found.group(2))
+
+
+def course_row(app, course_name):
+    return wait_for("course row %r" % course_name, 10, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n) == course_name and actions(n)[1] and showing(n)))
+
+
+def course_share(app, course_name):
+    """Back to the courses list (the course closes): the share done of the course, as
+    its row's description begins with it ("35 %")."""
+    back = wait_for("Back to Courses button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and showing(n)))
+    act(back, "Press")
+    row = course_row(app, course_name)
+    found = re.match(r"(\d+) %(\n|$)", row.description or "")
+    if not found:
+        fail("the course row %r reads %r: no share done" % (course_name, row.description))
+    say("the course row %r reads %r" % (course_name, row.description.split("\n")[0]))
+    return int(found.group(1))
+
+
+def again(args):
+    """The program started again on the library of the run before: the course's share on
+    the courses list, the completed lesson and its segment's count are as they were, and
+    the course opens with that lesson current and not playing, until Return plays it."""
+    import pyatspi
+    app = program_on_bus(pyatspi, args)
+    focus = Focus()
+    get = mpris()
+    with open(os.path.join(args.out, "progress.json"), encoding="utf-8") as f:
+        shown = json.load(f)
+    course = course_row(app, shown["course"])
+    found = re.match(r"(\d+) %(\n|$)", course.description or "")
+    if not found or int(found.group(1)) != shown["share"]:
+        fail("after the restart the course row %r reads %r, not %d %%" % (
+            shown["course"], course.description, shown["share"]))
+    say("after the restart the course row %r reads %r" % (shown["course"], found.group(0).strip()))
+    # A click opens it (and, with no window manager here, makes the window the active
+    # one, which takes the keyboard).
+    x, y, w, h = course.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    say("click on the course row %r" % shown["course"])
+    row = wait_for("the row of %r current, in view and with the keyboard" % shown["row"], 15, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n).endswith(shown["row"])
+        and has_state(n, pyatspi.STATE_SELECTED) and has_state(n, pyatspi.STATE_FOCUSED) and showing(n)))
+    state = (row.description or "").split("\n")[0]
+    if state != shown["state"]:
+        fail("after the restart the row of %r reads %r, not %r" % (shown["row"], state, shown["state"]))
+    count = (segment_head(app, shown["segment"]).description or "").split("\n")[0]
+    if count != shown["count"]:
+        fail("after the restart the segment %r counts %r, not %r" % (shown["segment"], count, shown["count"]))
+    status = get("PlaybackStatus")
+    if status == "Playing":
+        fail("the course opened playing %r" % (get("Metadata") or {}).get("xesam:title"))
+    say("the course opens with %r current (%r), its segment at %r, the player %s" % (
+        shown["row"], state, count, status))
+    # The current row has the keyboard: Return plays it.
+    pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
+    wait_for("%r playing after Return" % shown["row"], 10, lambda: get("PlaybackStatus") == "Playing" and (
+        get("Metadata") or {}).get("xesam:title") == shown["row"])
+    say("Return plays %r" % shown["row"])
+
+    exit_button = wait_for("Exit button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Exit"))
+    act(exit_button, "Press")
 
 
 def resume(args):
@@ -897,8 +1028,14 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--resume", action="store_true")
     p.add_argument("--database")
+    p.add_argument("--again", action="store_true")
     args = p.parse_args()
-    resume(args) if args.resume else drive(args)
+    if args.resume:
+        resume(args)
+    elif args.again:
+        again(args)
+    else:
+        drive(args)
 
 
 if __name__ == "__main__":

@@ -9,9 +9,13 @@
 # question in Farsi, switches to English on the settings page and follows the
 # program's restart to the new instance, opens the course and its first lesson with
 # the keyboard alone, watches it play through the media-player service, takes a
-# picture, passes the exam, presses Exit and reads the resume row.
+# picture, passes the exam, plays the lesson behind it to its end (its row, its segment's
+# count and the course's share rise), presses Exit and reads the resume row. The program
+# is then started again on the same library: the progress it showed is still there and
+# the course opens with its last lesson current.
 # The demo package is made once into DEMO-DIR (as scripts/run does) and reused.
-# OUT-DIR receives the picture (lesson.png), the program's output and the request log.
+# OUT-DIR receives the pictures (lesson.png, exam.png), the programs' output and the
+# request log.
 # Exit status: 0 passed, 77 skipped (a tool or package is missing), anything else failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +43,12 @@ pactl info >/dev/null 2>&1 || fail "no PulseAudio server (run it through scripts
 
 rm -rf "$out"
 mkdir -p "$out"
+# The whole run ends within the test's time limit (tests/e2e/CMakeLists.txt): each run
+# of drive.py is given what is left of 165 s (stretched for the sanitizer builds), so
+# that one that hangs is reported here, with the program's output, before CTest stops
+# the script.
+limit=$((165 * ${QUORVEL_E2E_WAIT_SCALE:-1}))
+left() { echo $((limit - SECONDS > 10 ? limit - SECONDS : 10)); }
 work=$(mktemp -d "${QUORVEL_TEST_TMP:-/tmp}/e2e.XXXXXX")
 
 # Everything started from here on is stopped by PID on the way out.
@@ -130,7 +140,7 @@ done
 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
-timeout $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1})) /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout "$(left)" /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" --program "$program" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
@@ -155,4 +165,28 @@ running "$restarted" && fail "the program did not end within $((15 * ${QUORVEL_E
 # The resume row it left behind.
 timeout 20 /usr/bin/python3 "$here/drive.py" --resume --package "$demo/course.json" \
   --database "$XDG_DATA_HOME/Quorvel/kv5.db" --out "$out"
-echo "e2e: passed"
+echo "e2e: the first two instances ended after $SECONDS s"
+
+# Started again on the same library: the progress it showed is still there.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program-again.log" 2>&1 &
+again=$!
+demo_pids+=("$again")
+for _ in $(seq 200); do
+  kill -0 "$again" 2>/dev/null || { tail -n 30 "$out/program-again.log" >&2; fail "the program ended at its new start"; }
+  xdotool search --pid "$again" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+status=0
+timeout "$(left)" /usr/bin/python3 "$here/drive.py" --again --pid "$again" \
+  --package "$demo/course.json" --out "$out" || status=$?
+if ((status)); then
+  echo "e2e: the program's output (last lines):" >&2
+  tail -n 30 "$out/program-again.log" >&2
+  fail "drive.py --again ended with status $status"
+fi
+for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do running "$again" || break; sleep 0.1; done
+running "$again" && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
+exit_status=0
+wait "$again" || exit_status=$?
+((exit_status == 0)) || { tail -n 30 "$out/program-again.log" >&2; fail "the program ended with status $exit_status"; }
+echo "e2e: passed in $SECONDS s"
