@@ -12,7 +12,9 @@
 # picture, passes the exam, plays the lesson behind it to its end (its row, its segment's
 # count and the course's share rise), presses Exit and reads the resume row. The program
 # is then started again on the same library: the progress it showed is still there and
-# the course opens with its last lesson current.
+# the course opens with its last lesson current; a folder of lectures made here with
+# ffmpeg is added through "Add Folder as Course" and its folder dialog, and the lesson
+# encoded from its .mkv plays; nothing of that course reaches the stand-in.
 # The demo package is made once into DEMO-DIR (as scripts/run does) and reused.
 # OUT-DIR receives the pictures (lesson.png, exam.png), the programs' output and the
 # request log.
@@ -30,7 +32,7 @@ for tool in "$program" "$library" "$pack"; do
   [ -x "$tool" ] || skip "$tool is not built (build quorvel, quorvel-library and quorvel-pack)"
 done
 [ -n "${DISPLAY:-}" ] || skip "no X display in DISPLAY (run it through scripts/test)"
-for cmd in dbus-daemon dbus-send import xdotool; do
+for cmd in dbus-daemon dbus-send import xdotool ffmpeg; do
   command -v "$cmd" >/dev/null || skip "$cmd is missing (scripts/setup installs it)"
 done
 launcher=""
@@ -91,6 +93,20 @@ demo_make "$library" "$pack" "$demo" >"$out/demo.log" 2>&1 ||
   { cat "$out/demo.log" >&2; fail "the demo package could not be made"; }
 "$library" add "$demo" >"$out/add.log" 2>&1 || { cat "$out/add.log" >&2; fail "the demo course was refused"; }
 cat "$out/add.log"
+# A folder of lectures for "Add Folder as Course": a lesson in H.264/AAC (copied as it
+# is), one in VP9/Opus in a .mkv (encoded) in a numbered subfolder, and notes.
+lectures="$work/lectures/Python Basics"
+mkdir -p "$lectures/1 Loops"
+printf '# Notes\n\nWhat the lessons of this folder show.\n' >"$lectures/02 Notes.md"
+{
+  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=4" \
+    -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=4" -map 0:v -map 1:a \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k -ac 2 -shortest "$lectures/01 Welcome.mp4" &&
+    ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=4" \
+      -f lavfi -i "sine=frequency=550:sample_rate=48000:duration=4" -map 0:v -map 1:a \
+      -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 1M -pix_fmt yuv420p -c:a libopus -b:a 64k \
+      -shortest "$lectures/1 Loops/01 While loops.mkv"
+} >"$out/lectures.log" 2>&1 || { cat "$out/lectures.log" >&2; fail "the folder of lectures could not be made"; }
 # Night download the whole day, so that a lesson put on the download list is fetched at once.
 /usr/bin/python3 - "$XDG_DATA_HOME/Quorvel/kv5.db" <<'PY' || fail "the night window could not be stored"
 import sqlite3, sys
@@ -167,7 +183,8 @@ timeout 20 /usr/bin/python3 "$here/drive.py" --resume --package "$demo/course.js
   --database "$XDG_DATA_HOME/Quorvel/kv5.db" --out "$out"
 echo "e2e: the first two instances ended after $SECONDS s"
 
-# Started again on the same library: the progress it showed is still there.
+# Started again on the same library: the progress it showed is still there; then the
+# folder of lectures becomes a course and one of its lessons plays.
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program-again.log" 2>&1 &
 again=$!
 demo_pids+=("$again")
@@ -178,7 +195,8 @@ for _ in $(seq 200); do
 done
 status=0
 timeout "$(left)" /usr/bin/python3 "$here/drive.py" --again --pid "$again" \
-  --package "$demo/course.json" --out "$out" || status=$?
+  --package "$demo/course.json" --lectures "$lectures" --database "$XDG_DATA_HOME/Quorvel/kv5.db" \
+  --log "$out/requests.jsonl" --out "$out" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
   tail -n 30 "$out/program-again.log" >&2
@@ -189,4 +207,6 @@ running "$again" && fail "the program did not end within $((15 * ${QUORVEL_E2E_W
 exit_status=0
 wait "$again" || exit_status=$?
 ((exit_status == 0)) || { tail -n 30 "$out/program-again.log" >&2; fail "the program ended with status $exit_status"; }
+timeout 20 /usr/bin/python3 "$here/drive.py" --local --package "$demo/course.json" \
+  --database "$XDG_DATA_HOME/Quorvel/kv5.db" --log "$out/requests.jsonl" --out "$out"
 echo "e2e: passed in $SECONDS s"
