@@ -519,7 +519,8 @@ def keyboard_to_lesson(focus, app, course_name, lesson_name, package):
         # Return unfolds the segment (the keyboard stays on its head); Down walks its rows.
         pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
         say("Return on the head of the segment %r" % segment)
-        time.sleep(0.3 * WAIT_SCALE)
+        wait_for("the row %r shown in its segment" % lesson_name, 5, lambda: find(
+            app, lambda n: role(n) == "list item" and row(lesson_name)((role(n), name(n))) and showing(n)))
         focus.until("Down", "the lesson row %r" % lesson_name, row(lesson_name), 20)
     pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
     say("Return on the lesson row %r" % lesson_name)
