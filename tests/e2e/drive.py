@@ -13,10 +13,23 @@
       button reached), sees it play through the media-player service and the stand-in's
       log, saves DIR/lesson.png, is refused the lesson behind the course's exam, passes
       the exam (its right answers from the package; every option's button beside its own
-      answer, on the reading side) and plays that lesson, then presses Exit.
+      answer, on the reading side) and plays that lesson to its end (its row completed,
+      its segment's count and the course's share on the courses list risen, written to
+      DIR/progress.json), then presses Exit.
   drive.py --resume --package course.json --database kv5.db --out DIR
       checks the resume row the program left for that lesson, the passed exam in the
       group's user record, and the stored setting.
+  drive.py --again --pid PID --package course.json --lectures FOLDER --database kv5.db
+           --log requests.jsonl --out DIR
+      in the program started again on the same library: the course's share, the
+      completed row and its segment's count as DIR/progress.json says, the course
+      opened with that lesson current and not playing until Return; then FOLDER is
+      added with "Add Folder as Course" (the keyboard, the folder dialog's name field),
+      its import row and progress are read until the course is listed and written to
+      the database, and its lesson made from the .mkv plays; then Exit.
+  drive.py --local --package course.json --database kv5.db --log requests.jsonl --out DIR
+      checks that nothing of that course reached the stand-in or waits in the upload
+      queue, and that its played stretches are kept.
 
 Every wait is bounded; the first failed check ends the run with status 1 and says why.
 """
@@ -25,6 +38,7 @@ import filecmp
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -64,11 +78,6 @@ def listed_lesson(package):
     if len(media) < 2:
         fail("the package has no second media item")
     return media[1]
-
-
-def row_named(app, text):
-    return find(app, lambda n: role(n) == "list item" and (
-        name(n) == text or name(n).endswith(". " + text)) and actions(n)[1])
 
 
 def open_segment_of(pyatspi, app, package, lesson_name):
@@ -357,7 +366,7 @@ def farsi(context, source):
 
 # Keys and the focus they move -----------------------------------------------------------
 
-KEYS = {"Tab": 0xFF09, "Return": 0xFF0D, "Up": 0xFF52, "Down": 0xFF54, "Home": 0xFF50}
+KEYS = {"Tab": 0xFF09, "Return": 0xFF0D, "Up": 0xFF52, "Down": 0xFF54, "Home": 0xFF50, "space": 0x20}
 
 
 class Focus:
@@ -510,7 +519,8 @@ def keyboard_to_lesson(focus, app, course_name, lesson_name, package):
         # Return unfolds the segment (the keyboard stays on its head); Down walks its rows.
         pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
         say("Return on the head of the segment %r" % segment)
-        time.sleep(0.3 * WAIT_SCALE)
+        wait_for("the row %r shown in its segment" % lesson_name, 5, lambda: find(
+            app, lambda n: role(n) == "list item" and row(lesson_name)((role(n), name(n))) and showing(n)))
         focus.until("Down", "the lesson row %r" % lesson_name, row(lesson_name), 20)
     pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
     say("Return on the lesson row %r" % lesson_name)
@@ -573,11 +583,8 @@ def mpris():
 
 # The run --------------------------------------------------------------------------------
 
-def drive(args):
-    import pyatspi
-    course_name, cid, lesson = first_lesson(args.package)
-    item, lesson_name = lesson["_id"].lower(), lesson["name"]
-
+def program_on_bus(pyatspi, args):
+    """The program of args.pid, once it is on the accessibility bus."""
     app = find_app(pyatspi, args.pid)
     deadline = time.monotonic() + 20 * WAIT_SCALE
     while app is None:
@@ -592,6 +599,15 @@ def drive(args):
         app = find_app(pyatspi, args.pid)
     say("found the program (pid %d) as %r" % (args.pid, name(app)))
     dump["app"], dump["path"] = app, os.path.join(args.out, "tree.txt")
+    return app
+
+
+def drive(args):
+    import pyatspi
+    course_name, cid, lesson = first_lesson(args.package)
+    item, lesson_name = lesson["_id"].lower(), lesson["name"]
+
+    app = program_on_bus(pyatspi, args)
     # A screen reader listens for the focus from the start.
     focus = Focus()
 
@@ -681,8 +697,8 @@ def drive(args):
             item, media, os.path.getsize(media)))
 
     search_what_was_said(app, args, get)
-    pass_exam(app, args, get)
-    lesson_to_its_end(app, args, get)
+    share = pass_exam(app, args, get)
+    lesson_to_its_end(app, args, get, share)
 
     # Exit, in the title bar.
     exit_button = wait_for("Exit button", 5, lambda: find(
@@ -745,10 +761,16 @@ def pass_exam(app, args, get):
     wait_for("the exam's record at the course service", 10, recorded)
     say("the exam's record reached the course service")
 
+    # The course's share done before the lesson is watched, on the courses list; then
+    # the course is opened again.
+    course_name = first_lesson(args.package)[0]
+    share = course_share(app, course_name)
+    act(course_row(app, course_name), "Press")
     act(row_named(app, gated["name"]), "Press")
     wait_for("the lesson %r playing" % gated["name"], 20, lambda: get("PlaybackStatus") == "Playing" and (
         get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("the lesson %r plays" % gated["name"])
+    return share
 
 
 def lesson_captions(package, lesson):
@@ -817,17 +839,27 @@ def search_what_was_said(app, args, get):
         app, lambda n: role(n) == "push button" and name(n) == "Close Search" and showing(n))), "Press")
 
 
-def lesson_to_its_end(app, args, get):
-    """The lesson behind the exam plays to its end: its row says it is completed, the
-    control bar counts down to what comes next and opens it, and the desktop's Previous
-    goes back to the lesson."""
+def lesson_to_its_end(app, args, get, share):
+    """The lesson behind the exam plays to its end: its row says it is completed and its
+    segment counts one more row done, the control bar counts down to what comes next
+    and opens it, and the desktop's Previous goes back to the lesson. Back on the
+    courses list, the course's share done has risen from `share`. What the rows, the
+    segment and the list show goes to OUT/progress.json, for the run after a restart."""
     _, gated = exam_and_gated(args.package)
     following = entry_after(args.package, gated)
+    segment = segment_of(args.package, gated["name"])
     row = row_named(app, gated["name"])
+    head = segment_head(app, segment)
+    before = done_count(head)
+    if (row.description or "").startswith("Completed"):
+        fail("the row of %r reads %r before the lesson was watched" % (gated["name"], row.description))
     length = gated["time"] / 1000.0
     wait_for("the row of %r completed" % gated["name"], length + 10,
              lambda: (row.description or "").startswith("Completed"))
     say("the row of %r reads %r" % (gated["name"], row.description))
+    wait_for("the segment %r counting %d of %d done" % (segment, before[0] + 1, before[1]), 3,
+             lambda: done_count(head) == (before[0] + 1, before[1]))
+    say("the segment %r counts %r (it counted %d of %d)" % (segment, head.description, *before))
     upnext = "Next: " + following["name"]
     wait_for("the countdown %r" % upnext, 5, lambda: find(
         app, lambda n: name(n) == upnext and showing(n)))
@@ -844,6 +876,253 @@ def lesson_to_its_end(app, args, get):
     wait_for("%r playing again after Previous" % gated["name"], 10, lambda: get(
         "PlaybackStatus") == "Playing" and (get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("Previous over the media-player service plays %r again" % gated["name"])
+    # What a restart must find again: the lesson's state and its segment's count, and
+    # (once the course is closed) the course's share.
+    shown = {"row": gated["name"], "state": row.description.split("\n")[0], "segment": segment,
+             "count": head.description.split("\n")[0]}
+    course_name = first_lesson(args.package)[0]
+    after = course_share(app, course_name)
+    if not after > share:
+        fail("the course's share done stays at %d %% after %r was watched (it was %d %%)" % (
+            after, gated["name"], share))
+    say("the course's share done rose from %d %% to %d %%" % (share, after))
+    shown.update(course=course_name, share=after)
+    with open(os.path.join(args.out, "progress.json"), "w", encoding="utf-8") as f:
+        json.dump(shown, f)
+
+
+def segment_of(package, item_name):
+    """The name of the segment that holds the item of that name."""
+    with open(package, encoding="utf-8") as f:
+        content = json.load(f)["course"]["content"]
+    segment = None
+    for entry in content:
+        if entry.get("type") == "seg":
+            segment = entry.get("name")
+        elif entry.get("name") == item_name:
+            return segment
+    fail("no segment holds %r" % item_name)
+
+
+def segment_head(app, segment):
+    """A segment's header: a button named by the segment, whose description begins with
+    the count of its rows done."""
+    return wait_for("the header of the segment %r" % segment, 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == segment
+        and re.match(r"\d+ of \d+ done", n.description or "")))
+
+
+def done_count(head):
+    """(done, rows) from a segment header's "k of n done"."""
+    found = re.match(r"(\d+) of (\d+) done(\n|$)", head.description or "")
+    if not found:
+        fail("the header of the segment %r reads %r, not \"k of n done\"" % (name(head), head.description))
+    return int(found.group(1)), int(found.group(2))
+
+
+def course_row(app, course_name):
+    return wait_for("course row %r" % course_name, 10, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n) == course_name and actions(n)[1] and showing(n)))
+
+
+def course_share(app, course_name):
+    """Back to the courses list (the course closes): the share done of the course, as
+    its row's description begins with it ("35 %")."""
+    back = wait_for("Back to Courses button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and showing(n)))
+    act(back, "Press")
+    row = course_row(app, course_name)
+    found = re.match(r"(\d+) %(\n|$)", row.description or "")
+    if not found:
+        fail("the course row %r reads %r: no share done" % (course_name, row.description))
+    say("the course row %r reads %r" % (course_name, row.description.split("\n")[0]))
+    return int(found.group(1))
+
+
+def again(args):
+    """The program started again on the library of the run before: the course's share on
+    the courses list, the completed lesson and its segment's count are as they were, and
+    the course opens with that lesson current and not playing, until Return plays it.
+    Then a folder of lectures becomes a course and its lesson made from a .mkv plays."""
+    import pyatspi
+    app = program_on_bus(pyatspi, args)
+    focus = Focus()
+    get = mpris()
+    with open(os.path.join(args.out, "progress.json"), encoding="utf-8") as f:
+        shown = json.load(f)
+    course = course_row(app, shown["course"])
+    found = re.match(r"(\d+) %(\n|$)", course.description or "")
+    if not found or int(found.group(1)) != shown["share"]:
+        fail("after the restart the course row %r reads %r, not %d %%" % (
+            shown["course"], course.description, shown["share"]))
+    say("after the restart the course row %r reads %r" % (shown["course"], found.group(0).strip()))
+    # A click opens it (and, with no window manager here, makes the window the active
+    # one, which takes the keyboard).
+    x, y, w, h = course.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    say("click on the course row %r" % shown["course"])
+    row = wait_for("the row of %r current, in view and with the keyboard" % shown["row"], 15, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n).endswith(shown["row"])
+        and has_state(n, pyatspi.STATE_SELECTED) and has_state(n, pyatspi.STATE_FOCUSED) and showing(n)))
+    state = (row.description or "").split("\n")[0]
+    if state != shown["state"]:
+        fail("after the restart the row of %r reads %r, not %r" % (shown["row"], state, shown["state"]))
+    count = (segment_head(app, shown["segment"]).description or "").split("\n")[0]
+    if count != shown["count"]:
+        fail("after the restart the segment %r counts %r, not %r" % (shown["segment"], count, shown["count"]))
+    status = get("PlaybackStatus")
+    if status == "Playing":
+        fail("the course opened playing %r" % (get("Metadata") or {}).get("xesam:title"))
+    say("the course opens with %r current (%r), its segment at %r, the player %s" % (
+        shown["row"], state, count, status))
+    # The current row has the keyboard: Return plays it.
+    pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
+    wait_for("%r playing after Return" % shown["row"], 10, lambda: get("PlaybackStatus") == "Playing" and (
+        get("Metadata") or {}).get("xesam:title") == shown["row"])
+    say("Return plays %r" % shown["row"])
+
+    import_folder(pyatspi, app, focus, args, get)
+    exit_button = wait_for("Exit button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Exit"))
+    act(exit_button, "Press")
+
+
+def import_folder(pyatspi, app, focus, args, get):
+    """"Add Folder as Course" with the keyboard; the folder's path typed into the folder
+    dialog; the import's row and progress until the course is in the list; the course
+    written to the database; the lesson made from the folder's .mkv played. Its ids go to
+    OUT/local.json, for the check that nothing of it reached the course service."""
+    import sqlite3
+    folder = os.path.realpath(args.lectures)
+    title = os.path.basename(folder)
+    back = wait_for("Back to Courses button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and showing(n)))
+    act(back, "Press")
+    course_row(app, first_lesson(args.package)[0])
+    focus.until("Tab", "the Add Folder as Course button",
+                lambda r: r[0] == "push button" and r[1] == "Add Folder as Course", 30)
+    pyatspi.Registry.generateKeyboardEvent(KEYS["space"], None, pyatspi.KEY_SYM)
+    dialog = wait_for("the folder dialog", 10, lambda: find(
+        app, lambda n: role(n) in ("dialog", "file chooser") and name(n) == "Add Folder as Course" and showing(n)))
+    field = wait_for("the dialog's name field with the keyboard", 5, lambda: find(
+        dialog, lambda n: role(n) == "text" and has_state(n, pyatspi.STATE_FOCUSED)))
+    say("the folder dialog (%s) is open, the keyboard in its field %r" % (role(dialog), name(field)))
+    pyatspi.Registry.generateKeyboardEvent(0, folder, pyatspi.KEY_STRING)
+    wait_for("the path typed into the field", 5, lambda: field.queryText().getText(0, -1) == folder)
+    pyatspi.Registry.generateKeyboardEvent(KEYS["Return"], None, pyatspi.KEY_SYM)
+    wait_for("the folder dialog closed by Return", 5, lambda: not showing(dialog), step=0.05)
+    say("typed %r and Return" % folder)
+
+    # The import shows as a row above the entries: its name, a progress bar and what it
+    # works on, until the course is ready.
+    importing = wait_for("the row %r" % ("Importing " + title), 10, lambda: find(
+        app, lambda n: name(n) == "Importing " + title and showing(n)), step=0.05)
+    bar = find(importing, lambda n: role(n) == "progress bar" and name(n) == "Import Progress")
+    if bar is None:
+        fail("the import's row has no progress bar \"Import Progress\"")
+    # Its value and the words beside it, read as a screen reader reads them, for as long
+    # as the row is shown.
+    seen = []
+    deadline = time.monotonic() + 30 * WAIT_SCALE
+    while time.monotonic() < deadline:
+        try:
+            value, top = bar.queryValue().currentValue, bar.queryValue().maximumValue
+            said = "; ".join(name(n) for n in walk(importing) if role(n) == "label" and name(n) != title)
+        except Exception:
+            break  # the row is gone: the import ended
+        if not showing(importing):
+            break  # what was read may belong to a row taken down already
+        if not 0 <= value <= top or top <= 0:
+            fail("the import's progress bar reads %g of %g" % (value, top))
+        if not seen or seen[-1][:2] != (value, said):
+            seen.append((value, said, top))
+        time.sleep(0.05)
+    if not seen:
+        fail("the import's row was gone before its progress could be read")
+    say("import progress: %s" % ", ".join("%d/%d %r" % (v, t, l) for v, l, t in seen))
+    if any(b[0] < a[0] for a, b in zip(seen, seen[1:])):
+        fail("the import's progress went back: %s" % [v for v, _, _ in seen])
+    course = wait_for("the course %r on the courses list" % title, 30, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n) == title and actions(n)[1] and showing(n)))
+    wait_for("the import's row gone", 5, lambda: not find(
+        app, lambda n: name(n) == "Importing " + title and showing(n)))
+
+    # The course in the database: a local group's, its lesson from the .mkv a video
+    # whose media file is in the course's folder.
+    db = sqlite3.connect("file:%s?mode=ro" % args.database, uri=True)
+    rows = db.execute("SELECT lid, cid, info, data, path FROM courses").fetchall()
+    ours = [r for r in rows if json.loads(r[2]).get("name") == title]
+    if len(ours) != 1:
+        fail("the database holds %d courses named %r" % (len(ours), title))
+    lid, cid, _, data, path = ours[0]
+    content = json.loads(bytes(data).decode("utf-8"))
+    lesson = next((e for e in content if e.get("type") == "vid" and e.get("name") == "While loops"), None)
+    if lesson is None:
+        fail("the course %r holds no video \"While loops\": %s" % (title, content))
+    media = os.path.join(path, lesson["_id"].lower() + ".mova")
+    if not os.path.isfile(media) or os.path.getsize(media) == 0:
+        fail("the lesson %r has no media file %s" % (lesson["name"], media))
+    if os.path.commonpath([os.path.realpath(path), folder]) == folder:
+        fail("the course %r is stored inside its source folder: %s" % (title, path))
+    settings = db.execute("SELECT info FROM licenses WHERE lid=?", (lid,)).fetchall()
+    say("the database holds %r: group %s (settings %s), course %s in %s, %d entries; %r is %s (%d bytes)" % (
+        title, bytes(lid).hex(), settings[0][0] if settings else None, bytes(cid).hex(), path, len(content),
+        lesson["name"], media, os.path.getsize(media)))
+    ids = [e["_id"].lower() for e in content if e.get("_id")]
+    with open(os.path.join(args.out, "local.json"), "w", encoding="utf-8") as f:
+        json.dump({"lid": bytes(lid).hex(), "cid": bytes(cid).hex(), "items": ids,
+                   "lesson": lesson["_id"].lower()}, f)
+
+    act(course, "Press")
+    head = wait_for("the header of the segment \"Loops\"", 10, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Loops" and showing(n)))
+    row = wait_for("the row %r" % lesson["name"], 5, lambda: find(
+        app, lambda n: role(n) == "list item" and name(n).endswith(lesson["name"]) and actions(n)[1]))
+    if not showing(row):
+        act(head, "Press")
+        wait_for("the row %r shown" % lesson["name"], 5, lambda: showing(row))
+    act(row, "Press")
+    wait_for("%r playing" % lesson["name"], 15, lambda: get("PlaybackStatus") == "Playing" and (
+        get("Metadata") or {}).get("xesam:title") == lesson["name"])
+    first = get("Position") or 0
+    later = wait_for("rising Position", 5, lambda: (lambda p: p if p and p > first else None)(get("Position")))
+    say("%r (from the .mkv) plays: Position rose from %d to %d us" % (lesson["name"], first, later))
+    # Played to its end, it is completed like any lesson, and its stretches stay here.
+    wait_for("the row of %r completed" % lesson["name"], lesson["time"] / 1000.0 + 10,
+             lambda: (row.description or "").startswith("Completed"))
+    say("the row of %r reads %r" % (lesson["name"], row.description))
+    back = wait_for("Back to Courses button", 5, lambda: find(
+        app, lambda n: role(n) == "push button" and name(n) == "Back to Courses" and showing(n)))
+    act(back, "Press")
+
+
+def local_course(args):
+    """After the program ended: nothing of the course imported from a folder reached the
+    course service (the stand-in's log) or waits for it (the upload queue), while its
+    played stretches are kept in the library."""
+    import sqlite3
+    with open(os.path.join(args.out, "local.json"), encoding="utf-8") as f:
+        local = json.load(f)
+    names = [local["lid"], local["cid"]] + local["items"]
+    with open(args.log, encoding="utf-8") as f:
+        requests = [json.loads(line) for line in f if line.strip()]
+    for r in requests:
+        text = json.dumps(r).lower()
+        if any(n in text for n in names):
+            fail("the stand-in was sent something of the local course: %s" % r)
+    uploads = [r for r in requests if r.get("service") == "upload"]
+    say("the stand-in's log: %d requests, %d records (kinds %s), none of the local course" % (
+        len(requests), len(uploads), sorted({r.get("kind") for r in uploads})))
+    db = sqlite3.connect("file:%s?mode=ro" % args.database, uri=True)
+    queued = [bytes(b).hex() for (b,) in db.execute("SELECT body FROM uploads")]
+    if any(n in body for body in queued for n in names):
+        fail("the upload queue holds a record of the local course: %s" % queued)
+    kept = db.execute("SELECT num, length(buf) FROM metas WHERE id=? AND key=1",
+                      (bytes.fromhex(local["lesson"]),)).fetchall()
+    if not kept or not kept[0][1]:
+        fail("no played stretches kept for the local lesson %s: %r" % (local["lesson"], kept))
+    say("the upload queue holds %d record(s), none of the local course; its lesson's %d stretches are kept" % (
+        len(queued), kept[0][0]))
 
 
 def resume(args):
@@ -897,8 +1176,18 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--resume", action="store_true")
     p.add_argument("--database")
+    p.add_argument("--again", action="store_true")
+    p.add_argument("--lectures")
+    p.add_argument("--local", action="store_true")
     args = p.parse_args()
-    resume(args) if args.resume else drive(args)
+    if args.resume:
+        resume(args)
+    elif args.again:
+        again(args)
+    elif args.local:
+        local_course(args)
+    else:
+        drive(args)
 
 
 if __name__ == "__main__":

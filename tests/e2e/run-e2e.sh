@@ -9,9 +9,15 @@
 # question in Farsi, switches to English on the settings page and follows the
 # program's restart to the new instance, opens the course and its first lesson with
 # the keyboard alone, watches it play through the media-player service, takes a
-# picture, passes the exam, presses Exit and reads the resume row.
+# picture, passes the exam, plays the lesson behind it to its end (its row, its segment's
+# count and the course's share rise), presses Exit and reads the resume row. The program
+# is then started again on the same library: the progress it showed is still there and
+# the course opens with its last lesson current; a folder of lectures made here with
+# ffmpeg is added through "Add Folder as Course" and its folder dialog, and the lesson
+# encoded from its .mkv plays; nothing of that course reaches the stand-in.
 # The demo package is made once into DEMO-DIR (as scripts/run does) and reused.
-# OUT-DIR receives the picture (lesson.png), the program's output and the request log.
+# OUT-DIR receives the pictures (lesson.png, exam.png), the programs' output and the
+# request log.
 # Exit status: 0 passed, 77 skipped (a tool or package is missing), anything else failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +32,7 @@ for tool in "$program" "$library" "$pack"; do
   [ -x "$tool" ] || skip "$tool is not built (build quorvel, quorvel-library and quorvel-pack)"
 done
 [ -n "${DISPLAY:-}" ] || skip "no X display in DISPLAY (run it through scripts/test)"
-for cmd in dbus-daemon dbus-send import xdotool; do
+for cmd in dbus-daemon dbus-send import xdotool ffmpeg; do
   command -v "$cmd" >/dev/null || skip "$cmd is missing (scripts/setup installs it)"
 done
 launcher=""
@@ -39,6 +45,12 @@ pactl info >/dev/null 2>&1 || fail "no PulseAudio server (run it through scripts
 
 rm -rf "$out"
 mkdir -p "$out"
+# The whole run ends within the test's time limit (tests/e2e/CMakeLists.txt): each run
+# of drive.py is given what is left of 165 s (stretched for the sanitizer builds), so
+# that one that hangs is reported here, with the program's output, before CTest stops
+# the script.
+limit=$((165 * ${QUORVEL_E2E_WAIT_SCALE:-1}))
+left() { echo $((limit - SECONDS > 10 ? limit - SECONDS : 10)); }
 work=$(mktemp -d "${QUORVEL_TEST_TMP:-/tmp}/e2e.XXXXXX")
 
 # Everything started from here on is stopped by PID on the way out.
@@ -81,6 +93,20 @@ demo_make "$library" "$pack" "$demo" >"$out/demo.log" 2>&1 ||
   { cat "$out/demo.log" >&2; fail "the demo package could not be made"; }
 "$library" add "$demo" >"$out/add.log" 2>&1 || { cat "$out/add.log" >&2; fail "the demo course was refused"; }
 cat "$out/add.log"
+# A folder of lectures for "Add Folder as Course": a lesson in H.264/AAC (copied as it
+# is), one in VP9/Opus in a .mkv (encoded) in a numbered subfolder, and notes.
+lectures="$work/lectures/Python Basics"
+mkdir -p "$lectures/1 Loops"
+printf '# Notes\n\nWhat the lessons of this folder show.\n' >"$lectures/02 Notes.md"
+{
+  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=4" \
+    -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=4" -map 0:v -map 1:a \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k -ac 2 -shortest "$lectures/01 Welcome.mp4" &&
+    ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=4" \
+      -f lavfi -i "sine=frequency=550:sample_rate=48000:duration=4" -map 0:v -map 1:a \
+      -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 1M -pix_fmt yuv420p -c:a libopus -b:a 64k \
+      -shortest "$lectures/1 Loops/01 While loops.mkv"
+} >"$out/lectures.log" 2>&1 || { cat "$out/lectures.log" >&2; fail "the folder of lectures could not be made"; }
 # Night download the whole day, so that a lesson put on the download list is fetched at once.
 /usr/bin/python3 - "$XDG_DATA_HOME/Quorvel/kv5.db" <<'PY' || fail "the night window could not be stored"
 import sqlite3, sys
@@ -130,7 +156,7 @@ done
 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "the program showed no window on $DISPLAY within 20 s"
 
 status=0
-timeout $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1})) /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
+timeout "$(left)" /usr/bin/python3 "$here/drive.py" --pid "$pid" --package "$demo/course.json" \
   --library "$library" --log "$out/requests.jsonl" --out "$out" --program "$program" || status=$?
 if ((status)); then
   echo "e2e: the program's output (last lines):" >&2
@@ -155,4 +181,32 @@ running "$restarted" && fail "the program did not end within $((15 * ${QUORVEL_E
 # The resume row it left behind.
 timeout 20 /usr/bin/python3 "$here/drive.py" --resume --package "$demo/course.json" \
   --database "$XDG_DATA_HOME/Quorvel/kv5.db" --out "$out"
-echo "e2e: passed"
+echo "e2e: the first two instances ended after $SECONDS s"
+
+# Started again on the same library: the progress it showed is still there; then the
+# folder of lectures becomes a course and one of its lessons plays.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/program-again.log" 2>&1 &
+again=$!
+demo_pids+=("$again")
+for _ in $(seq 200); do
+  kill -0 "$again" 2>/dev/null || { tail -n 30 "$out/program-again.log" >&2; fail "the program ended at its new start"; }
+  xdotool search --pid "$again" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+status=0
+timeout "$(left)" /usr/bin/python3 "$here/drive.py" --again --pid "$again" \
+  --package "$demo/course.json" --lectures "$lectures" --database "$XDG_DATA_HOME/Quorvel/kv5.db" \
+  --log "$out/requests.jsonl" --out "$out" || status=$?
+if ((status)); then
+  echo "e2e: the program's output (last lines):" >&2
+  tail -n 30 "$out/program-again.log" >&2
+  fail "drive.py --again ended with status $status"
+fi
+for _ in $(seq $((150 * ${QUORVEL_E2E_WAIT_SCALE:-1}))); do running "$again" || break; sleep 0.1; done
+running "$again" && fail "the program did not end within $((15 * ${QUORVEL_E2E_WAIT_SCALE:-1})) s after Exit was pressed"
+exit_status=0
+wait "$again" || exit_status=$?
+((exit_status == 0)) || { tail -n 30 "$out/program-again.log" >&2; fail "the program ended with status $exit_status"; }
+timeout 20 /usr/bin/python3 "$here/drive.py" --local --package "$demo/course.json" \
+  --database "$XDG_DATA_HOME/Quorvel/kv5.db" --log "$out/requests.jsonl" --out "$out"
+echo "e2e: passed in $SECONDS s"

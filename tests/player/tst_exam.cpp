@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -230,6 +231,7 @@ private slots:
     void unansweredAsks();
     void questionAndPicture();
     void keyboardAndScreenReader();
+    void readerWalksThePageAsItIsLeft();
     void passAndRecord();
     void oneMinuteExam();
     void failedAttemptWaits();
@@ -1103,6 +1105,26 @@ void TestExam::keyboardAndScreenReader() {
     QCOMPARE(second->Chosen(), -1);
     QCOMPARE(page->Questions().at(0), first);
     QVERIFY(item->Active());
+}
+
+// A reader counts the page's children, then asks for them one by one; the page may
+// be left in between (the course closed from the result), and its scroll bar goes
+// with it. The count stays and every child counted is still there.
+void TestExam::readerWalksThePageAsItIsLeft() {
+    MExam* page = Page(Exam(3));
+    page->resize(700, 200); // the questions are longer: the vertical bar shows
+    page->StartButton()->Click();
+    QTRY_VERIFY(page->verticalScrollBar()->isVisible());
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page);
+    QVERIFY(view);
+    const int counted = view->childCount();
+    QVERIFY(counted >= 2); // the viewport and the bar's container
+    page->hide();
+    QVERIFY(!page->verticalScrollBar()->isVisible());
+    QCOMPARE(view->childCount(), counted);
+    for (int i = 0; i < counted; ++i)
+        QVERIFY(view->child(i));
+    QVERIFY(!view->child(counted));
 }
 
 // Two of three right at mark 60: the result in green, the right options green, the
