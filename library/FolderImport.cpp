@@ -98,7 +98,7 @@ struct FolderScan {
                 captions.push_back(info);
                 continue;
             }
-            PlannedEntry e;
+            FolderEntry e;
             e.type = kind == FolderRules::Kind::Video || kind == FolderRules::Kind::Audio ? QStringLiteral("vid")
                      : kind == FolderRules::Kind::Text                                    ? QStringLiteral("txt")
                                                                                           : QStringLiteral("dls");
@@ -111,7 +111,7 @@ struct FolderScan {
         for (const QFileInfo& c : captions) {
             bool used = false;
             for (size_t i = first; i < plan.entries.size() && !used; ++i) {
-                PlannedEntry& e = plan.entries[i];
+                FolderEntry& e = plan.entries[i];
                 if (e.type != QLatin1String("vid") ||
                     !FolderRules::CaptionBelongs(c.fileName(), QFileInfo(e.source).fileName()))
                     continue;
@@ -132,7 +132,7 @@ struct FolderScan {
         Files(files, top);
         for (const QFileInfo& sub : folders) {
             if (top) {
-                PlannedEntry seg;
+                FolderEntry seg;
                 seg.type = QStringLiteral("seg");
                 seg.name = FolderRules::ShownName(sub.fileName(), false);
                 seg.relative = QDir(root).relativeFilePath(sub.absoluteFilePath());
@@ -297,11 +297,56 @@ QStringList MissingFolders(const QString& path) {
     return missing;
 }
 
+
+// What the course shows of an entry whose file is not written yet: its row, not
+// openable ("importing"), without a size or a duration.
+QJsonObject PendingEntry(const FolderEntry& e) {
+    if (e.type == QLatin1String("seg"))
+        return QJsonObject{{"type", "seg"}, {"name", e.name}, {"desc", QString()}, {"stat", 1}};
+    QJsonObject entry{{"type", e.type}, {"_id", Hex(e.id)}, {"name", e.name},
+                      {"desc", QString()}, {"stat", 1}, {"importing", true}};
+    // A media row is listed only with its host mask, as the written one has; no
+    // size yet: nothing to fetch or to delete.
+    if (e.type == QLatin1String("vid")) {
+        entry.insert("size", QJsonArray{0, 0});
+        entry.insert("cdn", QJsonArray{1, 0});
+    }
+    return entry;
+}
+
+// The content as shown: segments whose every entry went (skipped files) are dropped.
+QJsonArray Shown(const QJsonArray& content) {
+    QJsonArray shown;
+    for (int i = 0; i < content.size(); ++i) {
+        const bool seg = content[i].toObject().value("type").toString() == QLatin1String("seg");
+        const bool empty = i + 1 == content.size() ||
+                           content[i + 1].toObject().value("type").toString() == QLatin1String("seg");
+        if (!(seg && empty)) shown.append(content[i]);
+    }
+    return shown;
+}
+
+// Moves the files an entry wrote in the work folder to their final names in the
+// storage folder, each with one rename (a reader sees the whole file or none).
+// The names moved are added to `published`.
+QString PublishFiles(const QString& work, const QString& storage, const QStringList& files, QStringList& published) {
+    for (const QString& rel : files) {
+        const QString from = QDir(work).filePath(rel);
+        if (!QFileInfo::exists(from)) continue; // kept from an earlier import, in place already
+        const QString target = QDir(storage).filePath(rel);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
+            return QStringLiteral("%1 cannot be moved into place: %2")
+                .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        published << rel;
+    }
+    return QString();
+}
 } // namespace
 
 int FolderPlan::Files() const {
     return int(std::count_if(entries.begin(), entries.end(),
-                             [](const PlannedEntry& e) { return e.type != QLatin1String("seg"); }));
+                             [](const FolderEntry& e) { return e.type != QLatin1String("seg"); }));
 }
 
 namespace FolderImport {
@@ -323,7 +368,7 @@ QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
     FolderScan scan{root, plan};
     scan.Folder(QDir(root), true);
     // Segments left without items are not shown.
-    std::vector<PlannedEntry> kept;
+    std::vector<FolderEntry> kept;
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         const bool seg = plan.entries[i].type == QLatin1String("seg");
         const bool empty = i + 1 == plan.entries.size() || plan.entries[i + 1].type == QLatin1String("seg");
@@ -345,7 +390,8 @@ QString StorageFor(const FolderPlan& plan, const QString& storage) {
 }
 
 ImportOutcome Build(const FolderPlan& plan, const QString& storage,
-                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel) {
+                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel,
+                    const LessonReady& ready) {
     ImportOutcome out;
     out.storage = QDir::cleanPath(storage);
     out.skipped = plan.skipped;
@@ -381,8 +427,11 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     const QString work = QDir(out.storage).filePath(kPartial);
     QDir(work).removeRecursively();
     const QString workData = QDir(work).filePath(QStringLiteral("data"));
+    QStringList published; // files moved to their final names before the end
     const auto undo = [&] {
         QDir(work).removeRecursively();
+        for (const QString& f : published)
+            QFile::remove(QDir(out.storage).filePath(f));
         if (out.created) {
             QDir(out.storage).removeRecursively();
             for (int i = made.size() - 1; i >= 0; --i)
@@ -402,11 +451,14 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     if (!plan.picture.isEmpty()) {
         const QString name = QStringLiteral("course.") + QFileInfo(plan.picture).suffix().toLower();
         if (CopyInto(plan.picture, QDir(workData).filePath(name)).isEmpty()) description.insert("img", name);
+        if (ready && description.contains(QLatin1String("img")))
+            PublishFiles(work, out.storage, {QStringLiteral("data/") + name}, published);
     }
 
     const int count = plan.Files();
     int index = 0;
-    for (const PlannedEntry& e : plan.entries) {
+    for (size_t at = 0; at < plan.entries.size(); ++at) {
+        const FolderEntry& e = plan.entries[at];
         if (cancelled()) {
             out.cancelled = true;
             undo();
@@ -527,6 +579,20 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
             newItems.insert(hex, QJsonObject{{"source", e.relative}, {"files", QJsonArray::fromStringList(written)}});
         }
         content.append(entry);
+        if (ready) {
+            // The entry is usable now: its files under their final names, then the
+            // course as it stands, with the entries still to come not openable yet.
+            if (const QString why = PublishFiles(work, out.storage, written, published); !why.isEmpty()) {
+                out.error = why;
+                undo();
+                return out;
+            }
+            QJsonArray now = content;
+            for (size_t later = at + 1; later < plan.entries.size(); ++later)
+                now.append(PendingEntry(plan.entries[later]));
+            ready(QString::fromUtf8(Compact(description)), QJsonDocument(Shown(now)).toJson(QJsonDocument::Compact),
+                  entry);
+        }
     }
     if (cancelled()) {
         out.cancelled = true;
@@ -534,13 +600,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         return out;
     }
     // Segments whose every file was skipped are dropped.
-    QJsonArray shown;
-    for (int i = 0; i < content.size(); ++i) {
-        const bool seg = content[i].toObject().value("type").toString() == QLatin1String("seg");
-        const bool empty = i + 1 == content.size() ||
-                           content[i + 1].toObject().value("type").toString() == QLatin1String("seg");
-        if (!(seg && empty)) shown.append(content[i]);
-    }
+    const QJsonArray shown = Shown(content);
 
     // The record for the next import, then everything into place.
     const QJsonObject newRecord{{"folder", plan.folder}, {"items", newItems}};
@@ -582,10 +642,16 @@ void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome) {
     if (outcome.created && !outcome.storage.isEmpty()) QDir(outcome.storage).removeRecursively();
 }
 
-QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
+namespace {
+
+// The group and course rows of an imported course, in one transaction: added when
+// missing, the content and description replaced otherwise. Empty on success.
+QString WriteRows(const FolderPlan& plan, const QString& storage, const QString& description,
+                  const QByteArray& content, bool& courseFound) {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    courseFound = false;
     if (!db.isOpen()) return QStringLiteral("the library is not open");
-    bool courseFound = false, groupFound = false;
+    bool groupFound = false;
     QSqlError sql;
     bool ok = CourseStore::FindCourse(plan.lid, plan.cid, courseFound, nullptr, &sql) &&
               CourseStore::FindGroup(plan.lid, groupFound, &sql);
@@ -594,16 +660,34 @@ QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
         ok = CourseStore::AddGroup(plan.lid, QByteArrayLiteral("{\"confs\":0,\"exams\":[]}"), QStringLiteral("{}"),
                                    &sql);
     if (ok && courseFound)
-        ok = CourseStore::SetContent(plan.lid, plan.cid, outcome.content, outcome.description, &sql);
+        ok = CourseStore::SetContent(plan.lid, plan.cid, content, description, &sql);
     else if (ok)
-        ok = CourseStore::AddCourse(plan.lid, plan.cid, outcome.content, outcome.description, outcome.storage,
+        ok = CourseStore::AddCourse(plan.lid, plan.cid, content, description, storage,
                                     QDateTime::currentMSecsSinceEpoch(), &sql);
     if (ok) ok = db.commit();
     if (ok) return QString();
     const QString why = sql.isValid() ? sql.text() : db.lastError().text();
     db.rollback();
-    if (!courseFound) TakeBackUnlisted(plan, outcome);
     return QStringLiteral("the library cannot be written: ") + why;
+}
+
+} // namespace
+
+QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
+    bool courseFound = false;
+    const QString why = WriteRows(plan, outcome.storage, outcome.description, outcome.content, courseFound);
+    if (!why.isEmpty() && !courseFound) TakeBackUnlisted(plan, outcome);
+    return why;
+}
+
+QString Publish(const FolderPlan& plan, const QString& storage, const QString& description,
+                const QByteArray& content) {
+    bool courseFound = false;
+    return WriteRows(plan, storage, description, content, courseFound);
+}
+
+void Withdraw(const FolderPlan& plan) {
+    CourseStore::Delete(plan.lid, plan.cid);
 }
 
 QString SourceFolder(const QString& storage) {

@@ -5,12 +5,16 @@
 #include "LibraryFixture.h"
 #include "app/WDialog.h"
 #include "engine/media/Ffmpeg.h"
+#include "engine/media/MediaFile.h"
 #include "engine/media/Mova.h"
 #include "library/CoursePackage.h"
 #include "library/CourseStore.h"
 #include "library/FolderImport.h"
 #include "library/FolderRules.h"
 #include "library/MediaImport.h"
+#include "library/CourseRules.h"
+#include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
@@ -33,6 +37,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QTest>
+#include <QAccessible>
+#include <QPointer>
 #include <map>
 
 namespace {
@@ -116,6 +122,8 @@ private slots:
     void mediaPastTheLimitRefused();
     void importAgainKeepsIdsAndProgress();
     void coursesListImportsInTheBackground();
+    void lessonsPlayableWhileLaterOnesEncode();
+    void cancelTakesBackLessonsAlreadyPlayable();
     void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
 
@@ -532,6 +540,188 @@ void TestFolderImport::coursesListImportsInTheBackground() {
         for (WCourse* r : page->Rows())
             names << r->VisibleName();
         return names.contains("Talks");
+    }());
+}
+
+// A lesson is in the library as soon as its file is written: the course is listed
+// with its first lesson, which can be opened (its file whole under its final name,
+// size and duration stored) while the later ones are still encoded; those are shown
+// greyed, "Importing…" to a screen reader, and cannot be opened until they come.
+void TestFolderImport::lessonsPlayableWhileLaterOnesEncode() {
+    const QString folder = lib->Path("Stream");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Intro.mp4"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + "/2 Middle.mkv"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + "/3 End.mkv"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    page->Load();
+
+    // What the library held the moment each lesson was announced.
+    struct Seen {
+        QJsonObject entry;
+        QJsonArray content;
+        QString path;
+        int importRows = 0;
+    };
+    std::vector<Seen> seen;
+    std::vector<MediaFileChoice> files; // of every lesson announced, at the first announcement
+    connect(page, &SCourses::ImportedItem, this,
+            [&](const QByteArray& l, const QByteArray& c, const QJsonObject& entry) {
+                CourseStore::CourseRecord record;
+                bool found = false;
+                Seen s;
+                s.entry = entry;
+                s.importRows = page->Imports().size();
+                if (CourseStore::Record(l, c, record, found) && found) {
+                    s.content = QJsonDocument::fromJson(record.data).array();
+                    s.path = record.path;
+                }
+                if (seen.empty())
+                    for (const QJsonValue& v : s.content) {
+                        const QJsonArray size = v.toObject().value("size").toArray();
+                        const int64_t sizes[2] = {int64_t(size.at(0).toDouble()), int64_t(size.at(1).toDouble())};
+                        files.push_back(ChooseMediaFile(QDir(s.path), ItemId(v.toObject().value("_id").toString()),
+                                                        sizes, false));
+                    }
+                seen.push_back(s);
+            });
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    QPointer<WImport> row = page->ImportFolder(folder);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
+    QCOMPARE(int(seen.size()), 3);
+
+    // The first lesson: in the library while the import still ran, whole on disk.
+    const Seen& first = seen.front();
+    QCOMPARE(first.importRows, 1);
+    QCOMPARE(first.content.size(), 3);
+    const QJsonObject intro = first.content.at(0).toObject();
+    QCOMPARE(intro.value("name").toString(), QString("Intro"));
+    QVERIFY(!intro.contains("importing"));
+    QVERIFY(intro.value("time").toDouble() > 1000);
+    QVERIFY(intro.value("size").toArray().at(0).toDouble() > 0);
+    QCOMPARE(first.entry, intro);
+    QVERIFY(files.at(0).exists);
+    QVERIFY(!files.at(0).shorter);
+    QCOMPARE(QFileInfo(files.at(0).path).size(), files.at(0).expected + HeaderLength(kCurrentVersion));
+    // The later ones: listed, not ready, no file under their names yet.
+    for (int i : {1, 2}) {
+        const QJsonObject later = first.content.at(i).toObject();
+        QVERIFY(later.value("importing").toBool());
+        QVERIFY(!files.at(i).exists);
+    }
+    // Each announcement has one more lesson ready; the last one has all.
+    QCOMPARE(seen.at(1).content.at(1).toObject().value("importing").toBool(), false);
+    QCOMPARE(seen.at(1).content.at(2).toObject().value("importing").toBool(), true);
+
+    // The course's contents as they stood with the first lesson: the later rows are
+    // greyed, say so, and refuse a press; once written they open.
+    QWidget panel;
+    auto* course = new SCourse(&panel);
+    (new QVBoxLayout(&panel))->addWidget(course);
+    panel.resize(350, 500);
+    panel.show();
+    course->Fill(QDir(first.path), QJsonObject{{"name", "Stream"}}, first.content, QJsonObject());
+    QSignalSpy selected(course, &SCourse::Selected);
+    const QList<WContent*> rows = course->Rows();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(!rows[0]->Importing() && rows[0]->isEnabled());
+    QVERIFY(rows[2]->Importing() && !rows[2]->isEnabled());
+    QAccessibleInterface* pending = QAccessible::queryAccessibleInterface(rows[2]);
+    QVERIFY(pending);
+    QVERIFY2(pending->text(QAccessible::Description).startsWith(QString::fromUtf8("Importing…")),
+             qPrintable(pending->text(QAccessible::Description)));
+    QVERIFY(pending->state().disabled);
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(4, 4));
+    pending->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(selected.count(), 0);
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(rows[2]->TimeLabel(), nullptr);
+    course->Imported(seen.at(2).entry);
+    QVERIFY(!rows[2]->Importing() && rows[2]->isEnabled());
+    QVERIFY(rows[2]->TimeLabel());
+    QCOMPARE(rows[2]->Duration(), int(seen.at(2).entry.value("time").toDouble() / 1000));
+    QVERIFY(!pending->text(QAccessible::Description).contains(QString::fromUtf8("Importing…")));
+    QCOMPARE(static_cast<WMedia*>(rows[2])->Item().size[0],
+             int64_t(seen.at(2).entry.value("size").toArray().at(0).toDouble()));
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(selected.count(), 2);
+
+    // Done: nothing is left marked, and the list shows the course once.
+    QTRY_VERIFY(!row);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, QString(), p), QString());
+    CourseStore::CourseRecord record;
+    bool found = false;
+    QVERIFY(CourseStore::Record(p.lid, p.cid, record, found) && found);
+    QVERIFY(!record.data.contains("importing"));
+    QCOMPARE(QJsonDocument::fromJson(record.data).array().size(), 3);
+}
+
+// Cancel takes back the lessons already in the library too: whoever plays one is
+// told first (ImportWithdrawing), while its file is still there; then the files and
+// the course's row go.
+void TestFolderImport::cancelTakesBackLessonsAlreadyPlayable() {
+    const QString folder = lib->Path("Withdrawn");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Intro.mp4"));
+    for (int i = 2; i <= 6; ++i)
+        QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + QString("/%1 Part.mkv").arg(i)));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    page->Load();
+    const auto was = Snapshot(lib->Root(), {"db", "Withdrawn"});
+    const int courses = LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt();
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, QString(), p), QString());
+    const QString storage = FolderImport::StorageFor(p, QString());
+
+    QPointer<WImport> row = page->ImportFolder(folder);
+    QVERIFY(row);
+    QSignalSpy done(row.data(), &WImport::Done);
+    QSignalSpy ready(page, &SCourses::ImportedItem);
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 1, 60000);
+    const QString intro = storage + "/" + ready.at(0).at(2).toJsonObject().value("_id").toString() + ".mova";
+    QVERIFY(QFileInfo::exists(intro));
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses + 1);
+    // The course shows in the list with its first lesson.
+    QTRY_VERIFY([&] {
+        for (WCourse* r : page->Rows())
+            if (r->Cid() == p.cid) return true;
+        return false;
+    }());
+    bool fileThereWhenTold = false;
+    int told = 0;
+    connect(page, &SCourses::ImportWithdrawing, this, [&](const QByteArray& l, const QByteArray& c) {
+        ++told;
+        fileThereWhenTold = l == p.lid && c == p.cid && QFileInfo::exists(intro) &&
+                            LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt() == courses + 1;
+    });
+    QVERIFY(row->Listed());
+    row->CancelButton()->click();
+    QCOMPARE(told, 1);
+    QVERIFY(fileThereWhenTold);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses);
+    QVERIFY(!QFileInfo::exists(storage));
+    QVERIFY(Snapshot(lib->Root(), {"db", "Withdrawn"}) == was);
+    // The list lets go of the course.
+    QTRY_VERIFY([&] {
+        for (WCourse* r : page->Rows())
+            if (r->Cid() == p.cid) return false;
+        return true;
     }());
 }
 
