@@ -4,7 +4,9 @@
 #include "library/CourseStore.h"
 #include "library/FolderRules.h"
 #include "library/MediaImport.h"
+#include "progress/ProgressRules.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +29,13 @@
 #include <cstring>
 
 namespace {
+
+// A text of the folder import in the learner's language (the English text where no
+// catalogue is loaded, as in the library tool). Safe on any thread.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FolderImport", text);
+}
+
 
 constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 const QString kPartial = QStringLiteral(".quorvel-import-partial");
@@ -122,7 +131,7 @@ struct FolderScan {
             }
             if (!used)
                 plan.skipped.push_back({QDir(root).relativeFilePath(c.absoluteFilePath()),
-                                        QStringLiteral("captions of no lesson (name them like the lesson)")});
+                                        Tr(QT_TRANSLATE_NOOP("FolderImport", "captions of no lesson (name them like the lesson)"))});
         }
     }
 
@@ -163,15 +172,15 @@ qint64 Mtime(const QFileInfo& info) {
 
 QString CopyInto(const QString& source, const QString& target) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("cannot be read: ") + in.errorString();
+    if (!in.open(QIODevice::ReadOnly)) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read")) + QStringLiteral(": ") + in.errorString();
     // Into the work folder, which goes as a whole on failure.
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("cannot be written: ") + out.errorString();
+    if (!out.open(QIODevice::WriteOnly)) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty())
-        if (out.write(buffer) != buffer.size()) return QStringLiteral("cannot be written: ") + out.errorString();
-    if (in.error() != QFile::NoError) return QStringLiteral("cannot be read: ") + in.errorString();
-    if (!out.flush()) return QStringLiteral("cannot be written: ") + out.errorString();
+        if (out.write(buffer) != buffer.size()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
+    if (in.error() != QFile::NoError) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read")) + QStringLiteral(": ") + in.errorString();
+    if (!out.flush()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
     return QString();
 }
 
@@ -226,11 +235,11 @@ QString PagePictures(const QString& html, const QString& pageDir, const QString&
 QString PageHtml(const QString& source, QString& error) {
     QFile f(source);
     if (f.size() > (8 << 20)) {
-        error = QStringLiteral("a text page larger than 8 MB");
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "a text page larger than 8 MB"));
         return QString();
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot be read");
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read"));
         return QString();
     }
     const QString text = QString::fromUtf8(f.readAll());
@@ -280,7 +289,7 @@ QString MoveInto(const QString& work, const QString& storage) {
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (std::rename(QFile::encodeName(QDir(work).filePath(rel)).constData(),
                         QFile::encodeName(target).constData()) != 0)
-            return QStringLiteral("%1 cannot be moved into place: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be moved into place: %2")).arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return QString();
 }
@@ -336,7 +345,7 @@ QString PublishFiles(const QString& work, const QString& storage, const QStringL
         const QString target = QDir(storage).filePath(rel);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
-            return QStringLiteral("%1 cannot be moved into place: %2")
+            return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be moved into place: %2"))
                 .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
         published << rel;
     }
@@ -353,13 +362,13 @@ namespace FolderImport {
 
 QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
     const QFileInfo info(folder);
-    if (!info.exists()) return folder + QStringLiteral(" does not exist");
-    if (!info.isDir()) return folder + QStringLiteral(" is not a folder");
+    if (!info.exists()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 does not exist")).arg(folder);
+    if (!info.isDir()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is not a folder")).arg(folder);
     const QString root = info.canonicalFilePath();
     if (root == QLatin1String("/") || root == QDir(QDir::homePath()).canonicalPath())
-        return folder + QStringLiteral(" is the root or the home folder: choose the folder of one course");
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is the root or the home folder: choose the folder of one course")).arg(folder);
     if (QFileInfo::exists(QDir(root).filePath(QLatin1String(CoursePackage::kDescriptionFile))))
-        return folder + QStringLiteral(" is a course package: add it with \"add\"");
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is a course package: add it with \"add\"")).arg(folder);
     plan = FolderPlan();
     plan.folder = root;
     plan.name = name.trimmed().isEmpty() ? FolderRules::ShownName(QFileInfo(root).fileName(), false) : name.trimmed();
@@ -375,7 +384,7 @@ QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
         if (!(seg && empty)) kept.push_back(plan.entries[i]);
     }
     plan.entries = std::move(kept);
-    if (plan.Files() == 0) return folder + QStringLiteral(" holds no lesson, page or file to import");
+    if (plan.Files() == 0) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 holds no lesson, page or file to import")).arg(folder);
     return QString();
 }
 
@@ -402,25 +411,25 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     const QString existing = QFileInfo(made.isEmpty() ? out.storage : QFileInfo(made.first()).absolutePath())
                                  .canonicalFilePath();
     if (existing.isEmpty() || Inside(existing, plan.folder)) {
-        out.error = out.storage + QStringLiteral(" lies inside the folder being imported");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 lies inside the folder being imported")).arg(out.storage);
         return out;
     }
     const QJsonObject record = ReadRecord(out.storage);
     if (made.isEmpty()) {
         const QFileInfo s(out.storage);
         if (!s.isDir() || s.isSymLink()) {
-            out.error = out.storage + QStringLiteral(" exists and is not a folder");
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 exists and is not a folder")).arg(out.storage);
             return out;
         }
         const QStringList inside = QDir(out.storage).entryList(kEverything);
         const bool ours = record.value(QLatin1String("folder")).toString() == plan.folder;
         if (!ours && !(inside.isEmpty() || inside == QStringList{kPartial})) {
-            out.error = out.storage + QStringLiteral(" is not empty and holds no import of this folder");
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is not empty and holds no import of this folder")).arg(out.storage);
             return out;
         }
     }
     if (!QDir().mkpath(out.storage)) {
-        out.error = out.storage + QStringLiteral(" cannot be made");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be made")).arg(out.storage);
         return out;
     }
     out.created = !made.isEmpty();
@@ -439,7 +448,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         }
     };
     if (!QDir().mkpath(workData)) {
-        out.error = workData + QStringLiteral(" cannot be made");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be made")).arg(workData);
         undo();
         return out;
     }
@@ -608,7 +617,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         QSaveFile f(QDir(work).filePath(QLatin1String(kRecordFile)));
         const QByteArray bytes = QJsonDocument(newRecord).toJson(QJsonDocument::Compact);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-            out.error = QStringLiteral("the import record cannot be written in ") + out.storage;
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the import record cannot be written in %1")).arg(out.storage);
             undo();
             return out;
         }
@@ -650,7 +659,7 @@ QString WriteRows(const FolderPlan& plan, const QString& storage, const QString&
                   const QByteArray& content, bool& courseFound) {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     courseFound = false;
-    if (!db.isOpen()) return QStringLiteral("the library is not open");
+    if (!db.isOpen()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "the library is not open"));
     bool groupFound = false;
     QSqlError sql;
     bool ok = CourseStore::FindCourse(plan.lid, plan.cid, courseFound, nullptr, &sql) &&
@@ -668,7 +677,7 @@ QString WriteRows(const FolderPlan& plan, const QString& storage, const QString&
     if (ok) return QString();
     const QString why = sql.isValid() ? sql.text() : db.lastError().text();
     db.rollback();
-    return QStringLiteral("the library cannot be written: ") + why;
+    return Tr(QT_TRANSLATE_NOOP("FolderImport", "the library cannot be written: %1")).arg(why);
 }
 
 } // namespace
@@ -705,16 +714,23 @@ QString DroppedLectureFolder(const QList<QUrl>& urls) {
 }
 
 QString ProgressText(const ImportProgress& p) {
-    const char* verb = p.step == ImportProgress::Encoding  ? "Encoding"
-                       : p.step == ImportProgress::Copying ? "Copying"
-                                                           : "Reading";
-    QString text = QStringLiteral("%1 %2 of %3: %4")
-                       .arg(QLatin1String(verb))
-                       .arg(p.index)
-                       .arg(p.count)
-                       .arg(QFileInfo(p.file).fileName());
-    if (p.step != ImportProgress::Reading) text += QStringLiteral(", %1 %").arg(int(p.share * 100));
-    return text;
+    // The file name keeps its own direction inside a line of either direction.
+    const QString file = QChar(0x2068) + QFileInfo(p.file).fileName() + QChar(0x2069);
+    switch (p.step) {
+    case ImportProgress::Encoding:
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "Encoding %1 of %2: %3, %4"))
+            .arg(p.index)
+            .arg(p.count)
+            .arg(file, Progress::PercentText(int(p.share * 100)));
+    case ImportProgress::Copying:
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "Copying %1 of %2: %3, %4"))
+            .arg(p.index)
+            .arg(p.count)
+            .arg(file, Progress::PercentText(int(p.share * 100)));
+    case ImportProgress::Reading:
+        break;
+    }
+    return Tr(QT_TRANSLATE_NOOP("FolderImport", "Reading %1 of %2: %3")).arg(p.index).arg(p.count).arg(file);
 }
 
 } // namespace FolderImport

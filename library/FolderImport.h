@@ -126,7 +126,9 @@ QString SourceFolder(const QString& storage);
 // package description. Empty otherwise.
 QString DroppedLectureFolder(const QList<QUrl>& urls);
 
-// The text of a progress line: "Encoding 3 of 12: 04 Loops.mkv, 35 %".
+// The text of a progress line, "Encoding 3 of 12: 04 Loops.mkv, 35 %", in the
+// learner's language (the file name set apart by direction isolates, so that it
+// reads the same way in a right-to-left line).
 QString ProgressText(const ImportProgress& p);
 
 } // namespace FolderImport

@@ -64,7 +64,7 @@ WImport* SCourses::ImportFolder(const QString& folder) {
     QString refused = FolderImport::Scan(folder, QString(), plan);
     for (const WImport* running : Imports())
         if (refused.isEmpty() && running->Plan().cid == plan.cid)
-            refused = folder + QStringLiteral(" is being imported already");
+            refused = tr("%1 is being imported already").arg(folder);
     if (!refused.isEmpty()) {
         Refuse(refused);
         return nullptr;
@@ -97,7 +97,9 @@ WImport* SCourses::ImportFolder(const QString& folder) {
                 if (!skipped.empty()) {
                     QString list;
                     for (const SkippedFile& s : skipped)
-                        list += QStringLiteral("\n") + s.path + QStringLiteral(": ") + s.reason;
+                        // The path keeps its own direction in a note of either direction.
+                        list += QStringLiteral("\n") + QChar(0x2068) + s.path + QChar(0x2069) +
+                                QStringLiteral(": ") + s.reason;
                     auto* dialog = new WDialog(window ? window : this);
                     dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
                     dialog->SetMessage(

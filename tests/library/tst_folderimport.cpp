@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QTest>
+#include <QTranslator>
 #include <QAccessible>
 #include <QPointer>
 #include <map>
@@ -126,6 +127,8 @@ private slots:
     void cancelTakesBackLessonsAlreadyPlayable();
     void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
+    void textsInTheLearnersLanguage_data();
+    void textsInTheLearnersLanguage();
 
 private:
     QJsonArray Content() const;
@@ -521,10 +524,11 @@ void TestFolderImport::coursesListImportsInTheBackground() {
     QStringList texts;
     for (const QList<QVariant>& p : progressed)
         texts << p.at(0).toString();
-    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: 1 Opening\\.mp4, \\d+ %$")).isEmpty() ||
-                 !texts.filter(QRegularExpression("^Reading 1 of 2: 1 Opening\\.mp4$")).isEmpty(),
+    // The file name is set apart by direction isolates (U+2068 and U+2069).
+    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: \\x{2068}1 Opening\\.mp4\\x{2069}, \\d+ %$")).isEmpty() ||
+                 !texts.filter(QRegularExpression("^Reading 1 of 2: \\x{2068}1 Opening\\.mp4\\x{2069}$")).isEmpty(),
              qPrintable(texts.join('|')));
-    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: 2 Closing\\.mkv")).isEmpty(),
+    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: \\x{2068}2 Closing\\.mkv\\x{2069}")).isEmpty(),
              qPrintable(texts.join('|')));
     int last = -1;
     for (const QList<QVariant>& p : progressed) {
@@ -769,8 +773,10 @@ void TestFolderImport::rescanFromTheCourseMenu() {
                 if (d->isVisible() && l->text().contains("skipped")) shown = l->text();
         return !shown.isEmpty();
     }());
-    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4: an empty file"), qPrintable(shown));
-    QVERIFY2(shown.contains("2 Loops/link.txt: a symbolic link leading out of the folder"), qPrintable(shown));
+    const QString end = QChar(0x2069); // the path is set apart by direction isolates
+    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4" + end + ": an empty file"), qPrintable(shown));
+    QVERIFY2(shown.contains("2 Loops/link.txt" + end + ": a symbolic link leading out of the folder"),
+             qPrintable(shown));
     QVERIFY(!Entry("Late").isEmpty());
     QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + plan.cid.toHex() + "'").toInt(), 1);
@@ -809,6 +815,65 @@ void TestFolderImport::droppedFolderCancelledLeavesNothing() {
     QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
     QVERIFY(!QFileInfo::exists(CoursePackage::DefaultFolder(lib->Path("db"), p.lid, p.cid)));
     QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
+}
+
+// The progress line, the reasons a file is skipped and the import's messages come
+// from the catalogues: in Farsi, Arabic and Kurdi the words are the catalogue's,
+// the percent sign the language's own, and the file name is set apart by direction
+// isolates so that it reads as itself inside a right-to-left line.
+void TestFolderImport::textsInTheLearnersLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("percentSign");
+    QTest::newRow("English") << "English" << "%";
+    QTest::newRow("Farsi") << "Farsi" << QString(QChar(0x066A));
+    QTest::newRow("Arabic") << "Arabic" << QString(QChar(0x066A));
+    QTest::newRow("Kurdi") << "Kurdi" << QString(QChar(0x066A));
+}
+
+void TestFolderImport::textsInTheLearnersLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, percentSign);
+    QuorvelInitResources();
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(":/qm/" + language));
+    QCoreApplication::installTranslator(&catalogue);
+    ImportProgress p;
+    p.index = 3;
+    p.count = 12;
+    p.file = "2 Loops/04 Loops.mkv";
+    p.step = ImportProgress::Encoding;
+    p.share = 0.35;
+    const QString encoding = FolderImport::ProgressText(p);
+    p.step = ImportProgress::Reading;
+    const QString reading = FolderImport::ProgressText(p);
+    FolderRules::EntryFacts empty;
+    empty.name = "5 Empty.mp4";
+    empty.nameDecodes = empty.isFile = empty.readable = true;
+    const QString emptyReason = FolderRules::SkipReason(empty);
+    FolderPlan none;
+    const QString missing = FolderImport::Scan(lib->Path("no such folder"), QString(), none);
+    QCoreApplication::removeTranslator(&catalogue);
+
+    const QString file = QChar(0x2068) + QString("04 Loops.mkv") + QChar(0x2069);
+    QVERIFY2(encoding.contains(file) && encoding.contains("35") && encoding.contains(percentSign) &&
+                 encoding.contains("3") && encoding.contains("12"),
+             qPrintable(encoding));
+    QVERIFY2(reading.contains(file) && !reading.contains(percentSign), qPrintable(reading));
+    QVERIFY(missing.contains(lib->Path("no such folder")));
+    if (language == "English") {
+        QCOMPARE(encoding, "Encoding 3 of 12: " + file + ", 35 %");
+        QCOMPARE(reading, "Reading 3 of 12: " + file);
+        QCOMPARE(emptyReason, QString("an empty file"));
+        QCOMPARE(missing, lib->Path("no such folder") + " does not exist");
+        return;
+    }
+    // Every word is the language's own: no English is left in the line, the reason or
+    // the message, and the line reads right to left.
+    for (const QString& text : {encoding, reading, emptyReason, missing}) {
+        const QString words = QString(text).remove(file).remove(lib->Path("no such folder"));
+        QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+        QVERIFY2(text.isRightToLeft(), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestFolderImport)
