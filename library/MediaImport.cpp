@@ -103,7 +103,9 @@ ff::CodecPtr OpenDecoder(const AVStream* st, QString& error) {
     ff::CodecPtr dec(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(dec.get(), st->codecpar);
     dec->pkt_timebase = st->time_base;
-    dec->thread_count = 2;
+    // As many threads as the machine has, as ffmpeg's command line does: a frame-
+    // threaded decoder (VP9, H.264) held to two kept the encoder waiting for pictures.
+    dec->thread_count = 0;
     if (const int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) {
         error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the %1 decoder does not open: %2")).arg(codec->name, FfError(r));
         return nullptr;

@@ -45,6 +45,7 @@
 namespace {
 
 const QString Engine = QStringLiteral(QUORVEL_BINARY_DIR "/tools/engine/quorvel-engine");
+const QString LibraryTool = QStringLiteral(QUORVEL_BINARY_DIR "/tools/library/quorvel-library");
 
 bool Ffmpeg(const QStringList& args) {
     QProcess p;
@@ -127,6 +128,7 @@ private slots:
     void cancelTakesBackLessonsAlreadyPlayable();
     void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
+    void commandLineSaysEachFileAndSums();
     void textsInTheLearnersLanguage_data();
     void textsInTheLearnersLanguage();
 
@@ -573,7 +575,8 @@ void TestFolderImport::lessonsPlayableWhileLaterOnesEncode() {
         int importRows = 0;
     };
     std::vector<Seen> seen;
-    std::vector<MediaFileChoice> files; // of every lesson announced, at the first announcement
+    std::vector<MediaFileChoice> files; // of every lesson, at the first announcement
+    int readyFiles = 0, readyWhole = 0; // lessons listed as ready at an announcement, their files whole
     connect(page, &SCourses::ImportedItem, this,
             [&](const QByteArray& l, const QByteArray& c, const QJsonObject& entry) {
                 CourseStore::CourseRecord record;
@@ -585,13 +588,19 @@ void TestFolderImport::lessonsPlayableWhileLaterOnesEncode() {
                     s.content = QJsonDocument::fromJson(record.data).array();
                     s.path = record.path;
                 }
-                if (seen.empty())
-                    for (const QJsonValue& v : s.content) {
-                        const QJsonArray size = v.toObject().value("size").toArray();
-                        const int64_t sizes[2] = {int64_t(size.at(0).toDouble()), int64_t(size.at(1).toDouble())};
-                        files.push_back(ChooseMediaFile(QDir(s.path), ItemId(v.toObject().value("_id").toString()),
-                                                        sizes, false));
-                    }
+                for (const QJsonValue& v : s.content) {
+                    const QJsonArray size = v.toObject().value("size").toArray();
+                    const int64_t sizes[2] = {int64_t(size.at(0).toDouble()), int64_t(size.at(1).toDouble())};
+                    const MediaFileChoice file = ChooseMediaFile(
+                        QDir(s.path), ItemId(v.toObject().value("_id").toString()), sizes, false);
+                    if (seen.empty()) files.push_back(file);
+                    // A lesson listed as ready has its whole file under its final name.
+                    if (v.toObject().value("importing").toBool()) continue;
+                    ++readyFiles;
+                    if (file.exists && !file.shorter &&
+                        QFileInfo(file.path).size() == file.expected + HeaderLength(kCurrentVersion))
+                        ++readyWhole;
+                }
                 seen.push_back(s);
             });
     QSignalSpy added(page, &SCourses::CourseAdded);
@@ -613,12 +622,12 @@ void TestFolderImport::lessonsPlayableWhileLaterOnesEncode() {
     QVERIFY(files.at(0).exists);
     QVERIFY(!files.at(0).shorter);
     QCOMPARE(QFileInfo(files.at(0).path).size(), files.at(0).expected + HeaderLength(kCurrentVersion));
-    // The later ones: listed, not ready, no file under their names yet.
-    for (int i : {1, 2}) {
-        const QJsonObject later = first.content.at(i).toObject();
-        QVERIFY(later.value("importing").toBool());
-        QVERIFY(!files.at(i).exists);
-    }
+    // The later ones: listed, not ready yet.
+    for (int i : {1, 2})
+        QVERIFY(first.content.at(i).toObject().value("importing").toBool());
+    // Every lesson listed as ready at any announcement had its whole file (1 + 2 + 3).
+    QCOMPARE(readyFiles, 6);
+    QCOMPARE(readyWhole, 6);
     // Each announcement has one more lesson ready; the last one has all.
     QCOMPARE(seen.at(1).content.at(1).toObject().value("importing").toBool(), false);
     QCOMPARE(seen.at(1).content.at(2).toObject().value("importing").toBool(), true);
@@ -815,6 +824,40 @@ void TestFolderImport::droppedFolderCancelledLeavesNothing() {
     QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
     QVERIFY(!QFileInfo::exists(CoursePackage::DefaultFolder(lib->Path("db"), p.lid, p.cid)));
     QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
+}
+
+// `quorvel-library import` prints one line a file as its work starts, then each file
+// skipped with its reason and a summary, into a library of its own.
+void TestFolderImport::commandLineSaysEachFileAndSums() {
+    const QString folder = lib->Path("Command");
+    QVERIFY(QDir().mkpath(folder + "/1 Part"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Part/1 Opening.mp4"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/2 Talk.mp4"));
+    QVERIFY(Write(folder + "/3 Empty.mp4", ""));
+    QVERIFY(Write(folder + "/notes.md", "# Notes\n"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", lib->Path("tool-home"));
+    tool.setProcessEnvironment(env);
+    tool.start(LibraryTool, {"import", folder, "--storage", lib->Path("tool-course"), "--name", "By Hand"});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+             qPrintable(out + tool.readAllStandardError()));
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, "By Hand", p), QString());
+    const QStringList expected{
+        "[1/3] 2 Talk.mp4",
+        "[2/3] notes.md",
+        "[3/3] 1 Part/1 Opening.mp4",
+        "skipped 3 Empty.mp4: an empty file",
+        QString("imported \"By Hand\" (course %1 of group %2) in %3: 2 media files (0 kept), 1 pages, "
+                "0 downloads, 1 skipped")
+            .arg(QString::fromLatin1(p.cid.toHex()), QString::fromLatin1(p.lid.toHex()), lib->Path("tool-course")),
+    };
+    QCOMPARE(lines, expected);
+    QVERIFY(QDir(lib->Path("tool-course")).entryList({"*.mova"}).size() == 2);
 }
 
 // The progress line, the reasons a file is skipped and the import's messages come
