@@ -4,7 +4,9 @@
 #include "library/CourseStore.h"
 #include "library/FolderRules.h"
 #include "library/MediaImport.h"
+#include "progress/ProgressRules.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +29,13 @@
 #include <cstring>
 
 namespace {
+
+// A text of the folder import in the learner's language (the English text where no
+// catalogue is loaded, as in the library tool). Safe on any thread.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FolderImport", text);
+}
+
 
 constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 const QString kPartial = QStringLiteral(".quorvel-import-partial");
@@ -98,7 +107,7 @@ struct FolderScan {
                 captions.push_back(info);
                 continue;
             }
-            PlannedEntry e;
+            FolderEntry e;
             e.type = kind == FolderRules::Kind::Video || kind == FolderRules::Kind::Audio ? QStringLiteral("vid")
                      : kind == FolderRules::Kind::Text                                    ? QStringLiteral("txt")
                                                                                           : QStringLiteral("dls");
@@ -111,7 +120,7 @@ struct FolderScan {
         for (const QFileInfo& c : captions) {
             bool used = false;
             for (size_t i = first; i < plan.entries.size() && !used; ++i) {
-                PlannedEntry& e = plan.entries[i];
+                FolderEntry& e = plan.entries[i];
                 if (e.type != QLatin1String("vid") ||
                     !FolderRules::CaptionBelongs(c.fileName(), QFileInfo(e.source).fileName()))
                     continue;
@@ -122,7 +131,7 @@ struct FolderScan {
             }
             if (!used)
                 plan.skipped.push_back({QDir(root).relativeFilePath(c.absoluteFilePath()),
-                                        QStringLiteral("captions of no lesson (name them like the lesson)")});
+                                        Tr(QT_TRANSLATE_NOOP("FolderImport", "captions of no lesson (name them like the lesson)"))});
         }
     }
 
@@ -132,7 +141,7 @@ struct FolderScan {
         Files(files, top);
         for (const QFileInfo& sub : folders) {
             if (top) {
-                PlannedEntry seg;
+                FolderEntry seg;
                 seg.type = QStringLiteral("seg");
                 seg.name = FolderRules::ShownName(sub.fileName(), false);
                 seg.relative = QDir(root).relativeFilePath(sub.absoluteFilePath());
@@ -163,15 +172,15 @@ qint64 Mtime(const QFileInfo& info) {
 
 QString CopyInto(const QString& source, const QString& target) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("cannot be read: ") + in.errorString();
+    if (!in.open(QIODevice::ReadOnly)) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read")) + QStringLiteral(": ") + in.errorString();
     // Into the work folder, which goes as a whole on failure.
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("cannot be written: ") + out.errorString();
+    if (!out.open(QIODevice::WriteOnly)) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty())
-        if (out.write(buffer) != buffer.size()) return QStringLiteral("cannot be written: ") + out.errorString();
-    if (in.error() != QFile::NoError) return QStringLiteral("cannot be read: ") + in.errorString();
-    if (!out.flush()) return QStringLiteral("cannot be written: ") + out.errorString();
+        if (out.write(buffer) != buffer.size()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
+    if (in.error() != QFile::NoError) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read")) + QStringLiteral(": ") + in.errorString();
+    if (!out.flush()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be written")) + QStringLiteral(": ") + out.errorString();
     return QString();
 }
 
@@ -226,11 +235,11 @@ QString PagePictures(const QString& html, const QString& pageDir, const QString&
 QString PageHtml(const QString& source, QString& error) {
     QFile f(source);
     if (f.size() > (8 << 20)) {
-        error = QStringLiteral("a text page larger than 8 MB");
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "a text page larger than 8 MB"));
         return QString();
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot be read");
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read"));
         return QString();
     }
     const QString text = QString::fromUtf8(f.readAll());
@@ -280,7 +289,7 @@ QString MoveInto(const QString& work, const QString& storage) {
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (std::rename(QFile::encodeName(QDir(work).filePath(rel)).constData(),
                         QFile::encodeName(target).constData()) != 0)
-            return QStringLiteral("%1 cannot be moved into place: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be moved into place: %2")).arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return QString();
 }
@@ -297,24 +306,69 @@ QStringList MissingFolders(const QString& path) {
     return missing;
 }
 
+
+// What the course shows of an entry whose file is not written yet: its row, not
+// openable ("importing"), without a size or a duration.
+QJsonObject PendingEntry(const FolderEntry& e) {
+    if (e.type == QLatin1String("seg"))
+        return QJsonObject{{"type", "seg"}, {"name", e.name}, {"desc", QString()}, {"stat", 1}};
+    QJsonObject entry{{"type", e.type}, {"_id", Hex(e.id)}, {"name", e.name},
+                      {"desc", QString()}, {"stat", 1}, {"importing", true}};
+    // A media row is listed only with its host mask, as the written one has; no
+    // size yet: nothing to fetch or to delete.
+    if (e.type == QLatin1String("vid")) {
+        entry.insert("size", QJsonArray{0, 0});
+        entry.insert("cdn", QJsonArray{1, 0});
+    }
+    return entry;
+}
+
+// The content as shown: segments whose every entry went (skipped files) are dropped.
+QJsonArray Shown(const QJsonArray& content) {
+    QJsonArray shown;
+    for (int i = 0; i < content.size(); ++i) {
+        const bool seg = content[i].toObject().value("type").toString() == QLatin1String("seg");
+        const bool empty = i + 1 == content.size() ||
+                           content[i + 1].toObject().value("type").toString() == QLatin1String("seg");
+        if (!(seg && empty)) shown.append(content[i]);
+    }
+    return shown;
+}
+
+// Moves the files an entry wrote in the work folder to their final names in the
+// storage folder, each with one rename (a reader sees the whole file or none).
+// The names moved are added to `published`.
+QString PublishFiles(const QString& work, const QString& storage, const QStringList& files, QStringList& published) {
+    for (const QString& rel : files) {
+        const QString from = QDir(work).filePath(rel);
+        if (!QFileInfo::exists(from)) continue; // kept from an earlier import, in place already
+        const QString target = QDir(storage).filePath(rel);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
+            return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be moved into place: %2"))
+                .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        published << rel;
+    }
+    return QString();
+}
 } // namespace
 
 int FolderPlan::Files() const {
     return int(std::count_if(entries.begin(), entries.end(),
-                             [](const PlannedEntry& e) { return e.type != QLatin1String("seg"); }));
+                             [](const FolderEntry& e) { return e.type != QLatin1String("seg"); }));
 }
 
 namespace FolderImport {
 
 QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
     const QFileInfo info(folder);
-    if (!info.exists()) return folder + QStringLiteral(" does not exist");
-    if (!info.isDir()) return folder + QStringLiteral(" is not a folder");
+    if (!info.exists()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 does not exist")).arg(folder);
+    if (!info.isDir()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is not a folder")).arg(folder);
     const QString root = info.canonicalFilePath();
     if (root == QLatin1String("/") || root == QDir(QDir::homePath()).canonicalPath())
-        return folder + QStringLiteral(" is the root or the home folder: choose the folder of one course");
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is the root or the home folder: choose the folder of one course")).arg(folder);
     if (QFileInfo::exists(QDir(root).filePath(QLatin1String(CoursePackage::kDescriptionFile))))
-        return folder + QStringLiteral(" is a course package: add it with \"add\"");
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is a course package: add it with \"add\"")).arg(folder);
     plan = FolderPlan();
     plan.folder = root;
     plan.name = name.trimmed().isEmpty() ? FolderRules::ShownName(QFileInfo(root).fileName(), false) : name.trimmed();
@@ -323,14 +377,14 @@ QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
     FolderScan scan{root, plan};
     scan.Folder(QDir(root), true);
     // Segments left without items are not shown.
-    std::vector<PlannedEntry> kept;
+    std::vector<FolderEntry> kept;
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         const bool seg = plan.entries[i].type == QLatin1String("seg");
         const bool empty = i + 1 == plan.entries.size() || plan.entries[i + 1].type == QLatin1String("seg");
         if (!(seg && empty)) kept.push_back(plan.entries[i]);
     }
     plan.entries = std::move(kept);
-    if (plan.Files() == 0) return folder + QStringLiteral(" holds no lesson, page or file to import");
+    if (plan.Files() == 0) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 holds no lesson, page or file to import")).arg(folder);
     return QString();
 }
 
@@ -345,7 +399,8 @@ QString StorageFor(const FolderPlan& plan, const QString& storage) {
 }
 
 ImportOutcome Build(const FolderPlan& plan, const QString& storage,
-                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel) {
+                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel,
+                    const LessonReady& ready) {
     ImportOutcome out;
     out.storage = QDir::cleanPath(storage);
     out.skipped = plan.skipped;
@@ -356,33 +411,36 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     const QString existing = QFileInfo(made.isEmpty() ? out.storage : QFileInfo(made.first()).absolutePath())
                                  .canonicalFilePath();
     if (existing.isEmpty() || Inside(existing, plan.folder)) {
-        out.error = out.storage + QStringLiteral(" lies inside the folder being imported");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 lies inside the folder being imported")).arg(out.storage);
         return out;
     }
     const QJsonObject record = ReadRecord(out.storage);
     if (made.isEmpty()) {
         const QFileInfo s(out.storage);
         if (!s.isDir() || s.isSymLink()) {
-            out.error = out.storage + QStringLiteral(" exists and is not a folder");
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 exists and is not a folder")).arg(out.storage);
             return out;
         }
         const QStringList inside = QDir(out.storage).entryList(kEverything);
         const bool ours = record.value(QLatin1String("folder")).toString() == plan.folder;
         if (!ours && !(inside.isEmpty() || inside == QStringList{kPartial})) {
-            out.error = out.storage + QStringLiteral(" is not empty and holds no import of this folder");
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is not empty and holds no import of this folder")).arg(out.storage);
             return out;
         }
     }
     if (!QDir().mkpath(out.storage)) {
-        out.error = out.storage + QStringLiteral(" cannot be made");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be made")).arg(out.storage);
         return out;
     }
     out.created = !made.isEmpty();
     const QString work = QDir(out.storage).filePath(kPartial);
     QDir(work).removeRecursively();
     const QString workData = QDir(work).filePath(QStringLiteral("data"));
+    QStringList published; // files moved to their final names before the end
     const auto undo = [&] {
         QDir(work).removeRecursively();
+        for (const QString& f : published)
+            QFile::remove(QDir(out.storage).filePath(f));
         if (out.created) {
             QDir(out.storage).removeRecursively();
             for (int i = made.size() - 1; i >= 0; --i)
@@ -390,7 +448,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         }
     };
     if (!QDir().mkpath(workData)) {
-        out.error = workData + QStringLiteral(" cannot be made");
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be made")).arg(workData);
         undo();
         return out;
     }
@@ -402,11 +460,14 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     if (!plan.picture.isEmpty()) {
         const QString name = QStringLiteral("course.") + QFileInfo(plan.picture).suffix().toLower();
         if (CopyInto(plan.picture, QDir(workData).filePath(name)).isEmpty()) description.insert("img", name);
+        if (ready && description.contains(QLatin1String("img")))
+            PublishFiles(work, out.storage, {QStringLiteral("data/") + name}, published);
     }
 
     const int count = plan.Files();
     int index = 0;
-    for (const PlannedEntry& e : plan.entries) {
+    for (size_t at = 0; at < plan.entries.size(); ++at) {
+        const FolderEntry& e = plan.entries[at];
         if (cancelled()) {
             out.cancelled = true;
             undo();
@@ -527,6 +588,20 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
             newItems.insert(hex, QJsonObject{{"source", e.relative}, {"files", QJsonArray::fromStringList(written)}});
         }
         content.append(entry);
+        if (ready) {
+            // The entry is usable now: its files under their final names, then the
+            // course as it stands, with the entries still to come not openable yet.
+            if (const QString why = PublishFiles(work, out.storage, written, published); !why.isEmpty()) {
+                out.error = why;
+                undo();
+                return out;
+            }
+            QJsonArray now = content;
+            for (size_t later = at + 1; later < plan.entries.size(); ++later)
+                now.append(PendingEntry(plan.entries[later]));
+            ready(QString::fromUtf8(Compact(description)), QJsonDocument(Shown(now)).toJson(QJsonDocument::Compact),
+                  entry);
+        }
     }
     if (cancelled()) {
         out.cancelled = true;
@@ -534,13 +609,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         return out;
     }
     // Segments whose every file was skipped are dropped.
-    QJsonArray shown;
-    for (int i = 0; i < content.size(); ++i) {
-        const bool seg = content[i].toObject().value("type").toString() == QLatin1String("seg");
-        const bool empty = i + 1 == content.size() ||
-                           content[i + 1].toObject().value("type").toString() == QLatin1String("seg");
-        if (!(seg && empty)) shown.append(content[i]);
-    }
+    const QJsonArray shown = Shown(content);
 
     // The record for the next import, then everything into place.
     const QJsonObject newRecord{{"folder", plan.folder}, {"items", newItems}};
@@ -548,7 +617,7 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         QSaveFile f(QDir(work).filePath(QLatin1String(kRecordFile)));
         const QByteArray bytes = QJsonDocument(newRecord).toJson(QJsonDocument::Compact);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-            out.error = QStringLiteral("the import record cannot be written in ") + out.storage;
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the import record cannot be written in %1")).arg(out.storage);
             undo();
             return out;
         }
@@ -582,10 +651,16 @@ void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome) {
     if (outcome.created && !outcome.storage.isEmpty()) QDir(outcome.storage).removeRecursively();
 }
 
-QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
+namespace {
+
+// The group and course rows of an imported course, in one transaction: added when
+// missing, the content and description replaced otherwise. Empty on success.
+QString WriteRows(const FolderPlan& plan, const QString& storage, const QString& description,
+                  const QByteArray& content, bool& courseFound) {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen()) return QStringLiteral("the library is not open");
-    bool courseFound = false, groupFound = false;
+    courseFound = false;
+    if (!db.isOpen()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "the library is not open"));
+    bool groupFound = false;
     QSqlError sql;
     bool ok = CourseStore::FindCourse(plan.lid, plan.cid, courseFound, nullptr, &sql) &&
               CourseStore::FindGroup(plan.lid, groupFound, &sql);
@@ -594,16 +669,34 @@ QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
         ok = CourseStore::AddGroup(plan.lid, QByteArrayLiteral("{\"confs\":0,\"exams\":[]}"), QStringLiteral("{}"),
                                    &sql);
     if (ok && courseFound)
-        ok = CourseStore::SetContent(plan.lid, plan.cid, outcome.content, outcome.description, &sql);
+        ok = CourseStore::SetContent(plan.lid, plan.cid, content, description, &sql);
     else if (ok)
-        ok = CourseStore::AddCourse(plan.lid, plan.cid, outcome.content, outcome.description, outcome.storage,
+        ok = CourseStore::AddCourse(plan.lid, plan.cid, content, description, storage,
                                     QDateTime::currentMSecsSinceEpoch(), &sql);
     if (ok) ok = db.commit();
     if (ok) return QString();
     const QString why = sql.isValid() ? sql.text() : db.lastError().text();
     db.rollback();
-    if (!courseFound) TakeBackUnlisted(plan, outcome);
-    return QStringLiteral("the library cannot be written: ") + why;
+    return Tr(QT_TRANSLATE_NOOP("FolderImport", "the library cannot be written: %1")).arg(why);
+}
+
+} // namespace
+
+QString Commit(const FolderPlan& plan, ImportOutcome& outcome) {
+    bool courseFound = false;
+    const QString why = WriteRows(plan, outcome.storage, outcome.description, outcome.content, courseFound);
+    if (!why.isEmpty() && !courseFound) TakeBackUnlisted(plan, outcome);
+    return why;
+}
+
+QString Publish(const FolderPlan& plan, const QString& storage, const QString& description,
+                const QByteArray& content) {
+    bool courseFound = false;
+    return WriteRows(plan, storage, description, content, courseFound);
+}
+
+void Withdraw(const FolderPlan& plan) {
+    CourseStore::Delete(plan.lid, plan.cid);
 }
 
 QString SourceFolder(const QString& storage) {
@@ -621,16 +714,23 @@ QString DroppedLectureFolder(const QList<QUrl>& urls) {
 }
 
 QString ProgressText(const ImportProgress& p) {
-    const char* verb = p.step == ImportProgress::Encoding  ? "Encoding"
-                       : p.step == ImportProgress::Copying ? "Copying"
-                                                           : "Reading";
-    QString text = QStringLiteral("%1 %2 of %3: %4")
-                       .arg(QLatin1String(verb))
-                       .arg(p.index)
-                       .arg(p.count)
-                       .arg(QFileInfo(p.file).fileName());
-    if (p.step != ImportProgress::Reading) text += QStringLiteral(", %1 %").arg(int(p.share * 100));
-    return text;
+    // The file name keeps its own direction inside a line of either direction.
+    const QString file = QChar(0x2068) + QFileInfo(p.file).fileName() + QChar(0x2069);
+    switch (p.step) {
+    case ImportProgress::Encoding:
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "Encoding %1 of %2: %3, %4"))
+            .arg(p.index)
+            .arg(p.count)
+            .arg(file, Progress::PercentText(int(p.share * 100)));
+    case ImportProgress::Copying:
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "Copying %1 of %2: %3, %4"))
+            .arg(p.index)
+            .arg(p.count)
+            .arg(file, Progress::PercentText(int(p.share * 100)));
+    case ImportProgress::Reading:
+        break;
+    }
+    return Tr(QT_TRANSLATE_NOOP("FolderImport", "Reading %1 of %2: %3")).arg(p.index).arg(p.count).arg(file);
 }
 
 } // namespace FolderImport

@@ -16,6 +16,7 @@
 // progress record) of what stayed is kept. The layout is described in
 // tools/library/README.md.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QUrl>
 #include <QString>
@@ -28,7 +29,7 @@ struct SkippedFile {
     QString reason; // in English, one line
 };
 
-struct PlannedEntry {
+struct FolderEntry {
     QString type;     // "seg", "vid" (video or audio: decided when it is read), "txt", "dls"
     QString name;     // shown name
     QString relative; // path in the folder
@@ -42,7 +43,7 @@ struct FolderPlan {
     QString name;   // the course's name
     QByteArray lid, cid;
     QString picture; // absolute path of the course picture, or empty
-    std::vector<PlannedEntry> entries;
+    std::vector<FolderEntry> entries;
     std::vector<SkippedFile> skipped;
     int Files() const; // entries that are files (not segments)
 };
@@ -79,10 +80,30 @@ inline constexpr const char* kRecordFile = ".quorvel-import.json";
 // imported. `name` (optional) replaces the course name taken from the folder name.
 QString Scan(const QString& folder, const QString& name, FolderPlan& plan);
 
+// Called by Build as each entry is done, when lessons are to be usable before the
+// end: the course's description (courses.info) and content (courses.data) as they
+// stand, the entries not done yet marked "importing", and the entry just done.
+using LessonReady =
+    std::function<void(const QString& description, const QByteArray& content, const QJsonObject& entry)>;
+
 // Writes the course's files into `storage` (made when missing). `progress` is called
-// on this thread; `cancel` is polled between files and packets.
+// on this thread; `cancel` is polled between files and packets. With `ready`, each
+// entry's files go to their final names as soon as it is done (one rename each) and
+// `ready` tells of it; otherwise everything goes into place at the end. A cancelled
+// or failed build takes back what it wrote either way.
 ImportOutcome Build(const FolderPlan& plan, const QString& storage,
-                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel);
+                    const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel,
+                    const LessonReady& ready = {});
+
+// Writes the course as it stands while its build goes on (see LessonReady): the
+// group and course rows on a first call, the content afterwards. Empty on success.
+// GUI thread.
+QString Publish(const FolderPlan& plan, const QString& storage, const QString& description,
+                const QByteArray& content);
+
+// Takes a course that was published before its build was cancelled or failed out
+// of the library again (its files are the build's to take back). GUI thread.
+void Withdraw(const FolderPlan& plan);
 
 // The storage folder of an imported course: where an earlier import of this folder
 // put it, or the default beside the database. GUI thread.
@@ -105,7 +126,9 @@ QString SourceFolder(const QString& storage);
 // package description. Empty otherwise.
 QString DroppedLectureFolder(const QList<QUrl>& urls);
 
-// The text of a progress line: "Encoding 3 of 12: 04 Loops.mkv, 35 %".
+// The text of a progress line, "Encoding 3 of 12: 04 Loops.mkv, 35 %", in the
+// learner's language (the file name set apart by direction isolates, so that it
+// reads the same way in a right-to-left line).
 QString ProgressText(const ImportProgress& p);
 
 } // namespace FolderImport

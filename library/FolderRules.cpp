@@ -1,6 +1,7 @@
 #include "library/FolderRules.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -8,6 +9,13 @@
 namespace FolderRules {
 
 namespace {
+
+// A text of the folder import in the learner's language (the English text where no
+// catalogue is loaded, as in the library tool). Safe on any thread.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FolderImport", text);
+}
+
 
 QString Extension(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -106,22 +114,22 @@ QString SkipReason(const EntryFacts& f, bool* silent) {
     if (silent) *silent = false;
     if (f.name.startsWith(QLatin1Char('.'))) {
         if (silent) *silent = true;
-        return QStringLiteral("hidden");
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "hidden"));
     }
-    if (!f.nameDecodes) return QStringLiteral("the name cannot be read as a file name");
+    if (!f.nameDecodes) return Tr(QT_TRANSLATE_NOOP("FolderImport", "the name cannot be read as a file name"));
     for (const QChar c : f.name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("the name holds a control character");
-    if (f.name.toUtf8().size() > 255) return QStringLiteral("the name is longer than 255 bytes");
+            return Tr(QT_TRANSLATE_NOOP("FolderImport", "the name holds a control character"));
+    if (f.name.toUtf8().size() > 255) return Tr(QT_TRANSLATE_NOOP("FolderImport", "the name is longer than 255 bytes"));
     if (f.symLink) {
-        if (!f.targetExists) return QStringLiteral("a symbolic link to nothing");
-        if (!f.targetInside) return QStringLiteral("a symbolic link leading out of the folder");
-        if (f.isFolder) return QStringLiteral("a symbolic link to a folder");
+        if (!f.targetExists) return Tr(QT_TRANSLATE_NOOP("FolderImport", "a symbolic link to nothing"));
+        if (!f.targetInside) return Tr(QT_TRANSLATE_NOOP("FolderImport", "a symbolic link leading out of the folder"));
+        if (f.isFolder) return Tr(QT_TRANSLATE_NOOP("FolderImport", "a symbolic link to a folder"));
     }
     if (f.isFolder) return QString();
-    if (!f.isFile) return QStringLiteral("not a plain file");
-    if (!f.readable) return QStringLiteral("cannot be read");
-    if (f.size == 0) return QStringLiteral("an empty file");
+    if (!f.isFile) return Tr(QT_TRANSLATE_NOOP("FolderImport", "not a plain file"));
+    if (!f.readable) return Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read"));
+    if (f.size == 0) return Tr(QT_TRANSLATE_NOOP("FolderImport", "an empty file"));
     return QString();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/media/Mova.h"
 #include "library/FolderRules.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
@@ -20,6 +21,13 @@ extern "C" {
 }
 
 namespace {
+
+// A text of the folder import in the learner's language (the English text where no
+// catalogue is loaded, as in the library tool). Safe on any thread.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FolderImport", text);
+}
+
 
 struct SwsFreer {
     void operator()(SwsContext* p) const { sws_freeContext(p); }
@@ -89,15 +97,17 @@ const AVStream* VideoStream(AVFormatContext* ctx) {
 ff::CodecPtr OpenDecoder(const AVStream* st, QString& error) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) {
-        error = QStringLiteral("no decoder for %1").arg(avcodec_get_name(st->codecpar->codec_id));
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "no decoder for %1")).arg(avcodec_get_name(st->codecpar->codec_id));
         return nullptr;
     }
     ff::CodecPtr dec(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(dec.get(), st->codecpar);
     dec->pkt_timebase = st->time_base;
-    dec->thread_count = 2;
+    // As many threads as the machine has, as ffmpeg's command line does: a frame-
+    // threaded decoder (VP9, H.264) held to two kept the encoder waiting for pictures.
+    dec->thread_count = 0;
     if (const int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) {
-        error = QStringLiteral("the %1 decoder does not open: %2").arg(codec->name, FfError(r));
+        error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the %1 decoder does not open: %2")).arg(codec->name, FfError(r));
         return nullptr;
     }
     return dec;
@@ -111,14 +121,14 @@ public:
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
         if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
         if (!codec) {
-            error = QStringLiteral("no H.264 encoder is installed");
+            error = Tr(QT_TRANSLATE_NOOP("FolderImport", "no H.264 encoder is installed"));
             return false;
         }
         enc.reset(avcodec_alloc_context3(codec));
         width = std::min(dec->width & ~1, 0xFFFE);
         height = std::min(dec->height & ~1, 0xFFFE);
         if (width <= 0 || height <= 0) {
-            error = QStringLiteral("the picture has no size");
+            error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the picture has no size"));
             return false;
         }
         enc->width = width;
@@ -135,7 +145,7 @@ public:
         av_opt_set(enc->priv_data, "preset", MediaImport::kX264Preset, 0);
         av_opt_set_int(enc->priv_data, "crf", MediaImport::kX264Crf, 0);
         if (const int r = avcodec_open2(enc.get(), codec, nullptr); r < 0) {
-            error = QStringLiteral("the H.264 encoder does not open: %1").arg(FfError(r));
+            error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the H.264 encoder does not open: %1")).arg(FfError(r));
             return false;
         }
         return true;
@@ -194,7 +204,7 @@ public:
     bool Open(int sourceRate, int sourceChannels, QString& error) {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!codec) {
-            error = QStringLiteral("no AAC encoder is installed");
+            error = Tr(QT_TRANSLATE_NOOP("FolderImport", "no AAC encoder is installed"));
             return false;
         }
         enc.reset(avcodec_alloc_context3(codec));
@@ -205,7 +215,7 @@ public:
         enc->time_base = AVRational{1, enc->sample_rate};
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(enc.get(), codec, nullptr); r < 0) {
-            error = QStringLiteral("the AAC encoder does not open: %1").arg(FfError(r));
+            error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the AAC encoder does not open: %1")).arg(FfError(r));
             return false;
         }
         fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, enc->ch_layout.nb_channels, 4096));
@@ -309,8 +319,8 @@ template <typename Use> int DrainDecoder(AVCodecContext* dec, Use&& use) {
 }
 
 QString TooLarge() {
-    return QStringLiteral("its media would be larger than 2 GB, more than a course media file can hold; "
-                          "split it into shorter parts");
+    return Tr(QT_TRANSLATE_NOOP("FolderImport", "its media would be larger than 2 GB, more than a course media "
+                                                "file can hold; split it into shorter parts"));
 }
 
 } // namespace
@@ -336,14 +346,14 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
     };
     AVFormatContext* raw = nullptr;
     if (const int r = avformat_open_input(&raw, QFile::encodeName(source).constData(), nullptr, nullptr); r < 0)
-        return fail(QStringLiteral("cannot be opened as media: %1").arg(FfError(r)));
+        return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be opened as media: %1")).arg(FfError(r)));
     ff::FormatPtr src(raw);
     if (const int r = avformat_find_stream_info(src.get(), nullptr); r < 0)
-        return fail(QStringLiteral("cannot be read as media: %1").arg(FfError(r)));
+        return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be read as media: %1")).arg(FfError(r)));
     const int ai = av_find_best_stream(src.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVStream* as = ai >= 0 ? src->streams[ai] : nullptr;
     const AVStream* vs = VideoStream(src.get());
-    if (!as && !vs) return fail(QStringLiteral("holds neither sound nor picture"));
+    if (!as && !vs) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "holds neither sound nor picture")));
     result.video = vs != nullptr;
 
     const bool copyAudio = as && as->codecpar->codec_id == AV_CODEC_ID_AAC && as->codecpar->sample_rate > 0 &&
@@ -426,10 +436,10 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
             }
         }
         pkt.Unref();
-        if (coded < 0) return fail(QStringLiteral("cannot be encoded: %1").arg(FfError(coded)));
+        if (coded < 0) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be encoded: %1")).arg(FfError(coded)));
     }
     if (!fits) return fail(TooLarge());
-    if (r != AVERROR_EOF) return fail(QStringLiteral("breaks off while reading: %1").arg(FfError(r)));
+    if (r != AVERROR_EOF) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "breaks off while reading: %1")).arg(FfError(r)));
     // The ends of the decoders and encoders.
     if (audioDec) {
         avcodec_send_packet(audioDec.get(), nullptr);
@@ -454,10 +464,10 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
         coded = audioEnc.Silence(av_rescale(end, audioEnc.Context()->sample_rate, 1000000), g, fits);
         if (coded >= 0) coded = audioEnc.Send(nullptr, g, fits);
     }
-    if (coded < 0) return fail(QStringLiteral("cannot be encoded: %1").arg(FfError(coded)));
+    if (coded < 0) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "cannot be encoded: %1")).arg(FfError(coded)));
     if (!fits) return fail(TooLarge());
-    if (g.audio.empty()) return fail(QStringLiteral("holds no sound that can be read"));
-    if (vs && g.video.empty()) return fail(QStringLiteral("holds no picture that can be read"));
+    if (g.audio.empty()) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "holds no sound that can be read")));
+    if (vs && g.video.empty()) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "holds no picture that can be read")));
 
     // Lay the packets out on the sound's clock, as quorvel-pack make does.
     const int64_t t0 = g.audio.front().time;
@@ -474,7 +484,7 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
     }
     if (total > 0 && (copyAudio || !vs)) end = std::max<int64_t>(std::min(end, total), boundaries.back());
     const int64_t seconds = std::max<int64_t>((end + 999999) / 1000000, 1);
-    if (int64_t(g.audio.size()) > seconds * 1000000) return fail(QStringLiteral("has too many sound packets"));
+    if (int64_t(g.audio.size()) > seconds * 1000000) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "has too many sound packets")));
     const std::vector<int64_t> placed = InterleaveSlots(boundaries, videoTimes);
 
     MovaParams p;
@@ -528,7 +538,7 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
         return result;
     }
     const QByteArray head = ContainerHead(p, entries, &why);
-    if (head.isEmpty()) return fail(QStringLiteral("does not fit a course media file: %1").arg(why));
+    if (head.isEmpty()) return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "does not fit a course media file: %1")).arg(why));
     int64_t mediaSize = head.size();
     for (const MovaEntry& e : entries)
         mediaSize += e.payload.size() + 1;
@@ -539,13 +549,13 @@ MediaImportResult Convert(const QString& source, const QString& target, const QB
     // which would wait for the disk on every file.
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, file.errorString()));
+        return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be written: %2")).arg(target, file.errorString()));
     const QByteArray header = MakeHeader(kCurrentVersion, id);
     const bool written = file.write(header) == header.size() && WriteContainer(file, p, entries, &why) && file.flush();
     if (!written) {
         const QString error = why.isEmpty() ? file.errorString() : why;
         file.remove();
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, error));
+        return fail(Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be written: %2")).arg(target, error));
     }
     file.close();
     result.mediaSize = mediaSize;

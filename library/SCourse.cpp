@@ -290,6 +290,13 @@ WContent* SCourse::FindRow(const QByteArray& id) const {
     return nullptr;
 }
 
+void SCourse::Imported(const QJsonObject& entry) {
+    WContent* row = FindRow(ItemId(JsonText(entry.value(QLatin1String("_id")))));
+    if (!row || !row->Importing()) return;
+    row->Imported(entry);
+    RefreshProgress();
+}
+
 WExam* SCourse::GateOf(const WContent* row) const {
     return row ? row->Gate() : nullptr;
 }

@@ -47,6 +47,9 @@ public:
     QList<WSegment*> Segments() const;
     // The row of the item with this identifier (raw bytes), or null.
     WContent* FindRow(const QByteArray& id) const;
+    // An item of a course being imported was written (its entry as written now):
+    // its row, shown as not ready until then, can be opened.
+    void Imported(const QJsonObject& entry);
     // The prerequisite exam that governs row, or null.
     WExam* GateOf(const WContent* row) const;
     // Records the exam as passed, which opens every row it gates.

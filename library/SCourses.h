@@ -7,6 +7,7 @@
 #include "library/CourseStore.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QSqlError>
 #include <QUrl>
@@ -93,6 +94,13 @@ signals:
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // A course package was added to the library.
     void CourseAdded(const QByteArray& lid, const QByteArray& cid);
+    // An item of a course being imported was written (its entry as written now): a
+    // course page showing it lets the item be opened.
+    void ImportedItem(const QByteArray& lid, const QByteArray& cid, const QJsonObject& entry);
+    // The import of a course that is in the library while it is imported is
+    // cancelled or failed: the course is about to leave the library and its files
+    // to go, so whoever shows or plays it lets go now.
+    void ImportWithdrawing(const QByteArray& lid, const QByteArray& cid);
 
 private:
     // Makes up to `count` further rows of `pending` in `parent`, above the stretch

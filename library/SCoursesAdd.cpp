@@ -64,7 +64,7 @@ WImport* SCourses::ImportFolder(const QString& folder) {
     QString refused = FolderImport::Scan(folder, QString(), plan);
     for (const WImport* running : Imports())
         if (refused.isEmpty() && running->Plan().cid == plan.cid)
-            refused = folder + QStringLiteral(" is being imported already");
+            refused = tr("%1 is being imported already").arg(folder);
     if (!refused.isEmpty()) {
         Refuse(refused);
         return nullptr;
@@ -72,17 +72,34 @@ WImport* SCourses::ImportFolder(const QString& folder) {
     auto* row = new WImport(plan, FolderImport::StorageFor(plan, QString()), importRows->parentWidget());
     importRows->addWidget(row);
     row->show(); // made after the page was shown
+    const QByteArray lid = plan.lid, cid = plan.cid;
+    const auto reload = [this] {
+        QTimer::singleShot(1, this, [this] {
+            if (isVisible() || (Rows().isEmpty() && !OtherPageShown())) Load();
+        });
+    };
+    // A new course enters the list with its first lesson; its rows follow each lesson.
+    connect(row, &WImport::Published, this, [this, lid, cid, reload](const QJsonObject& entry, bool first) {
+        if (first) reload();
+        emit ImportedItem(lid, cid, entry);
+    });
+    connect(row, &WImport::Withdrawing, this, [this, lid, cid] { emit ImportWithdrawing(lid, cid); });
     connect(row, &WImport::Done, this,
-            [this, row](bool added, const QString& error, const std::vector<SkippedFile>& skipped) {
+            [this, row, reload](bool added, const QString& error, const std::vector<SkippedFile>& skipped) {
                 const FolderPlan plan = row->Plan();
+                const bool listed = row->Listed();
                 row->hide();
                 row->deleteLater();
                 if (!error.isEmpty()) Refuse(error);
+                // A course entered while it was imported left the library again.
+                if (!added && listed) reload();
                 if (!added) return;
                 if (!skipped.empty()) {
                     QString list;
                     for (const SkippedFile& s : skipped)
-                        list += QStringLiteral("\n") + s.path + QStringLiteral(": ") + s.reason;
+                        // The path keeps its own direction in a note of either direction.
+                        list += QStringLiteral("\n") + QChar(0x2068) + s.path + QChar(0x2069) +
+                                QStringLiteral(": ") + s.reason;
                     auto* dialog = new WDialog(window ? window : this);
                     dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
                     dialog->SetMessage(

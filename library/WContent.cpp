@@ -32,6 +32,34 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     id = ItemId(JsonText(entry.value(QLatin1String("_id"))));
     seconds = RowDurationSeconds(type, entry);
     mark = DirectionMark(Config::Get().ltr);
+    importing = entry.value(QLatin1String("importing")).toBool();
+    if (importing) setEnabled(false);
+}
+
+void WContent::Imported(const QJsonObject& entry) {
+    if (!importing) return;
+    importing = false;
+    type = JsonText(entry.value(QLatin1String("type")));
+    seconds = RowDurationSeconds(type, entry);
+    if (nameLabel) {
+        if (seconds != 0 && !timeLabel) {
+            auto* line = static_cast<QHBoxLayout*>(nameLabel->parentWidget()->layout());
+            timeLabel = new QLabel(nameLabel->parentWidget());
+            timeLabel->setObjectName(QStringLiteral("time"));
+            timeLabel->setContentsMargins(4, 3, 4, 0);
+            line->insertWidget(line->indexOf(iconLabel), timeLabel);
+            timeLabel->show();
+        }
+        if (timeLabel) timeLabel->setText(DurationText(seconds));
+        iconLabel->setPixmap(current ? Tinted(IconFor(type), QColor(QLatin1String(Branding.c6))) : IconFor(type));
+    }
+    setEnabled(true);
+    markDrawn = false;
+    RefreshProgress();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void WContent::Reserve(int height) {
@@ -202,6 +230,7 @@ Progress::State WContent::RefreshProgress() {
 }
 
 QString WContent::AccessibleDescription() const {
+    if (importing) return Progress::RowDescription(tr("Importing…"), VisibleDescription());
     return Progress::RowDescription(Progress::StateText(State(), Percent()), VisibleDescription());
 }
 
@@ -213,6 +242,17 @@ QString WContent::VisibleDescription() const {
 WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, const QDir& folder,
                SCourse* page, QWidget* parent)
     : WContent(number, entry, segment, gate, Media, parent), page(page), folder(folder) {
+    ReadItem(entry);
+}
+
+void WMedia::Imported(const QJsonObject& entry) {
+    if (!Importing()) return;
+    WContent::Imported(entry);
+    item = MediaItem();
+    ReadItem(entry);
+}
+
+void WMedia::ReadItem(const QJsonObject& entry) {
     item.id = Id();
     item.audio = Type() == QLatin1String("aud");
     const QJsonArray sizes = entry.value(QLatin1String("size")).toArray();
@@ -265,7 +305,13 @@ void WMedia::AskDeleteFile() {
 WText::WText(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, const QDir& folder,
              QWidget* parent)
     : WContent(number, entry, segment, gate, Text, parent),
-      body(TextBody(JsonText(entry.value(QLatin1String("text"))), folder)) {}
+      body(TextBody(JsonText(entry.value(QLatin1String("text"))), folder)), folder(folder) {}
+
+void WText::Imported(const QJsonObject& entry) {
+    if (!Importing()) return;
+    WContent::Imported(entry);
+    body = TextBody(JsonText(entry.value(QLatin1String("text"))), folder);
+}
 
 WExam::WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* gate, bool passed,
              QWidget* parent)

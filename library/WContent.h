@@ -50,6 +50,12 @@ public:
     WSegment* Segment() const { return segment; }
     // Whether the row may be selected: no gate, or its gate was passed.
     bool Allowed() const;
+    // The item's file is still being imported (the entry's "importing"): the row is
+    // shown greyed, says "Importing…" to a screen reader and cannot be opened.
+    bool Importing() const { return importing; }
+    // The import wrote the item: the row takes the entry as written now (its
+    // duration, and what the kind reads of it) and can be opened.
+    virtual void Imported(const QJsonObject& entry);
 
     // Highlights the row (bold name, colours, description shown) and keeps its
     // segment open and its header locked; false undoes that but leaves the
@@ -116,6 +122,7 @@ private:
     QString type;
     QString title;
     bool current = false;
+    bool importing = false;
     QString mark;        // the direction mark of the labels
     QString shownDesc;   // the description as written
     int64_t seconds = 0; // the time label's duration
@@ -150,6 +157,7 @@ public:
     // The "Delete File" entry: the confirmation, whose "Delete File" button emits
     // DeleteFileRequested.
     void AskDeleteFile();
+    void Imported(const QJsonObject& entry) override;
 
 signals:
     // The user confirmed deleting the item's files: the window closes the item
@@ -165,6 +173,7 @@ protected:
     void RunMenu(const QPoint& globalPos) override;
 
 private:
+    void ReadItem(const QJsonObject& entry);
     MediaItem item;
     QString picture;
     SCourse* page;
@@ -183,9 +192,11 @@ public:
     const QString& Body() const { return body; }
     // What the text view shows: the name and the body.
     TextItem Item() const { return TextItem{Name(), body}; }
+    void Imported(const QJsonObject& entry) override;
 
 private:
     QString body;
+    QDir folder;
 };
 
 // An exam. Its passed flag opens every row it gates. What the exam view reads

@@ -1,7 +1,9 @@
 #include "library/WImport.h"
 
 #include "app/Branding.h"
+#include "library/CourseStore.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -43,7 +45,20 @@ WImport::WImport(const FolderPlan& folderPlan, const QString& storageFolder, QWi
     box->addWidget(status);
     connect(cancelButton, &QPushButton::clicked, this, &WImport::Cancel);
 
-    worker = QThread::create([this] {
+    // A course new to the library can be played lesson by lesson as they are
+    // written; a course in the library already (a rescan) keeps what it has until
+    // the new content is whole.
+    bool found = true;
+    firstImport = CourseStore::FindCourse(plan.lid, plan.cid, found) && !found;
+    FolderImport::LessonReady ready;
+    if (firstImport)
+        ready = [this](const QString& description, const QByteArray& content, const QJsonObject& entry) {
+            QMetaObject::invokeMethod(
+                this, [this, description, content, entry] { Publish(description, content, entry); },
+                Qt::QueuedConnection);
+        };
+
+    worker = QThread::create([this, ready] {
         outcome = FolderImport::Build(
             plan, storage,
             [this](const ImportProgress& p) {
@@ -52,7 +67,7 @@ WImport::WImport(const FolderPlan& folderPlan, const QString& storageFolder, QWi
                 if (shownPercent.exchange(percent, std::memory_order_relaxed) == percent) return;
                 QMetaObject::invokeMethod(this, [this, p] { ShowProgress(p); }, Qt::QueuedConnection);
             },
-            &cancel);
+            &cancel, ready);
     });
     connect(worker, &QThread::finished, this, &WImport::Finish, Qt::QueuedConnection);
     worker->start(QThread::LowPriority);
@@ -62,6 +77,8 @@ WImport::~WImport() {
     cancel.store(true, std::memory_order_release);
     if (worker) {
         worker->wait();
+        // A course entered while it was imported leaves the library again.
+        if (listed && !committed) FolderImport::Withdraw(plan);
         // A course built whole but never written to the library leaves nothing behind.
         if (outcome.error.isEmpty() && !outcome.cancelled) FolderImport::TakeBackUnlisted(plan, outcome);
         delete worker;
@@ -69,6 +86,9 @@ WImport::~WImport() {
 }
 
 void WImport::Cancel() {
+    if (cancel.load(std::memory_order_acquire)) return;
+    // Nothing of the course may be playing while its files go.
+    if (listed) emit Withdrawing();
     cancel.store(true, std::memory_order_release);
     cancelButton->setEnabled(false);
     status->setText(tr("Cancelling"));
@@ -87,6 +107,13 @@ void WImport::Finish() {
     worker = nullptr;
     done->wait();
     delete done;
+    const bool failed = outcome.cancelled || cancel.load(std::memory_order_acquire) || !outcome.error.isEmpty();
+    if (failed && listed) {
+        // The build took its files back (or they go below): the course leaves the
+        // library, after whoever shows it let go.
+        if (!cancel.load(std::memory_order_acquire)) emit Withdrawing();
+        FolderImport::Withdraw(plan);
+    }
     if (outcome.cancelled || (cancel.load(std::memory_order_acquire) && outcome.error.isEmpty())) {
         // Cancelled after the files were in place: a first import goes again.
         if (!outcome.cancelled) FolderImport::TakeBackUnlisted(plan, outcome);
@@ -98,6 +125,16 @@ void WImport::Finish() {
         return;
     }
     const QString error = FolderImport::Commit(plan, outcome);
+    committed = error.isEmpty();
     bar->setValue(1000);
     emit Done(error.isEmpty(), error, outcome.skipped);
+}
+
+void WImport::Publish(const QString& description, const QByteArray& content, const QJsonObject& entry) {
+    // After Cancel the build takes everything back: nothing more enters the library.
+    if (cancel.load(std::memory_order_acquire)) return;
+    if (!FolderImport::Publish(plan, QDir::cleanPath(storage), description, content).isEmpty()) return;
+    const bool first = !listed;
+    listed = true;
+    emit Published(entry, first);
 }

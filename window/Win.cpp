@@ -98,6 +98,18 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     connect(side->CoursesPage(), &SCourses::DeletingFiles, downloads,
             [this](const QByteArray& l, const QByteArray& c) { downloads->Forget(l, c); });
 
+    // A course being imported: each lesson written can be opened at once; a course
+    // whose import is cancelled is closed before its files go.
+    connect(side->CoursesPage(), &SCourses::ImportedItem, this,
+            [this](const QByteArray& l, const QByteArray& c, const QJsonObject& entry) {
+                if (!courseOpen || l != lid || c != cid) return;
+                side->CoursePage()->Imported(entry);
+                UpdateSteps();
+            });
+    connect(side->CoursesPage(), &SCourses::ImportWithdrawing, this,
+            [this](const QByteArray& l, const QByteArray& c) {
+                if (courseOpen && l == lid && c == cid) CloseCourse(0, 0, QString());
+            });
     decoder = std::make_unique<Decoder>();
     session = new MediaSession(this);
     ConnectDecoder();

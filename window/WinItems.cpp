@@ -28,7 +28,7 @@ constexpr int kReleaseMs = 10000;
 } // namespace
 
 void Win::SelectItem(WContent* row) {
-    if (!row || !courseOpen) return;
+    if (!row || !courseOpen || row->Importing()) return;
     // The current row is picked again only after its run failed: it is opened anew.
     if ((row == current && !currentFailed) || decoder->Pending() > 1 || ExamActive()) return;
     CloseMedia(false, false);

@@ -64,7 +64,8 @@ WContent* Win::StepTarget(int step) const {
     for (int i = 0; i < rows.size(); ++i) {
         WContent* row = rows[i];
         // Segments' headers are no rows of the list: the page holds rows only.
-        stops << Progress::Stop{false, !row->Allowed()};
+        // A lesson still being imported cannot be gone to, as one behind an exam.
+        stops << Progress::Stop{false, !row->Allowed() || row->Importing()};
         if (current ? row == current : (!lastItem.isEmpty() && row->Id() == lastItem)) at = i;
     }
     const int to = Progress::StepFrom(stops, at, step);

@@ -9,6 +9,197 @@
     </message>
 </context>
 <context>
+    <name>FolderImport</name>
+    <message>
+        <source>captions of no lesson (name them like the lesson)</source>
+        <translation>ترجمة لا تخص أي درس (سمّها باسم الدرس)</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>لا يمكن قراءته</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>لا يمكن كتابته</translation>
+    </message>
+    <message>
+        <source>a text page larger than 8 MB</source>
+        <translation>صفحة نصية أكبر من 8 ميغابايت</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place: %2</source>
+        <translation>تعذّر نقل الملف %1 إلى مكانه: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>المجلد %1 غير موجود</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>المسار %1 ليس مجلدًا</translation>
+    </message>
+    <message>
+        <source>%1 is the root or the home folder: choose the folder of one course</source>
+        <translation>المسار %1 هو الجذر أو المجلد الرئيسي: اختر مجلد دورة واحدة</translation>
+    </message>
+    <message>
+        <source>%1 is a course package: add it with &quot;add&quot;</source>
+        <translation>المجلد %1 حزمة دورة: أضفه بـ«إضافة دورة»</translation>
+    </message>
+    <message>
+        <source>%1 holds no lesson, page or file to import</source>
+        <translation>المجلد %1 لا يحوي درسًا أو صفحة أو ملفًا للاستيراد</translation>
+    </message>
+    <message>
+        <source>%1 lies inside the folder being imported</source>
+        <translation>المجلد %1 داخل المجلد الجاري استيراده</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a folder</source>
+        <translation>المسار %1 موجود وليس مجلدًا</translation>
+    </message>
+    <message>
+        <source>%1 is not empty and holds no import of this folder</source>
+        <translation>المجلد %1 ليس فارغًا ولا يحوي استيرادًا لهذا المجلد</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>تعذّر إنشاء المجلد %1</translation>
+    </message>
+    <message>
+        <source>the import record cannot be written in %1</source>
+        <translation>تعذّرت كتابة سجل الاستيراد في %1</translation>
+    </message>
+    <message>
+        <source>the library is not open</source>
+        <translation>المكتبة غير مفتوحة</translation>
+    </message>
+    <message>
+        <source>the library cannot be written: %1</source>
+        <translation>تعذّرت الكتابة في المكتبة: %1</translation>
+    </message>
+    <message>
+        <source>Encoding %1 of %2: %3, %4</source>
+        <translation>جارٍ ترميز %1 من %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2: %3, %4</source>
+        <translation>جارٍ نسخ %1 من %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2: %3</source>
+        <translation>جارٍ قراءة %1 من %2: %3</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>مخفي</translation>
+    </message>
+    <message>
+        <source>the name cannot be read as a file name</source>
+        <translation>لا يمكن قراءة الاسم كاسم ملف</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>الاسم يحوي محرف تحكم</translation>
+    </message>
+    <message>
+        <source>the name is longer than 255 bytes</source>
+        <translation>الاسم أطول من 255 بايت</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>رابط رمزي لا يشير إلى شيء</translation>
+    </message>
+    <message>
+        <source>a symbolic link leading out of the folder</source>
+        <translation>رابط رمزي يؤدي إلى خارج المجلد</translation>
+    </message>
+    <message>
+        <source>a symbolic link to a folder</source>
+        <translation>رابط رمزي إلى مجلد</translation>
+    </message>
+    <message>
+        <source>not a plain file</source>
+        <translation>ليس ملفًا عاديًا</translation>
+    </message>
+    <message>
+        <source>an empty file</source>
+        <translation>ملف فارغ</translation>
+    </message>
+    <message>
+        <source>no decoder for %1</source>
+        <translation>لا يوجد مفكك ترميز لـ %1</translation>
+    </message>
+    <message>
+        <source>the %1 decoder does not open: %2</source>
+        <translation>مفكك الترميز %1 لا يفتح: %2</translation>
+    </message>
+    <message>
+        <source>no H.264 encoder is installed</source>
+        <translation>لا يوجد مرمّز H.264 مثبت</translation>
+    </message>
+    <message>
+        <source>the picture has no size</source>
+        <translation>الصورة بلا حجم</translation>
+    </message>
+    <message>
+        <source>the H.264 encoder does not open: %1</source>
+        <translation>مرمّز H.264 لا يفتح: %1</translation>
+    </message>
+    <message>
+        <source>no AAC encoder is installed</source>
+        <translation>لا يوجد مرمّز AAC مثبت</translation>
+    </message>
+    <message>
+        <source>the AAC encoder does not open: %1</source>
+        <translation>مرمّز AAC لا يفتح: %1</translation>
+    </message>
+    <message>
+        <source>its media would be larger than 2 GB, more than a course media file can hold; split it into shorter parts</source>
+        <translation>ستكون وسائطه أكبر من 2 غيغابايت، أكثر مما يتسع له ملف وسائط الدورة؛ قسّمه إلى أجزاء أقصر</translation>
+    </message>
+    <message>
+        <source>cannot be opened as media: %1</source>
+        <translation>لا يمكن فتحه كوسائط: %1</translation>
+    </message>
+    <message>
+        <source>cannot be read as media: %1</source>
+        <translation>لا يمكن قراءته كوسائط: %1</translation>
+    </message>
+    <message>
+        <source>holds neither sound nor picture</source>
+        <translation>لا يحوي صوتًا ولا صورة</translation>
+    </message>
+    <message>
+        <source>cannot be encoded: %1</source>
+        <translation>لا يمكن ترميزه: %1</translation>
+    </message>
+    <message>
+        <source>breaks off while reading: %1</source>
+        <translation>ينقطع أثناء القراءة: %1</translation>
+    </message>
+    <message>
+        <source>holds no sound that can be read</source>
+        <translation>لا يحوي صوتًا يمكن قراءته</translation>
+    </message>
+    <message>
+        <source>holds no picture that can be read</source>
+        <translation>لا يحوي صورة يمكن قراءتها</translation>
+    </message>
+    <message>
+        <source>has too many sound packets</source>
+        <translation>فيه حزم صوت أكثر من اللازم</translation>
+    </message>
+    <message>
+        <source>does not fit a course media file: %1</source>
+        <translation>لا يتسع له ملف وسائط الدورة: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>تعذّرت كتابة الملف %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -326,6 +517,10 @@
         <source>Some files were skipped:%1</source>
         <translation>تم تخطي بعض الملفات:%1</translation>
     </message>
+    <message>
+        <source>%1 is being imported already</source>
+        <translation>المجلد %1 قيد الاستيراد بالفعل</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -514,6 +709,13 @@
     <message>
         <source>Captions</source>
         <translation>الترجمة النصية</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Importing…</source>
+        <translation>جارٍ الاستيراد…</translation>
     </message>
 </context>
 <context>

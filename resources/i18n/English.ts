@@ -9,6 +9,197 @@
     </message>
 </context>
 <context>
+    <name>FolderImport</name>
+    <message>
+        <source>captions of no lesson (name them like the lesson)</source>
+        <translation>captions of no lesson (name them like the lesson)</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>a text page larger than 8 MB</source>
+        <translation>a text page larger than 8 MB</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place: %2</source>
+        <translation>%1 cannot be moved into place: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 does not exist</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 is the root or the home folder: choose the folder of one course</source>
+        <translation>%1 is the root or the home folder: choose the folder of one course</translation>
+    </message>
+    <message>
+        <source>%1 is a course package: add it with &quot;add&quot;</source>
+        <translation>%1 is a course package: add it with "add"</translation>
+    </message>
+    <message>
+        <source>%1 holds no lesson, page or file to import</source>
+        <translation>%1 holds no lesson, page or file to import</translation>
+    </message>
+    <message>
+        <source>%1 lies inside the folder being imported</source>
+        <translation>%1 lies inside the folder being imported</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a folder</source>
+        <translation>%1 exists and is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 is not empty and holds no import of this folder</source>
+        <translation>%1 is not empty and holds no import of this folder</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>%1 cannot be made</translation>
+    </message>
+    <message>
+        <source>the import record cannot be written in %1</source>
+        <translation>the import record cannot be written in %1</translation>
+    </message>
+    <message>
+        <source>the library is not open</source>
+        <translation>the library is not open</translation>
+    </message>
+    <message>
+        <source>the library cannot be written: %1</source>
+        <translation>the library cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>Encoding %1 of %2: %3, %4</source>
+        <translation>Encoding %1 of %2: %3, %4</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2: %3, %4</source>
+        <translation>Copying %1 of %2: %3, %4</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2: %3</source>
+        <translation>Reading %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>hidden</translation>
+    </message>
+    <message>
+        <source>the name cannot be read as a file name</source>
+        <translation>the name cannot be read as a file name</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>the name holds a control character</translation>
+    </message>
+    <message>
+        <source>the name is longer than 255 bytes</source>
+        <translation>the name is longer than 255 bytes</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>a symbolic link to nothing</translation>
+    </message>
+    <message>
+        <source>a symbolic link leading out of the folder</source>
+        <translation>a symbolic link leading out of the folder</translation>
+    </message>
+    <message>
+        <source>a symbolic link to a folder</source>
+        <translation>a symbolic link to a folder</translation>
+    </message>
+    <message>
+        <source>not a plain file</source>
+        <translation>not a plain file</translation>
+    </message>
+    <message>
+        <source>an empty file</source>
+        <translation>an empty file</translation>
+    </message>
+    <message>
+        <source>no decoder for %1</source>
+        <translation>no decoder for %1</translation>
+    </message>
+    <message>
+        <source>the %1 decoder does not open: %2</source>
+        <translation>the %1 decoder does not open: %2</translation>
+    </message>
+    <message>
+        <source>no H.264 encoder is installed</source>
+        <translation>no H.264 encoder is installed</translation>
+    </message>
+    <message>
+        <source>the picture has no size</source>
+        <translation>the picture has no size</translation>
+    </message>
+    <message>
+        <source>the H.264 encoder does not open: %1</source>
+        <translation>the H.264 encoder does not open: %1</translation>
+    </message>
+    <message>
+        <source>no AAC encoder is installed</source>
+        <translation>no AAC encoder is installed</translation>
+    </message>
+    <message>
+        <source>the AAC encoder does not open: %1</source>
+        <translation>the AAC encoder does not open: %1</translation>
+    </message>
+    <message>
+        <source>its media would be larger than 2 GB, more than a course media file can hold; split it into shorter parts</source>
+        <translation>its media would be larger than 2 GB, more than a course media file can hold; split it into shorter parts</translation>
+    </message>
+    <message>
+        <source>cannot be opened as media: %1</source>
+        <translation>cannot be opened as media: %1</translation>
+    </message>
+    <message>
+        <source>cannot be read as media: %1</source>
+        <translation>cannot be read as media: %1</translation>
+    </message>
+    <message>
+        <source>holds neither sound nor picture</source>
+        <translation>holds neither sound nor picture</translation>
+    </message>
+    <message>
+        <source>cannot be encoded: %1</source>
+        <translation>cannot be encoded: %1</translation>
+    </message>
+    <message>
+        <source>breaks off while reading: %1</source>
+        <translation>breaks off while reading: %1</translation>
+    </message>
+    <message>
+        <source>holds no sound that can be read</source>
+        <translation>holds no sound that can be read</translation>
+    </message>
+    <message>
+        <source>holds no picture that can be read</source>
+        <translation>holds no picture that can be read</translation>
+    </message>
+    <message>
+        <source>has too many sound packets</source>
+        <translation>has too many sound packets</translation>
+    </message>
+    <message>
+        <source>does not fit a course media file: %1</source>
+        <translation>does not fit a course media file: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -298,6 +489,10 @@
         <source>Some files were skipped:%1</source>
         <translation>Some files were skipped:%1</translation>
     </message>
+    <message>
+        <source>%1 is being imported already</source>
+        <translation>%1 is being imported already</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -486,6 +681,13 @@
     <message>
         <source>Captions</source>
         <translation>Captions</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Importing…</source>
+        <translation>Importing…</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,197 @@
     </message>
 </context>
 <context>
+    <name>FolderImport</name>
+    <message>
+        <source>captions of no lesson (name them like the lesson)</source>
+        <translation>زیرنویس هیچ درسی نیست (نامش را مانند نام درس بگذارید)</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>خوانده نمی‌شود</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>نوشته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>a text page larger than 8 MB</source>
+        <translation>صفحهٔ متنی بزرگ‌تر از ۸ مگابایت</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place: %2</source>
+        <translation>فایل %1 در جای خود قرار نمی‌گیرد: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>پوشهٔ %1 وجود ندارد</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>مسیر %1 پوشه نیست</translation>
+    </message>
+    <message>
+        <source>%1 is the root or the home folder: choose the folder of one course</source>
+        <translation>مسیر %1 ریشه یا پوشهٔ خانگی است: پوشهٔ یک دوره را انتخاب کنید</translation>
+    </message>
+    <message>
+        <source>%1 is a course package: add it with &quot;add&quot;</source>
+        <translation>پوشهٔ %1 بستهٔ دوره است: آن را با «افزودن دوره» اضافه کنید</translation>
+    </message>
+    <message>
+        <source>%1 holds no lesson, page or file to import</source>
+        <translation>پوشهٔ %1 هیچ درس، صفحه یا فایلی برای افزودن ندارد</translation>
+    </message>
+    <message>
+        <source>%1 lies inside the folder being imported</source>
+        <translation>پوشهٔ %1 درون پوشه‌ای است که افزوده می‌شود</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a folder</source>
+        <translation>مسیر %1 وجود دارد و پوشه نیست</translation>
+    </message>
+    <message>
+        <source>%1 is not empty and holds no import of this folder</source>
+        <translation>پوشهٔ %1 خالی نیست و افزودهٔ این پوشه در آن نیست</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>پوشهٔ %1 ساخته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the import record cannot be written in %1</source>
+        <translation>سابقهٔ افزودن در %1 نوشته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the library is not open</source>
+        <translation>کتابخانه باز نیست</translation>
+    </message>
+    <message>
+        <source>the library cannot be written: %1</source>
+        <translation>در کتابخانه نوشته نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>Encoding %1 of %2: %3, %4</source>
+        <translation>در حال تبدیل %1 از %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2: %3, %4</source>
+        <translation>در حال رونوشت %1 از %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2: %3</source>
+        <translation>در حال خواندن %1 از %2: %3</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>پنهان</translation>
+    </message>
+    <message>
+        <source>the name cannot be read as a file name</source>
+        <translation>نام به‌عنوان نام فایل خوانده نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>نام نویسهٔ کنترلی دارد</translation>
+    </message>
+    <message>
+        <source>the name is longer than 255 bytes</source>
+        <translation>نام بلندتر از ۲۵۵ بایت است</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>پیوند نمادینی که به جایی نمی‌رسد</translation>
+    </message>
+    <message>
+        <source>a symbolic link leading out of the folder</source>
+        <translation>پیوند نمادینی که به بیرون پوشه می‌رود</translation>
+    </message>
+    <message>
+        <source>a symbolic link to a folder</source>
+        <translation>پیوند نمادین به یک پوشه</translation>
+    </message>
+    <message>
+        <source>not a plain file</source>
+        <translation>فایل معمولی نیست</translation>
+    </message>
+    <message>
+        <source>an empty file</source>
+        <translation>فایل خالی</translation>
+    </message>
+    <message>
+        <source>no decoder for %1</source>
+        <translation>رمزگشایی برای %1 نیست</translation>
+    </message>
+    <message>
+        <source>the %1 decoder does not open: %2</source>
+        <translation>رمزگشای %1 باز نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>no H.264 encoder is installed</source>
+        <translation>هیچ رمزگذار H.264 نصب نیست</translation>
+    </message>
+    <message>
+        <source>the picture has no size</source>
+        <translation>تصویر اندازه ندارد</translation>
+    </message>
+    <message>
+        <source>the H.264 encoder does not open: %1</source>
+        <translation>رمزگذار H.264 باز نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>no AAC encoder is installed</source>
+        <translation>هیچ رمزگذار AAC نصب نیست</translation>
+    </message>
+    <message>
+        <source>the AAC encoder does not open: %1</source>
+        <translation>رمزگذار AAC باز نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>its media would be larger than 2 GB, more than a course media file can hold; split it into shorter parts</source>
+        <translation>رسانهٔ آن بزرگ‌تر از ۲ گیگابایت می‌شود، بیش از گنجایش فایل رسانهٔ دوره؛ آن را به بخش‌های کوتاه‌تر تقسیم کنید</translation>
+    </message>
+    <message>
+        <source>cannot be opened as media: %1</source>
+        <translation>به‌عنوان رسانه باز نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>cannot be read as media: %1</source>
+        <translation>به‌عنوان رسانه خوانده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>holds neither sound nor picture</source>
+        <translation>نه صدا دارد نه تصویر</translation>
+    </message>
+    <message>
+        <source>cannot be encoded: %1</source>
+        <translation>تبدیل نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>breaks off while reading: %1</source>
+        <translation>در میانهٔ خواندن قطع می‌شود: %1</translation>
+    </message>
+    <message>
+        <source>holds no sound that can be read</source>
+        <translation>صدای خواندنی ندارد</translation>
+    </message>
+    <message>
+        <source>holds no picture that can be read</source>
+        <translation>تصویر خواندنی ندارد</translation>
+    </message>
+    <message>
+        <source>has too many sound packets</source>
+        <translation>بسته‌های صدای آن بیش از اندازه است</translation>
+    </message>
+    <message>
+        <source>does not fit a course media file: %1</source>
+        <translation>در فایل رسانهٔ دوره نمی‌گنجد: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>فایل %1 نوشته نمی‌شود: %2</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -291,6 +482,10 @@
         <source>Some files were skipped:%1</source>
         <translation>برخی فایل‌ها کنار گذاشته شدند:%1</translation>
     </message>
+    <message>
+        <source>%1 is being imported already</source>
+        <translation>پوشهٔ %1 هم‌اکنون در حال افزودن است</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -479,6 +674,13 @@
     <message>
         <source>Captions</source>
         <translation>زیرنویس</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Importing…</source>
+        <translation>در حال افزودن…</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,197 @@
     </message>
 </context>
 <context>
+    <name>FolderImport</name>
+    <message>
+        <source>captions of no lesson (name them like the lesson)</source>
+        <translation>ژێرنووسی هیچ وانەیەک نییە (ناوی وەک ناوی وانەکە دابنێ)</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>ناخوێندرێتەوە</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>نانووسرێت</translation>
+    </message>
+    <message>
+        <source>a text page larger than 8 MB</source>
+        <translation>پەڕەیەکی دەق گەورەتر لە ٨ مێگابایت</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place: %2</source>
+        <translation>پەڕگەی %1 ناگوازرێتەوە بۆ شوێنی خۆی: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>بوخچەی %1 بوونی نییە</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>ڕێڕەوی %1 بوخچە نییە</translation>
+    </message>
+    <message>
+        <source>%1 is the root or the home folder: choose the folder of one course</source>
+        <translation>ڕێڕەوی %1 ڕەگ یان بوخچەی ماڵەوەیە: بوخچەی یەک خول هەڵبژێرە</translation>
+    </message>
+    <message>
+        <source>%1 is a course package: add it with &quot;add&quot;</source>
+        <translation>بوخچەی %1 پاکێجی خولە: بە «زیادکردنی خول» زیادی بکە</translation>
+    </message>
+    <message>
+        <source>%1 holds no lesson, page or file to import</source>
+        <translation>بوخچەی %1 هیچ وانە، پەڕە یان پەڕگەیەکی تێدا نییە بۆ هێنان</translation>
+    </message>
+    <message>
+        <source>%1 lies inside the folder being imported</source>
+        <translation>بوخچەی %1 لەناو ئەو بوخچەیەدایە کە دەهێنرێت</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a folder</source>
+        <translation>ڕێڕەوی %1 هەیە و بوخچە نییە</translation>
+    </message>
+    <message>
+        <source>%1 is not empty and holds no import of this folder</source>
+        <translation>بوخچەی %1 بەتاڵ نییە و هێنانی ئەم بوخچەیەی تێدا نییە</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>بوخچەی %1 دروست ناکرێت</translation>
+    </message>
+    <message>
+        <source>the import record cannot be written in %1</source>
+        <translation>تۆماری هێنان لە %1 نانووسرێت</translation>
+    </message>
+    <message>
+        <source>the library is not open</source>
+        <translation>کتێبخانە کراوە نییە</translation>
+    </message>
+    <message>
+        <source>the library cannot be written: %1</source>
+        <translation>لە کتێبخانە نانووسرێت: %1</translation>
+    </message>
+    <message>
+        <source>Encoding %1 of %2: %3, %4</source>
+        <translation>گۆڕینی %1 لە %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2: %3, %4</source>
+        <translation>لەبەرگرتنەوەی %1 لە %2: %3، %4</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2: %3</source>
+        <translation>خوێندنەوەی %1 لە %2: %3</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>شاراوە</translation>
+    </message>
+    <message>
+        <source>the name cannot be read as a file name</source>
+        <translation>ناوەکە وەک ناوی پەڕگە ناخوێندرێتەوە</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>ناوەکە پیتێکی کۆنترۆڵی تێدایە</translation>
+    </message>
+    <message>
+        <source>the name is longer than 255 bytes</source>
+        <translation>ناوەکە درێژترە لە ٢٥٥ بایت</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>بەستەرێکی هێمایی کە بۆ هیچ شوێنێک ناچێت</translation>
+    </message>
+    <message>
+        <source>a symbolic link leading out of the folder</source>
+        <translation>بەستەرێکی هێمایی کە بۆ دەرەوەی بوخچە دەچێت</translation>
+    </message>
+    <message>
+        <source>a symbolic link to a folder</source>
+        <translation>بەستەرێکی هێمایی بۆ بوخچەیەک</translation>
+    </message>
+    <message>
+        <source>not a plain file</source>
+        <translation>پەڕگەیەکی ئاسایی نییە</translation>
+    </message>
+    <message>
+        <source>an empty file</source>
+        <translation>پەڕگەیەکی بەتاڵ</translation>
+    </message>
+    <message>
+        <source>no decoder for %1</source>
+        <translation>هیچ کۆدکەرەوەیەک بۆ %1 نییە</translation>
+    </message>
+    <message>
+        <source>the %1 decoder does not open: %2</source>
+        <translation>کۆدکەرەوەی %1 ناکرێتەوە: %2</translation>
+    </message>
+    <message>
+        <source>no H.264 encoder is installed</source>
+        <translation>هیچ کۆدکەرێکی H.264 دانەمەزراوە</translation>
+    </message>
+    <message>
+        <source>the picture has no size</source>
+        <translation>وێنەکە قەبارەی نییە</translation>
+    </message>
+    <message>
+        <source>the H.264 encoder does not open: %1</source>
+        <translation>کۆدکەری H.264 ناکرێتەوە: %1</translation>
+    </message>
+    <message>
+        <source>no AAC encoder is installed</source>
+        <translation>هیچ کۆدکەرێکی AAC دانەمەزراوە</translation>
+    </message>
+    <message>
+        <source>the AAC encoder does not open: %1</source>
+        <translation>کۆدکەری AAC ناکرێتەوە: %1</translation>
+    </message>
+    <message>
+        <source>its media would be larger than 2 GB, more than a course media file can hold; split it into shorter parts</source>
+        <translation>میدیاکەی لە ٢ گیگابایت گەورەتر دەبێت، زیاتر لە توانای پەڕگەی میدیای خول؛ بیکە بە بەشی کورتتر</translation>
+    </message>
+    <message>
+        <source>cannot be opened as media: %1</source>
+        <translation>وەک میدیا ناکرێتەوە: %1</translation>
+    </message>
+    <message>
+        <source>cannot be read as media: %1</source>
+        <translation>وەک میدیا ناخوێندرێتەوە: %1</translation>
+    </message>
+    <message>
+        <source>holds neither sound nor picture</source>
+        <translation>نە دەنگی تێدایە نە وێنە</translation>
+    </message>
+    <message>
+        <source>cannot be encoded: %1</source>
+        <translation>ناگۆڕدرێت: %1</translation>
+    </message>
+    <message>
+        <source>breaks off while reading: %1</source>
+        <translation>لە کاتی خوێندنەوەدا دەبڕێت: %1</translation>
+    </message>
+    <message>
+        <source>holds no sound that can be read</source>
+        <translation>هیچ دەنگێکی خوێندنەوەی تێدا نییە</translation>
+    </message>
+    <message>
+        <source>holds no picture that can be read</source>
+        <translation>هیچ وێنەیەکی خوێندنەوەی تێدا نییە</translation>
+    </message>
+    <message>
+        <source>has too many sound packets</source>
+        <translation>پاکەتی دەنگی زۆر زۆرە</translation>
+    </message>
+    <message>
+        <source>does not fit a course media file: %1</source>
+        <translation>لە پەڕگەی میدیای خولدا جێی نابێتەوە: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>پەڕگەی %1 نانووسرێت: %2</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Retry</source>
@@ -298,6 +489,10 @@
         <source>Some files were skipped:%1</source>
         <translation>هەندێک فایل وازیان لێ هێنرا:%1</translation>
     </message>
+    <message>
+        <source>%1 is being imported already</source>
+        <translation>بوخچەی %1 لە ئێستادا دەهێنرێت</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -486,6 +681,13 @@
     <message>
         <source>Captions</source>
         <translation>ژێرنووس</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Importing…</source>
+        <translation>هێنان…</translation>
     </message>
 </context>
 <context>

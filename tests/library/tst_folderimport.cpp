@@ -5,12 +5,16 @@
 #include "LibraryFixture.h"
 #include "app/WDialog.h"
 #include "engine/media/Ffmpeg.h"
+#include "engine/media/MediaFile.h"
 #include "engine/media/Mova.h"
 #include "library/CoursePackage.h"
 #include "library/CourseStore.h"
 #include "library/FolderImport.h"
 #include "library/FolderRules.h"
 #include "library/MediaImport.h"
+#include "library/CourseRules.h"
+#include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/SCourses.h"
 #include "library/WAction.h"
 #include "library/WCourse.h"
@@ -33,11 +37,15 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QTest>
+#include <QTranslator>
+#include <QAccessible>
+#include <QPointer>
 #include <map>
 
 namespace {
 
 const QString Engine = QStringLiteral(QUORVEL_BINARY_DIR "/tools/engine/quorvel-engine");
+const QString LibraryTool = QStringLiteral(QUORVEL_BINARY_DIR "/tools/library/quorvel-library");
 
 bool Ffmpeg(const QStringList& args) {
     QProcess p;
@@ -116,8 +124,13 @@ private slots:
     void mediaPastTheLimitRefused();
     void importAgainKeepsIdsAndProgress();
     void coursesListImportsInTheBackground();
+    void lessonsPlayableWhileLaterOnesEncode();
+    void cancelTakesBackLessonsAlreadyPlayable();
     void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
+    void commandLineSaysEachFileAndSums();
+    void textsInTheLearnersLanguage_data();
+    void textsInTheLearnersLanguage();
 
 private:
     QJsonArray Content() const;
@@ -513,10 +526,11 @@ void TestFolderImport::coursesListImportsInTheBackground() {
     QStringList texts;
     for (const QList<QVariant>& p : progressed)
         texts << p.at(0).toString();
-    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: 1 Opening\\.mp4, \\d+ %$")).isEmpty() ||
-                 !texts.filter(QRegularExpression("^Reading 1 of 2: 1 Opening\\.mp4$")).isEmpty(),
+    // The file name is set apart by direction isolates (U+2068 and U+2069).
+    QVERIFY2(!texts.filter(QRegularExpression("^Copying 1 of 2: \\x{2068}1 Opening\\.mp4\\x{2069}, \\d+ %$")).isEmpty() ||
+                 !texts.filter(QRegularExpression("^Reading 1 of 2: \\x{2068}1 Opening\\.mp4\\x{2069}$")).isEmpty(),
              qPrintable(texts.join('|')));
-    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: 2 Closing\\.mkv")).isEmpty(),
+    QVERIFY2(!texts.filter(QRegularExpression("^(Reading|Encoding) 2 of 2: \\x{2068}2 Closing\\.mkv\\x{2069}")).isEmpty(),
              qPrintable(texts.join('|')));
     int last = -1;
     for (const QList<QVariant>& p : progressed) {
@@ -532,6 +546,195 @@ void TestFolderImport::coursesListImportsInTheBackground() {
         for (WCourse* r : page->Rows())
             names << r->VisibleName();
         return names.contains("Talks");
+    }());
+}
+
+// A lesson is in the library as soon as its file is written: the course is listed
+// with its first lesson, which can be opened (its file whole under its final name,
+// size and duration stored) while the later ones are still encoded; those are shown
+// greyed, "Importing…" to a screen reader, and cannot be opened until they come.
+void TestFolderImport::lessonsPlayableWhileLaterOnesEncode() {
+    const QString folder = lib->Path("Stream");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Intro.mp4"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + "/2 Middle.mkv"));
+    QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + "/3 End.mkv"));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    page->Load();
+
+    // What the library held the moment each lesson was announced.
+    struct Seen {
+        QJsonObject entry;
+        QJsonArray content;
+        QString path;
+        int importRows = 0;
+    };
+    std::vector<Seen> seen;
+    std::vector<MediaFileChoice> files; // of every lesson, at the first announcement
+    int readyFiles = 0, readyWhole = 0; // lessons listed as ready at an announcement, their files whole
+    connect(page, &SCourses::ImportedItem, this,
+            [&](const QByteArray& l, const QByteArray& c, const QJsonObject& entry) {
+                CourseStore::CourseRecord record;
+                bool found = false;
+                Seen s;
+                s.entry = entry;
+                s.importRows = page->Imports().size();
+                if (CourseStore::Record(l, c, record, found) && found) {
+                    s.content = QJsonDocument::fromJson(record.data).array();
+                    s.path = record.path;
+                }
+                for (const QJsonValue& v : s.content) {
+                    const QJsonArray size = v.toObject().value("size").toArray();
+                    const int64_t sizes[2] = {int64_t(size.at(0).toDouble()), int64_t(size.at(1).toDouble())};
+                    const MediaFileChoice file = ChooseMediaFile(
+                        QDir(s.path), ItemId(v.toObject().value("_id").toString()), sizes, false);
+                    if (seen.empty()) files.push_back(file);
+                    // A lesson listed as ready has its whole file under its final name.
+                    if (v.toObject().value("importing").toBool()) continue;
+                    ++readyFiles;
+                    if (file.exists && !file.shorter &&
+                        QFileInfo(file.path).size() == file.expected + HeaderLength(kCurrentVersion))
+                        ++readyWhole;
+                }
+                seen.push_back(s);
+            });
+    QSignalSpy added(page, &SCourses::CourseAdded);
+    QPointer<WImport> row = page->ImportFolder(folder);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
+    QCOMPARE(int(seen.size()), 3);
+
+    // The first lesson: in the library while the import still ran, whole on disk.
+    const Seen& first = seen.front();
+    QCOMPARE(first.importRows, 1);
+    QCOMPARE(first.content.size(), 3);
+    const QJsonObject intro = first.content.at(0).toObject();
+    QCOMPARE(intro.value("name").toString(), QString("Intro"));
+    QVERIFY(!intro.contains("importing"));
+    QVERIFY(intro.value("time").toDouble() > 1000);
+    QVERIFY(intro.value("size").toArray().at(0).toDouble() > 0);
+    QCOMPARE(first.entry, intro);
+    QVERIFY(files.at(0).exists);
+    QVERIFY(!files.at(0).shorter);
+    QCOMPARE(QFileInfo(files.at(0).path).size(), files.at(0).expected + HeaderLength(kCurrentVersion));
+    // The later ones: listed, not ready yet.
+    for (int i : {1, 2})
+        QVERIFY(first.content.at(i).toObject().value("importing").toBool());
+    // Every lesson listed as ready at any announcement had its whole file (1 + 2 + 3).
+    QCOMPARE(readyFiles, 6);
+    QCOMPARE(readyWhole, 6);
+    // Each announcement has one more lesson ready; the last one has all.
+    QCOMPARE(seen.at(1).content.at(1).toObject().value("importing").toBool(), false);
+    QCOMPARE(seen.at(1).content.at(2).toObject().value("importing").toBool(), true);
+
+    // The course's contents as they stood with the first lesson: the later rows are
+    // greyed, say so, and refuse a press; once written they open.
+    QWidget panel;
+    auto* course = new SCourse(&panel);
+    (new QVBoxLayout(&panel))->addWidget(course);
+    panel.resize(350, 500);
+    panel.show();
+    course->Fill(QDir(first.path), QJsonObject{{"name", "Stream"}}, first.content, QJsonObject());
+    QSignalSpy selected(course, &SCourse::Selected);
+    const QList<WContent*> rows = course->Rows();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(!rows[0]->Importing() && rows[0]->isEnabled());
+    QVERIFY(rows[2]->Importing() && !rows[2]->isEnabled());
+    QAccessibleInterface* pending = QAccessible::queryAccessibleInterface(rows[2]);
+    QVERIFY(pending);
+    QVERIFY2(pending->text(QAccessible::Description).startsWith(QString::fromUtf8("Importing…")),
+             qPrintable(pending->text(QAccessible::Description)));
+    QVERIFY(pending->state().disabled);
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(4, 4));
+    pending->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(selected.count(), 0);
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(rows[2]->TimeLabel(), nullptr);
+    course->Imported(seen.at(2).entry);
+    QVERIFY(!rows[2]->Importing() && rows[2]->isEnabled());
+    QVERIFY(rows[2]->TimeLabel());
+    QCOMPARE(rows[2]->Duration(), int(seen.at(2).entry.value("time").toDouble() / 1000));
+    QVERIFY(!pending->text(QAccessible::Description).contains(QString::fromUtf8("Importing…")));
+    QCOMPARE(static_cast<WMedia*>(rows[2])->Item().size[0],
+             int64_t(seen.at(2).entry.value("size").toArray().at(0).toDouble()));
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(selected.count(), 2);
+
+    // Done: nothing is left marked, and the list shows the course once.
+    QTRY_VERIFY(!row);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, QString(), p), QString());
+    CourseStore::CourseRecord record;
+    bool found = false;
+    QVERIFY(CourseStore::Record(p.lid, p.cid, record, found) && found);
+    QVERIFY(!record.data.contains("importing"));
+    QCOMPARE(QJsonDocument::fromJson(record.data).array().size(), 3);
+}
+
+// Cancel takes back the lessons already in the library too: whoever plays one is
+// told first (ImportWithdrawing), while its file is still there; then the files and
+// the course's row go.
+void TestFolderImport::cancelTakesBackLessonsAlreadyPlayable() {
+    const QString folder = lib->Path("Withdrawn");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Intro.mp4"));
+    for (int i = 2; i <= 6; ++i)
+        QVERIFY(QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + QString("/%1 Part.mkv").arg(i)));
+    QWidget window;
+    auto* page = new SCourses(
+        &window, [](const QSqlError&) { return true; }, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(350, 700);
+    window.show();
+    page->Load();
+    const auto was = Snapshot(lib->Root(), {"db", "Withdrawn"});
+    const int courses = LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt();
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, QString(), p), QString());
+    const QString storage = FolderImport::StorageFor(p, QString());
+
+    QPointer<WImport> row = page->ImportFolder(folder);
+    QVERIFY(row);
+    QSignalSpy done(row.data(), &WImport::Done);
+    QSignalSpy ready(page, &SCourses::ImportedItem);
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 1, 60000);
+    const QString intro = storage + "/" + ready.at(0).at(2).toJsonObject().value("_id").toString() + ".mova";
+    QVERIFY(QFileInfo::exists(intro));
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses + 1);
+    // The course shows in the list with its first lesson.
+    QTRY_VERIFY([&] {
+        for (WCourse* r : page->Rows())
+            if (r->Cid() == p.cid) return true;
+        return false;
+    }());
+    bool fileThereWhenTold = false;
+    int told = 0;
+    connect(page, &SCourses::ImportWithdrawing, this, [&](const QByteArray& l, const QByteArray& c) {
+        ++told;
+        fileThereWhenTold = l == p.lid && c == p.cid && QFileInfo::exists(intro) &&
+                            LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt() == courses + 1;
+    });
+    QVERIFY(row->Listed());
+    row->CancelButton()->click();
+    QCOMPARE(told, 1);
+    QVERIFY(fileThereWhenTold);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses").toInt(), courses);
+    QVERIFY(!QFileInfo::exists(storage));
+    QVERIFY(Snapshot(lib->Root(), {"db", "Withdrawn"}) == was);
+    // The list lets go of the course.
+    QTRY_VERIFY([&] {
+        for (WCourse* r : page->Rows())
+            if (r->Cid() == p.cid) return false;
+        return true;
     }());
 }
 
@@ -579,8 +782,10 @@ void TestFolderImport::rescanFromTheCourseMenu() {
                 if (d->isVisible() && l->text().contains("skipped")) shown = l->text();
         return !shown.isEmpty();
     }());
-    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4: an empty file"), qPrintable(shown));
-    QVERIFY2(shown.contains("2 Loops/link.txt: a symbolic link leading out of the folder"), qPrintable(shown));
+    const QString end = QChar(0x2069); // the path is set apart by direction isolates
+    QVERIFY2(shown.contains("1 Basics/5 Empty.mp4" + end + ": an empty file"), qPrintable(shown));
+    QVERIFY2(shown.contains("2 Loops/link.txt" + end + ": a symbolic link leading out of the folder"),
+             qPrintable(shown));
     QVERIFY(!Entry("Late").isEmpty());
     QCOMPARE(Entry("Welcome").value("_id").toString(), welcome);
     QCOMPARE(LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + plan.cid.toHex() + "'").toInt(), 1);
@@ -619,6 +824,99 @@ void TestFolderImport::droppedFolderCancelledLeavesNothing() {
     QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
     QVERIFY(!QFileInfo::exists(CoursePackage::DefaultFolder(lib->Path("db"), p.lid, p.cid)));
     QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
+}
+
+// `quorvel-library import` prints one line a file as its work starts, then each file
+// skipped with its reason and a summary, into a library of its own.
+void TestFolderImport::commandLineSaysEachFileAndSums() {
+    const QString folder = lib->Path("Command");
+    QVERIFY(QDir().mkpath(folder + "/1 Part"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Part/1 Opening.mp4"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/2 Talk.mp4"));
+    QVERIFY(Write(folder + "/3 Empty.mp4", ""));
+    QVERIFY(Write(folder + "/notes.md", "# Notes\n"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", lib->Path("tool-home"));
+    tool.setProcessEnvironment(env);
+    tool.start(LibraryTool, {"import", folder, "--storage", lib->Path("tool-course"), "--name", "By Hand"});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+             qPrintable(out + tool.readAllStandardError()));
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(folder, "By Hand", p), QString());
+    const QStringList expected{
+        "[1/3] 2 Talk.mp4",
+        "[2/3] notes.md",
+        "[3/3] 1 Part/1 Opening.mp4",
+        "skipped 3 Empty.mp4: an empty file",
+        QString("imported \"By Hand\" (course %1 of group %2) in %3: 2 media files (0 kept), 1 pages, "
+                "0 downloads, 1 skipped")
+            .arg(QString::fromLatin1(p.cid.toHex()), QString::fromLatin1(p.lid.toHex()), lib->Path("tool-course")),
+    };
+    QCOMPARE(lines, expected);
+    QVERIFY(QDir(lib->Path("tool-course")).entryList({"*.mova"}).size() == 2);
+}
+
+// The progress line, the reasons a file is skipped and the import's messages come
+// from the catalogues: in Farsi, Arabic and Kurdi the words are the catalogue's,
+// the percent sign the language's own, and the file name is set apart by direction
+// isolates so that it reads as itself inside a right-to-left line.
+void TestFolderImport::textsInTheLearnersLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("percentSign");
+    QTest::newRow("English") << "English" << "%";
+    QTest::newRow("Farsi") << "Farsi" << QString(QChar(0x066A));
+    QTest::newRow("Arabic") << "Arabic" << QString(QChar(0x066A));
+    QTest::newRow("Kurdi") << "Kurdi" << QString(QChar(0x066A));
+}
+
+void TestFolderImport::textsInTheLearnersLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, percentSign);
+    QuorvelInitResources();
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(":/qm/" + language));
+    QCoreApplication::installTranslator(&catalogue);
+    ImportProgress p;
+    p.index = 3;
+    p.count = 12;
+    p.file = "2 Loops/04 Loops.mkv";
+    p.step = ImportProgress::Encoding;
+    p.share = 0.35;
+    const QString encoding = FolderImport::ProgressText(p);
+    p.step = ImportProgress::Reading;
+    const QString reading = FolderImport::ProgressText(p);
+    FolderRules::EntryFacts empty;
+    empty.name = "5 Empty.mp4";
+    empty.nameDecodes = empty.isFile = empty.readable = true;
+    const QString emptyReason = FolderRules::SkipReason(empty);
+    FolderPlan none;
+    const QString missing = FolderImport::Scan(lib->Path("no such folder"), QString(), none);
+    QCoreApplication::removeTranslator(&catalogue);
+
+    const QString file = QChar(0x2068) + QString("04 Loops.mkv") + QChar(0x2069);
+    QVERIFY2(encoding.contains(file) && encoding.contains("35") && encoding.contains(percentSign) &&
+                 encoding.contains("3") && encoding.contains("12"),
+             qPrintable(encoding));
+    QVERIFY2(reading.contains(file) && !reading.contains(percentSign), qPrintable(reading));
+    QVERIFY(missing.contains(lib->Path("no such folder")));
+    if (language == "English") {
+        QCOMPARE(encoding, "Encoding 3 of 12: " + file + ", 35 %");
+        QCOMPARE(reading, "Reading 3 of 12: " + file);
+        QCOMPARE(emptyReason, QString("an empty file"));
+        QCOMPARE(missing, lib->Path("no such folder") + " does not exist");
+        return;
+    }
+    // Every word is the language's own: no English is left in the line, the reason or
+    // the message, and the line reads right to left.
+    for (const QString& text : {encoding, reading, emptyReason, missing}) {
+        const QString words = QString(text).remove(file).remove(lib->Path("no such folder"));
+        QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+        QVERIFY2(text.isRightToLeft(), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestFolderImport)

@@ -697,7 +697,10 @@ void TestLibraryRules::progressText() {
     p.file = QStringLiteral("2 Loops/04 Loops.mkv");
     p.step = ImportProgress::Step(step);
     p.share = share;
-    QCOMPARE(FolderImport::ProgressText(p), text);
+    // The file name is set apart by direction isolates, to read as itself in a
+    // right-to-left line.
+    const QString name = QStringLiteral("04 Loops.mkv");
+    QCOMPARE(FolderImport::ProgressText(p), QString(text).replace(name, QChar(0x2068) + name + QChar(0x2069)));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryRules)

@@ -277,6 +277,7 @@ private slots:
     void playedToTheEndGoesOn();
     void nextAndPreviousSkipLockedRows();
     void noCountdownWhenSwitchedOff();
+    void lessonOfACourseBeingImported();
 
 private:
     // Points the library's group at a stand-in (its hosts and service) and makes it
@@ -2090,6 +2091,56 @@ void TestItems::noCountdownWhenSwitchedOff() {
     QVERIFY(!win->Player()->Foot()->CountingDown());
     QVERIFY(win->Player()->Foot()->NextButton()->isEnabled());
     QCOMPARE(win->Current(), lesson);
+}
+
+// A course being imported: a lesson still being written is greyed and cannot be
+// opened; once it is written (ImportedItem) it plays; when the import is cancelled
+// (ImportWithdrawing) the window stops the lesson and closes the course before the
+// files go.
+void TestItems::lessonOfACourseBeingImported() {
+    QJsonArray content = Content();
+    QJsonObject tone;
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject e = content[i].toObject();
+        if (e.value("_id").toString() != QLatin1String(kTone)) continue;
+        tone = e;
+        e.insert("importing", true);
+        content[i] = e;
+    }
+    QVERIFY(!tone.isEmpty());
+    QVERIFY(Exec("DELETE FROM courses"));
+    QVERIFY(Exec("DELETE FROM licenses"));
+    QVERIFY(WriteCourse(course, {}, content));
+    Use(*hosts);
+    QVERIFY(Place(kTone));
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    WContent* row = Row(*win, kTone);
+    QVERIFY(row);
+    QVERIFY(row->Importing());
+    QVERIFY(!row->isEnabled());
+    QVERIFY(Said(row).startsWith(QString::fromUtf8("Importing…")));
+    QVERIFY(Press(row));
+    QTest::qWait(200);
+    QVERIFY(win->Current() != row);
+    win->SelectItem(row);
+    QVERIFY(win->Current() != row);
+    // Another course's lesson written changes nothing here.
+    emit win->Side()->CoursesPage()->ImportedItem(Id(kLid), Id(kLid), tone);
+    QVERIFY(row->Importing());
+
+    emit win->Side()->CoursesPage()->ImportedItem(Id(kLid), Id(kCid), tone);
+    QVERIFY(!row->Importing());
+    QVERIFY(row->isEnabled());
+    QVERIFY(Press(row));
+    QCOMPARE(win->Current(), row);
+    QVERIFY(Until([&] { return win->Playing() && win->Position() >= 1; }));
+
+    emit win->Side()->CoursesPage()->ImportWithdrawing(Id(kLid), Id(kCid));
+    QVERIFY(!win->CourseOpen());
+    QCOMPARE(win->Current(), nullptr);
+    QVERIFY(!win->Playing());
+    QVERIFY(Until([&] { return win->MediaDecoder()->Pending() == 0; }));
 }
 
 QTEST_MAIN(TestItems)
