@@ -34,6 +34,7 @@ shows its window; the same import run again to its end succeeds and leaves a who
 course and no unfinished work in the storage folder.
 
 Prints one line per run and the counts per phase. Exit status 1 when any check failed.
+Making the file WORK/stop ends the soak after the run under way, with its counts.
 Run it through bench/soak/run.sh, which provides the display, buses and sound.
 """
 import argparse
@@ -613,7 +614,13 @@ class Soak:
         self.planted()
         good = True
         phases = [p for p in PHASES if p in self.args.phases.split(",")]
+        stop = os.path.join(self.work, "stop")
+        if os.path.exists(stop):
+            os.remove(stop)
         for i in range(self.args.runs):
+            if os.path.exists(stop):
+                log("soak: stopped after %d runs (%s was made)" % (i, stop))
+                break
             good = self.one(i, phases[i % len(phases)]) and good
         keys = ("runs", "kills", "partial files", "records waiting", "integrity failures", "torn files",
                 "records lost", "records duplicated", "records resent", "restarts not playing")
