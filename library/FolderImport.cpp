@@ -414,7 +414,11 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 lies inside the folder being imported")).arg(out.storage);
         return out;
     }
-    const QJsonObject record = ReadRecord(out.storage);
+    QJsonObject record = ReadRecord(out.storage);
+    // An import stopped while it moved its files into place (the program killed) has
+    // its record still in the work folder when that file had not been moved yet: the
+    // files moved before it are this folder's, and the import is done again.
+    if (record.isEmpty() && made.isEmpty()) record = ReadRecord(QDir(out.storage).filePath(kPartial));
     if (made.isEmpty()) {
         const QFileInfo s(out.storage);
         if (!s.isDir() || s.isSymLink()) {

@@ -9,7 +9,9 @@
 // captions as "<id>.vtt", the text pages' pictures and the download files in
 // "data"; it works in a hidden folder inside the storage folder and moves the
 // results into place at the end, so that a cancelled or failed build takes back
-// everything it wrote. Build runs on any thread (the import worker); Commit writes
+// everything it wrote; one stopped from outside (the program killed) leaves its work
+// behind, no course in the library, and the next import of the same folder takes its
+// storage folder up again. Build runs on any thread (the import worker); Commit writes
 // the rows on the default connection (GUI thread). Importing the same folder
 // again rescans it: files that did not change are kept as they are, new ones are
 // added, removed ones dropped, and every id (and so every resume position and

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Crash soak of the whole program (see soak.py).
-#   bench/soak/run.sh BUILD_DIR [WORK_DIR] [-- soak.py options: --seed N --runs N]
+#   bench/soak/run.sh BUILD_DIR [WORK_DIR] [-- soak.py options: --seed N --runs N --phases a,b]
 # Uses fixed loopback ports (the demo's): run it in a private network namespace,
 #   unshare -n bash -c 'ip link set lo up; bench/soak/run.sh build'
 # Starts what the program needs around it, each stopped by PID on the way out: an

@@ -96,13 +96,18 @@ QVector<Cue> ReadBlocks(const QString& text, bool vtt) {
         // The header block: up to the first blank line.
         while (i < lines.size() && !lines.at(i).trimmed().isEmpty()) ++i;
     }
+    // The end of the block i is in. A block of many cues without blank lines between
+    // them is measured once, not again for each cue in it.
+    int end = 0;
     while (i < lines.size()) {
         if (lines.at(i).trimmed().isEmpty()) {
             ++i;
             continue;
         }
-        int end = i;
-        while (end < lines.size() && !lines.at(end).trimmed().isEmpty()) ++end;
+        if (end <= i) {
+            end = i;
+            while (end < lines.size() && !lines.at(end).trimmed().isEmpty()) ++end;
+        }
         const QString& first = lines.at(i);
         if (vtt && (StartsWord(first, QStringLiteral("NOTE")) || StartsWord(first, QStringLiteral("STYLE")) ||
                     StartsWord(first, QStringLiteral("REGION")))) {
@@ -159,10 +164,13 @@ QVector<CueSpan> ParseCueMarkup(const QString& text) {
         Append(spans, run, bold > 0, italic > 0);
         run.clear();
     };
+    // The first '>' after the last '<' looked at (-1: there is none): a text of many
+    // '<' and no '>' is searched once, not once for each of them.
+    int close = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('<')) {
-            const int close = text.indexOf(QLatin1Char('>'), i + 1);
+            if (close >= 0 && close <= i) close = text.indexOf(QLatin1Char('>'), i + 1);
             if (close < 0) {
                 run += c;
                 ++i;

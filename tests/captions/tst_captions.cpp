@@ -128,6 +128,20 @@ void TestCaptions::vtt_data() {
         << "1000-2000:One / 3000-4000:Two";
     QTest::newRow("no cues") << QByteArray("WEBVTT\n") << "";
     QTest::newRow("garbage") << QByteArray("\x00\x01\x02-->\xFF\n-->\n", 10) << "";
+    // Files as large as the reader takes, shaped to cost most: one block of timing
+    // lines without text or blank lines (each was once measured to the block's end
+    // again), and a cue of '<' that close no tag (each was once searched for a '>'
+    // to the end of the text). Both read in one pass now.
+    const int lines = int(kCaptionReadCap / 24) - 2;
+    QByteArray block("WEBVTT\n\n");
+    block.reserve(int(kCaptionReadCap));
+    for (int k = 0; k < lines; ++k) block += "00:00.000 --> 00:00.010\n";
+    block += "00:01.000 --> 00:02.000\nthe only words\n";
+    QTest::newRow("a block of the cap's size without blank lines") << block << "1000-2000:the only words";
+    const QByteArray brackets(int(kCaptionReadCap) - 64, '<');
+    QTest::newRow("a cue of the cap's size of '<'")
+        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n" + brackets + " words\n")
+        << "1000-2000:" + QString::fromLatin1(brackets) + " words";
 }
 
 void TestCaptions::vtt() {

@@ -1,6 +1,7 @@
 // Replays the corpora of the parser fuzz targets through their fuzz entries: every
 // file is read without a fault (an entry traps when a reading breaks its promise),
 // hand-made ok-* files are accepted and bad-* files refused.
+#include "fuzz/captions/FuzzCaptions.h"
 #include "fuzz/content/FuzzContent.h"
 #include "fuzz/overlay/FuzzOverlay.h"
 #include "fuzz/package/FuzzPackage.h"
@@ -22,6 +23,7 @@ const Target kTargets[] = {
     {"package", FuzzCoursePackage},
     {"overlay", FuzzOverlay},
     {"reply", FuzzServiceReply},
+    {"captions", FuzzCaptions},
 };
 } // namespace
 

@@ -120,6 +120,7 @@ private slots:
     void everyLessonPlays();
     void nothingOutsideTheStorageChanges();
     void cancelTakesBackEverything();
+    void stoppedWhileMovingIntoPlace();
     void refusesWhatIsNoCourseFolder();
     void mediaPastTheLimitRefused();
     void importAgainKeepsIdsAndProgress();
@@ -397,6 +398,40 @@ void TestFolderImport::cancelTakesBackEverything() {
     }
     // The course in the library is as it was.
     QCOMPARE(Content().size(), 9);
+}
+
+// The program killed while an import moved its files into place leaves some files
+// in the storage folder and the rest, the import's record among them, in its work
+// folder. The same import run again takes that folder as its own and ends with the
+// whole course.
+void TestFolderImport::stoppedWhileMovingIntoPlace() {
+    const QString talks = lib->Path("Moving");
+    QVERIFY(QDir().mkpath(talks));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/1 First.mp4"));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", talks + "/2 Second.mp4"));
+    FolderPlan p;
+    QCOMPARE(FolderImport::Scan(talks, QString(), p), QString());
+    const QString into = lib->Path("library/moving");
+    const ImportOutcome built = FolderImport::Build(p, into, nullptr, nullptr);
+    QCOMPARE(built.error, QString());
+    // Put back into the work folder what a kill during the moves had not moved yet:
+    // the record and the second lesson's media file.
+    const QDir dir(into);
+    QVERIFY(dir.mkpath(".quorvel-import-partial"));
+    const QString second = QString::fromLatin1(p.entries.at(1).id.toHex()) + ".mova";
+    QVERIFY(QFileInfo::exists(dir.filePath(second)));
+    for (const QString& name : {QString(FolderImport::kRecordFile), second})
+        QVERIFY(QFile::rename(dir.filePath(name), dir.filePath(".quorvel-import-partial/" + name)));
+
+    const ImportOutcome again = FolderImport::Build(p, into, nullptr, nullptr);
+    QCOMPARE(again.error, QString());
+    QCOMPARE(again.media, 2);
+    QCOMPARE(again.reused, 1); // the first lesson's file was in place
+    for (const PlannedEntry& e : p.entries)
+        QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(e.id.toHex()) + ".mova")).size() > 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(".quorvel-import-partial")));
+    QCOMPARE(FolderImport::SourceFolder(into), p.folder);
+    QVERIFY(QDir(into).removeRecursively());
 }
 
 void TestFolderImport::refusesWhatIsNoCourseFolder() {

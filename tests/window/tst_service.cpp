@@ -258,12 +258,14 @@ private slots:
 
     // A record is stored before it is sent, deleted when the service answers 2xx
     // and kept otherwise (a refusal, a redirect that is never followed, no
-    // service at all); a kept record goes out once at the next start.
+    // service at all, an answer later than the client waits); a kept record goes
+    // out once at the next start.
     void uploadQueue_data() {
         QTest::addColumn<QJsonArray>("rules");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted 200") << QJsonArray() << true << true;
+        QTest::addColumn<int>("waitMs"); // how long the client waits for an answer
+        QTest::newRow("accepted 200") << QJsonArray() << true << true << kWaitMs;
         // Each rule answers once: the next start meets a service that accepts.
         const auto once = [](int status) {
             QJsonObject rule{{"service", "upload"}, {"status", status}, {"times", 1}};
@@ -271,17 +273,27 @@ private slots:
                 rule.insert(QStringLiteral("location"), QStringLiteral("/moved/?p=1"));
             return QJsonArray{rule};
         };
-        QTest::newRow("accepted 204") << once(204) << true << true;
-        QTest::newRow("refused 503") << once(503) << true << false;
-        QTest::newRow("refused 400") << once(400) << true << false;
-        QTest::newRow("moved 301") << once(301) << true << false;
-        QTest::newRow("redirect 307") << once(307) << true << false;
-        QTest::newRow("no service") << QJsonArray() << false << false;
+        QTest::newRow("accepted 204") << once(204) << true << true << kWaitMs;
+        QTest::newRow("refused 503") << once(503) << true << false << kWaitMs;
+        QTest::newRow("refused 400") << once(400) << true << false << kWaitMs;
+        QTest::newRow("moved 301") << once(301) << true << false << kWaitMs;
+        QTest::newRow("redirect 307") << once(307) << true << false << kWaitMs;
+        QTest::newRow("no service") << QJsonArray() << false << false << kWaitMs;
+        // The service takes the record at once and answers late: within the wait
+        // the row goes; past it the client gives up, keeps the row and sends it again
+        // at the next start (the service then has it twice: no record is lost).
+        const auto held = [](double seconds) {
+            return QJsonArray{QJsonObject{{"service", "upload"}, {"action", "hold"}, {"seconds", seconds},
+                                          {"times", 1}}};
+        };
+        QTest::newRow("answer held within the wait") << held(0.5) << true << true << 3000;
+        QTest::newRow("answer held past the wait") << held(3.0) << true << false << 1000;
     }
     void uploadQueue() {
         QFETCH(QJsonArray, rules);
         QFETCH(bool, reachable);
         QFETCH(bool, accepted);
+        QFETCH(int, waitMs);
         const QByteArray payload =
             QByteArray::fromHex("0a0b0c0d0e0f101112131415") + QByteArray::fromHex("00000001");
         const QByteArray body = RecordBody(kWatchedRecord, kTag, kLid, kCid, payload);
@@ -291,6 +303,7 @@ private slots:
         qint64 id = -1;
         {
             auto manager = Manager();
+            manager->setTransferTimeout(waitMs);
             ServiceClient client(manager.get(), reachable ? Url(standin->ServicePort()) : Url(ClosedPort()));
             client.SetCourse(kTag, kLid, kCid);
             QSignalSpy uploaded(&client, &ServiceClient::Uploaded);
@@ -309,6 +322,8 @@ private slots:
                 QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/"));
                 QCOMPARE(QueryField(request, "v"), QStringLiteral("33"));
                 QCOMPARE(QueryField(request, "u"), QLatin1String(Branding.brand));
+                const bool holding = !rules.isEmpty() && rules.at(0).toObject().value("action") == "hold";
+                QCOMPARE(request.value(QStringLiteral("held")).toDouble() > 0, holding);
             }
         }
 

@@ -75,6 +75,8 @@ class Rules:
                 taken = dict(rule)
                 if isinstance(taken.get("after"), list):  # [low, high]: a byte count drawn between them
                     taken["after"] = self.random.randint(taken["after"][0], taken["after"][1])
+                if isinstance(taken.get("seconds"), list):  # [low, high]: a time drawn between them
+                    taken["seconds"] = self.random.uniform(taken["seconds"][0], taken["seconds"][1])
                 return taken
         return None
 
@@ -340,8 +342,26 @@ class Handler(BaseHTTPRequestHandler):
         if kind in (110, 111):
             rule = self.server.rules.take(service="upload", kind=kind)
             status = rule.get("status", 200) if rule else 200
-            self.server.log.write(self._entry(status=status, bytes=len(body), service="upload", kind=kind,
-                                              body=body.hex()))
+            held = max(0.0, float(rule.get("seconds", 0))) if rule and rule.get("action") == "hold" else 0
+            entry = self._entry(status=status, bytes=len(body), service="upload", kind=kind, body=body.hex())
+            if held:
+                # The service has taken the record as it arrived; only its answer
+                # waits. Logged now, so that a client (or a stand-in) gone before
+                # the answer leaves the record's arrival in the log.
+                entry.update(fault="hold", held=round(held, 3))
+                self.server.log.write(entry)
+                deadline = time.monotonic() + held
+                while time.monotonic() < deadline and not self.server.stopping.is_set():
+                    time.sleep(0.05)
+                if self.server.stopping.is_set():
+                    self.close_connection = True
+                    return
+                try:
+                    self._reply(status, b"", self._service_headers(rule))
+                except OSError:  # the client gave up waiting
+                    self.close_connection = True
+                return
+            self.server.log.write(entry)
             self._reply(status, b"", self._service_headers(rule))
         elif kind == 50 and len(body) >= 2 and body[1] == 1:
             rule = self.server.rules.take(service="exam")
