@@ -284,9 +284,13 @@ bool IsCaptionFileName(const QString& name) {
 QString FindCaptionFile(const QString& folder, const QByteArray& id) {
     if (folder.isEmpty() || id.isEmpty()) return QString();
     const QDir dir(folder);
-    for (const QString& name : CaptionFileNames(QString::fromLatin1(id.toHex()))) {
+    const QStringList names = CaptionFileNames(QString::fromLatin1(id.toHex()));
+    for (const QString& name : names) {
         const QFileInfo file(dir.filePath(name));
         if (file.isFile()) return file.filePath();
     }
-    return QString();
+    // What came with the media comes first; the service's copy is kept apart with
+    // the course's other fetched files.
+    const QFileInfo fetched(dir.filePath(QStringLiteral("data/") + names.constFirst()));
+    return fetched.isFile() ? fetched.filePath() : QString();
 }

@@ -77,5 +77,6 @@ QStringList CaptionFileNames(const QString& hexId);
 // hexadecimal digits, then ".vtt" or ".srt".
 bool IsCaptionFileName(const QString& name);
 // The captions file of the item (identifier as raw bytes) in the course folder:
-// the first of CaptionFileNames that is a file; empty when there is none.
+// the first of CaptionFileNames that is a file there, else the copy fetched from
+// the course service ("data/<id>.vtt"); empty when there is none.
 QString FindCaptionFile(const QString& folder, const QByteArray& id);

@@ -3,6 +3,7 @@
 #include "engine/captions/CaptionSearch.h"
 #include "engine/captions/Captions.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void markup();
     void readCap();
     void loadFromFile();
+    void findFile_data();
+    void findFile();
     void clipToMedia();
     void cuesAt();
     void htmlEscapesTheFile();
@@ -214,6 +217,38 @@ void TestCaptions::loadFromFile() {
     file.close();
     QCOMPARE(Show(LoadCaptions(path)), QStringLiteral("1000-2000:from a file"));
     QVERIFY(LoadCaptions(dir.filePath(QStringLiteral("missing.vtt"))).isEmpty());
+}
+
+// Which captions file belongs to an item: what came beside the media first (".vtt"
+// before ".srt"), then the copy fetched from the course service into "data".
+void TestCaptions::findFile_data() {
+    QTest::addColumn<QStringList>("files"); // in the course folder
+    QTest::addColumn<QString>("found");     // empty: none
+    const QString id = QStringLiteral("0123456789abcdef01234567");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("beside the media") << QStringList{id + ".vtt"} << id + ".vtt";
+    QTest::newRow("SRT beside the media") << QStringList{id + ".srt"} << id + ".srt";
+    QTest::newRow("WebVTT before SRT") << QStringList{id + ".srt", id + ".vtt"} << id + ".vtt";
+    QTest::newRow("fetched from the service") << QStringList{"data/" + id + ".vtt"} << "data/" + id + ".vtt";
+    QTest::newRow("beside the media before the fetched copy")
+        << QStringList{"data/" + id + ".vtt", id + ".srt"} << id + ".srt";
+    QTest::newRow("no SRT is fetched") << QStringList{"data/" + id + ".srt"} << QString();
+    QTest::newRow("another item's") << QStringList{"data/0123456789abcdef01234568.vtt"} << QString();
+}
+
+void TestCaptions::findFile() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WEBVTT\n");
+    }
+    const QString path = FindCaptionFile(dir.path(), QByteArray::fromHex("0123456789abcdef01234567"));
+    QCOMPARE(path, found.isEmpty() ? QString() : dir.filePath(found));
 }
 
 void TestCaptions::clipToMedia() {
