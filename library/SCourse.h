@@ -65,6 +65,9 @@ public:
     // every text page's words, indexed on a worker when the page is filled. Each
     // hit is a row under its lesson. True once the index of the last Fill is in.
     bool SaidIndexReady() const { return said != nullptr; }
+    // Indexes what was said again, from the files there now (captions that came
+    // after the page was filled); the last search is shown again once it is in.
+    void IndexSaid();
     QList<WSaidHit*> Hits() const;
 
     // The values of the last Fill.
@@ -94,7 +97,6 @@ private:
     // again. Until then each keeps the room its labels will take.
     void ScheduleBuild();
     void BuildInView();
-    void IndexSaid();
     void ShowHits();
 
     QDir folder;

@@ -1,5 +1,7 @@
 #include "library/WSaidHit.h"
 
+#include "app/Config.h"
+#include "library/LibraryRules.h"
 #include "library/SaidSearch.h"
 #include "library/WContent.h"
 
@@ -16,10 +18,13 @@ WSaidHit::WSaidHit(const CaptionHit& hit, WContent* lesson, QWidget* parent)
     box->setContentsMargins(34, 2, 10, 2);
     label = new QLabel(this);
     label->setTextFormat(Qt::RichText); // HitRowHtml: the excerpt escaped, only <b> added
-    label->setText(HitRowHtml(hit));
+    // In a right-to-left language the row reads from the right under its lesson,
+    // whatever the language of what was said: the direction mark starts it there.
+    const bool rtl = !Config::Get().ltr;
+    label->setText((rtl ? DirectionMark(false) : QString()) + HitRowHtml(hit));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (hit.excerpt.isRightToLeft()) label->setLayoutDirection(Qt::RightToLeft);
+    if (rtl || hit.excerpt.isRightToLeft()) label->setLayoutDirection(Qt::RightToLeft);
     box->addWidget(label);
     connect(this, &QPushButton::clicked, this, [this] { emit Pressed(row, second); });
 }

@@ -1,5 +1,7 @@
 #include "player/WFoot.h"
 
+#include "app/Config.h"
+
 #include "controls/BButton.h"
 #include "controls/WSlider.h"
 #include "player/ChromeRules.h"
@@ -53,9 +55,16 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     // What comes next, at the end of an item.
     upNext = new QWidget(this);
     upNext->setObjectName(QStringLiteral("upnext"));
+    // A sentence in the learner's language, read in its direction ("Next: ...",
+    // the seconds, Cancel), though the bar's controls stay left to right.
+    upNext->setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     auto* row = new QHBoxLayout(upNext);
-    row->setContentsMargins(10, 0, 10, 4);
+    row->setContentsMargins(10, 2, 10, 2);
     row->setSpacing(8);
+    // Over the picture where the bar's shade has hardly begun: a backdrop of its own
+    // keeps its texts readable over a bright frame.
+    upNext->setAttribute(Qt::WA_StyledBackground);
+    upNext->setStyleSheet(QStringLiteral("#upnext {background: rgba(0, 0, 0, 0.75); border-radius: 4px}"));
     upNextLabel = new QLabel(upNext);
     upNextLabel->setTextFormat(Qt::PlainText);
     upNextLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold"));
@@ -68,9 +77,10 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     row->addWidget(upNextLabel);
     row->addWidget(countLabel);
     row->addWidget(cancel);
-    row->addStretch();
     upNext->hide();
-    layout->addWidget(upNext);
+    // At the start of its own direction: the left, or the right in a right-to-left
+    // language.
+    layout->addWidget(upNext, 0, Qt::AlignLeading);
     tick.setInterval(1000);
     connect(&tick, &QTimer::timeout, this, [this] {
         if (--remaining > 0) {

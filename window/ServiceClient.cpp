@@ -56,6 +56,7 @@ QString ServicePath(const QString& serviceUrl, const QString& path) {
 
 bool IsPlainPictureName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
+    if (name.toUtf8().size() > 255) return false; // no file name holds more
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
     if (name.contains(QLatin1String(".."))) return false;
     if (QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':'))) return false; // "C:x" on Windows
@@ -69,6 +70,21 @@ QUrl PictureUrl(const QString& serviceUrl, const QString& name) {
     // so that "?", "#", "%" and spaces stay part of the name.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
     return QUrl(ServicePath(serviceUrl, QStringLiteral("img/") + encoded), QUrl::StrictMode);
+}
+
+QUrl CaptionsUrl(const QString& serviceUrl, const QString& name) {
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return QUrl(ServicePath(serviceUrl, QStringLiteral("vtt/") + encoded), QUrl::StrictMode);
+}
+
+bool IsCaptionsAnswer(const QByteArray& body) {
+    if (body.isEmpty() || body.size() > kCaptionsAnswerLimit) return false;
+    for (const char c : body) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r') return false;
+        if (u == 0x7f) return false;
+    }
+    return !ReadCaptions(body).isEmpty();
 }
 
 // ---- The client -------------------------------------------------------------
@@ -201,6 +217,41 @@ void ServiceClient::FetchPicture(const QString& folder, const QString& name,
             if (!body.isEmpty()) {
                 // Written whole or not at all: the file appears under its name only
                 // once every byte is on disk.
+                QSaveFile out(path);
+                if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size()) out.commit();
+            }
+        }
+        reply->deleteLater();
+        if (done) {
+            const QFileInfo saved(path);
+            done(saved.isFile() && saved.size() > 0);
+        }
+    });
+}
+
+void ServiceClient::FetchCaptions(const QString& folder, const QString& name, const QByteArray& id,
+                                 std::function<void(bool present)> done) {
+    const QString file = CaptionFileNames(QString::fromLatin1(id.toHex())).constFirst();
+    if (!IsPlainPictureName(name) || !IsCaptionFileName(file)) {
+        if (done) done(false);
+        return;
+    }
+    const QString path = QDir(folder).filePath(file);
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() > 0) {
+        if (done) done(true);
+        return;
+    }
+    QNetworkReply* reply = manager->get(ServiceRequest(CaptionsUrl(serviceUrl, name)));
+    // More than a captions file may hold is not waited for: the reply is broken
+    // off as soon as it announces or brings it.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kCaptionsAnswerLimit || total > kCaptionsAnswerLimit) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, path, done = std::move(done)] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200) {
+            const QByteArray body = reply->read(kCaptionsAnswerLimit + 1);
+            if (IsCaptionsAnswer(body)) {
                 QSaveFile out(path);
                 if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size()) out.commit();
             }

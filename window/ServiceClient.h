@@ -1,13 +1,16 @@
 #pragma once
 // The course service client: the version check at start, the records (watched
 // stretches, exam results) that go through the upload queue and must reach the
-// service even across restarts, the exam start check and the course pictures.
+// service even across restarts, the exam start check, the course pictures and
+// the captions the course's items name.
 // GUI thread only; replies are handled in the order they finish. The client uses
 // the network access manager it is given (the window's) and never owns it.
 //
 // A reply counts as an answer only when it has no network error and a 2xx
 // status: redirects are never followed, so a 3xx ends without a network error
 // and would otherwise pass for an accepted record or a picture.
+#include "engine/captions/Captions.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -49,13 +52,26 @@ int WaitSeconds(const QByteArray& header);
 QString ServicePath(const QString& serviceUrl, const QString& path);
 
 // Whether a picture name from course data may become a file name and a request
-// path: not empty, no "/" or "\", no "..", not absolute, not starting with ".",
-// no control characters.
+// path: not empty, at most 255 bytes in UTF-8 (what a file name may hold), no "/"
+// or "\", no "..", not absolute, not starting with ".", no control characters.
+// The captions names of items follow the same rule.
 bool IsPlainPictureName(const QString& name);
 
 // The address of a picture: the service address with "?" replaced by "img/" +
 // the percent-encoded name + "?". Only for plain names.
 QUrl PictureUrl(const QString& serviceUrl, const QString& name);
+
+// The address of an item's captions: the service address with "?" replaced by
+// "vtt/" + the percent-encoded name + "?". Only for plain names.
+QUrl CaptionsUrl(const QString& serviceUrl, const QString& name);
+
+// The largest captions answer kept: no more is ever read of a captions file.
+constexpr qint64 kCaptionsAnswerLimit = kCaptionReadCap;
+
+// Whether an answer's body may be kept as an item's captions: not empty, at most
+// kCaptionsAnswerLimit bytes, text (no NUL or other control byte but tab, line
+// feed, form feed and carriage return) and at least one cue read from it.
+bool IsCaptionsAnswer(const QByteArray& body);
 
 // ---- The client -------------------------------------------------------------
 
@@ -126,6 +142,16 @@ public:
     // gone.
     void FetchPicture(const QString& folder, const QString& name,
                       std::function<void(bool present)> done = {});
+
+    // Makes sure the item's captions named `name` by the course service are in
+    // `folder` (the course's "data" folder) as "<id>.vtt" (id in lower-case
+    // hexadecimal), fetching them when that file is missing or empty. The same
+    // names are skipped as for pictures, never requested. The file is saved only
+    // on a 200 answer that IsCaptionsAnswer takes, written whole; an answer that
+    // announces or brings more than kCaptionsAnswerLimit bytes is broken off.
+    // `done` as for FetchPicture.
+    void FetchCaptions(const QString& folder, const QString& name, const QByteArray& id,
+                       std::function<void(bool present)> done = {});
 
     const QString& Address() const { return serviceUrl; }
 

@@ -237,6 +237,9 @@ private:
     // WinCaptions.cpp: the captions over the picture and the CC button.
     void BuildCaptions();
     void LoadItemCaptions(WMedia* row);
+    // On opening a course: the captions its items name on the course service,
+    // fetched into the data folder for the items that have none yet.
+    void FetchItemCaptions(const QJsonArray& content);
     void ClearCaptions();
     void ToggleCaptions();
     void CaptionClock();

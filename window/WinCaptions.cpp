@@ -1,12 +1,14 @@
 // The captions over the picture: built with the player's pages, loaded from the
-// course folder when a media item opens ("<id>.vtt", else "<id>.srt"), driven by
-// the decoder's position reports, and turned on and off by the CC button and the
-// key C (remembered in the settings).
+// course folder when a media item opens ("<id>.vtt", else "<id>.srt", else the
+// copy fetched from the course service into "data"), driven by the decoder's
+// position reports, and turned on and off by the CC button and the key C
+// (remembered in the settings).
 #include "window/Win.h"
 
 #include "app/Config.h"
 #include "controls/BButton.h"
 #include "engine/captions/Captions.h"
+#include "library/SCourse.h"
 #include "library/SSettings.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
@@ -14,8 +16,12 @@
 #include "player/WCaption.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "window/ServiceClient.h"
+#include "window/WinRules.h"
 
 #include "engine/playback/Decoder.h"
+
+#include <memory>
 
 void Win::BuildCaptions() {
     const Config& config = Config::Get();
@@ -36,6 +42,30 @@ void Win::LoadItemCaptions(WMedia* row) {
     captions->SetCues(path.isEmpty() ? QVector<Cue>() : LoadCaptions(path), row->Item().duration);
     player->Foot()->CaptionsButton()->setVisible(captions->HasCues());
     CaptionClock();
+}
+
+void Win::FetchItemCaptions(const QJsonArray& content) {
+    // The requests run side by side; what arrives shows on its item at once when
+    // it plays, and the search looks in it once every request has ended.
+    struct Round {
+        int waiting = 0;
+        bool arrived = false;
+    };
+    auto round = std::make_shared<Round>();
+    const quint64 serial = courseSerial;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    for (const NamedCaptions& named : ContentCaptions(content)) {
+        // Captions that came with the media, or fetched before, are not asked for.
+        if (!FindCaptionFile(folder.path(), named.id).isEmpty()) continue;
+        ++round->waiting;
+        service->FetchCaptions(data, named.name, named.id, [this, round, serial, id = named.id](bool present) {
+            --round->waiting;
+            if (serial != courseSerial || !courseOpen) return;
+            round->arrived = round->arrived || present;
+            if (present && current && current == media && media->Id() == id) LoadItemCaptions(media);
+            if (round->waiting == 0 && round->arrived) side->CoursePage()->IndexSaid();
+        });
+    }
 }
 
 void Win::ClearCaptions() {

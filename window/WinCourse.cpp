@@ -113,6 +113,7 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId, bool) {
         if (serial == courseSerial && courseOpen) AnnounceItem();
     });
     Images(content, picture);
+    FetchItemCaptions(content);
     CourseStore::Touch(lid, cid, QDateTime::currentMSecsSinceEpoch());
 }
 

@@ -178,6 +178,24 @@ QStringList ContentPictures(const QJsonArray& content, const QString& skip) {
     return names;
 }
 
+QVector<NamedCaptions> ContentCaptions(const QJsonArray& content) {
+    static const QRegularExpression kId(QStringLiteral("^[0-9a-fA-F]{24}$"));
+    QVector<NamedCaptions> named;
+    for (const QJsonValue& element : content) {
+        const QJsonObject entry = element.toObject();
+        const QString type = entry.value(QLatin1String("type")).toString();
+        if (type != QLatin1String("vid") && type != QLatin1String("aud")) continue;
+        const QJsonValue vtt = entry.value(QLatin1String("vtt"));
+        const QString id = entry.value(QLatin1String("_id")).toString();
+        if (!vtt.isString() || vtt.toString().isEmpty() || !kId.match(id).hasMatch()) continue;
+        const QByteArray raw = QByteArray::fromHex(id.toLatin1());
+        if (std::any_of(named.cbegin(), named.cend(), [&raw](const NamedCaptions& n) { return n.id == raw; }))
+            continue;
+        named.append(NamedCaptions{raw, vtt.toString()});
+    }
+    return named;
+}
+
 QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches) {
     QByteArray record = id;
     record.reserve(id.size() + 4 * stretches.size());

@@ -156,6 +156,17 @@ bool UsableCourseFolder(const QString& path, const QString& home = QDir::homePat
 // its own) and empty names are left out.
 QStringList ContentPictures(const QJsonArray& content, const QString& skip = QString());
 
+// An item's captions as the course service names them.
+struct NamedCaptions {
+    QByteArray id; // the item's identifier, raw bytes
+    QString name;  // the name the service knows them by ("vtt")
+    bool operator==(const NamedCaptions& o) const { return id == o.id && name == o.name; }
+};
+// The captions the video and audio entries of a content array name, in content
+// order: an entry with a "vtt" text that is not empty and an "_id" of 24
+// hexadecimal digits. Each item once (its first entry).
+QVector<NamedCaptions> ContentCaptions(const QJsonArray& content);
+
 // The watched-stretches record of an item: its identifier bytes, then each
 // stretch's start and end as 16-bit big-endian signed integers, in list order.
 QByteArray WatchedRecord(const QByteArray& id, const QVector<Stretch>& stretches);

@@ -1,6 +1,7 @@
 #include "ChromeScene.h"
 
 #include "app/Branding.h"
+#include "app/Config.h"
 #include "controls/WSlider.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -28,7 +29,10 @@ void SetUpApplication(QApplication& app) {
         QFontDatabase::addApplicationFont(QString::fromLatin1(font));
     QApplication::setApplicationName(QString::fromUtf8(AppName));
     auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral(":/qm/English"))) QApplication::installTranslator(translator);
+    QString language = qEnvironmentVariable("QUORVEL_PICTURE_LANGUAGE");
+    if (language.isEmpty()) language = QStringLiteral("English");
+    if (translator->load(QStringLiteral(":/qm/") + language)) QApplication::installTranslator(translator);
+    Config::Get().ltr = CatalogueIsLeftToRight();
     app.setStyleSheet(AppStyleSheet(Branding));
 }
 

@@ -14,8 +14,11 @@ class WMain;
 
 namespace scene {
 
-// Fonts, resources, the English catalogue and the application style sheet, as
-// start-up sets them. Call once after the application object exists.
+// Fonts, resources, the catalogue and the application style sheet, as start-up
+// sets them, and the settings' direction of that catalogue. The catalogue is the
+// English one unless QUORVEL_PICTURE_LANGUAGE names another ("Farsi", "Arabic",
+// "Kurdi"), for looking at the pictures in that language. Call once after the
+// application object exists.
 void SetUpApplication(QApplication& app);
 
 // The folder the pictures go to: the first argument, or "docs"; made when missing.

@@ -15,6 +15,7 @@
 #include "engine/captions/Captions.h"
 #include "library/SCourse.h"
 #include "player/WCaption.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
 
 #include <QApplication>
@@ -55,7 +56,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scene::SetUpApplication(app);
-    Config::Get().ltr = true;
     FillIcons();
     QDir folder;
     if (!scene::PictureFolder(argc, argv, "caption_pictures", folder)) return 1;
@@ -72,6 +72,28 @@ int main(int argc, char** argv) {
     const QString captionPicture = folder.filePath(QStringLiteral("caption.png"));
     if (!playing.window->grab().save(captionPicture)) return 1;
     std::printf("%s\n", qPrintable(captionPicture));
+    // In a right-to-left language, a Farsi cue as well (caption-rtl.png).
+    if (!Config::Get().ltr) {
+        caption->SetCues(ReadVtt(QStringLiteral("WEBVTT\n\n02:06.000 --> 02:09.000\n"
+                                                "\u062f\u06cc\u0627\u0641\u0631\u0627\u06af\u0645 \u0631\u0627 "
+                                                "\u0628\u0627\u0632 \u06a9\u0646\u06cc\u062f: <i>\u0646\u0648\u0631\u062f\u0647\u06cc</i> "
+                                                "\u06f2\u06f5\u066a \u0628\u06cc\u0634\u062a\u0631 (f/2.8)\n")
+                                     .toUtf8()),
+                         640);
+        caption->SetPosition(127);
+        QApplication::processEvents();
+        const QString rtlPicture = folder.filePath(QStringLiteral("caption-rtl.png"));
+        if (!playing.window->grab().save(rtlPicture)) return 1;
+        std::printf("%s\n", qPrintable(rtlPicture));
+        // The way on at the lesson's end: "Next: <name>" counting down, with Cancel.
+        caption->SetCues({}, 0);
+        playing.main->Foot()->StartCountdown(QStringLiteral("\u062f\u0631\u0633 \u06f4: \u0646\u0648\u0631 \u0648 \u0633\u0627\u06cc\u0647"), 5);
+        QApplication::processEvents();
+        const QString nextPicture = folder.filePath(QStringLiteral("next-rtl.png"));
+        if (!playing.window->grab().save(nextPicture)) return 1;
+        playing.main->Foot()->StopCountdown();
+        std::printf("%s\n", qPrintable(nextPicture));
+    }
 
     // The contents searched for "exposure": two lessons said it.
     QTemporaryDir course;
@@ -87,6 +109,8 @@ int main(int argc, char** argv) {
     panel.setColor(QPalette::Window, QColor(QLatin1String(Branding.c2)));
     window.setPalette(panel);
     window.setAutoFillBackground(true);
+    // The side panel's direction is the language's.
+    window.setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new SCourse(&window);

@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scene::SetUpApplication(app);
-    Config::Get().ltr = true;
     FillIcons();
 
     QDir folder;
@@ -64,6 +63,8 @@ int main(int argc, char** argv) {
     panel.setColor(QPalette::Window, QColor(QLatin1String(Branding.c2)));
     window.setPalette(panel);
     window.setAutoFillBackground(true);
+    // The side panel's direction is the language's.
+    window.setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new SCourse(&window);

@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scene::SetUpApplication(app);
-    Config::Get().ltr = true;
     FillIcons();
 
     QDir folder;
@@ -90,6 +89,8 @@ int main(int argc, char** argv) {
     panel.setColor(QPalette::Window, QColor(QLatin1String(Branding.c2)));
     window.setPalette(panel);
     window.setAutoFillBackground(true);
+    // The side panel's direction is the language's.
+    window.setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new SCourse(&window);
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
         states << Progress::StateText(row->State(), row->Percent());
     const QStringList expected{"Completed", "In progress, 40 %", "Completed", "Passed",
                                "Completed", "Not started",       "Locked"};
-    if (states != expected) {
+    // (in English; another catalogue says it in its own words)
+    if (qEnvironmentVariableIsEmpty("QUORVEL_PICTURE_LANGUAGE") && states != expected) {
         std::fprintf(stderr, "progress_picture: the rows show %s\n", qPrintable(states.join(", ")));
         return 1;
     }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextCodec>
 
 #include <algorithm>
 
@@ -50,17 +51,30 @@ QString TagName(const QString& inside) {
     return inside.left(end).toLower();
 }
 
-// Bytes as text: a byte-order mark, bytes that are not UTF-8 and NUL characters
-// are dropped. The cap on what is read applies here.
-QString Decode(const QByteArray& bytes) {
+} // namespace
+
+QString DecodeCaptionBytes(const QByteArray& bytes) {
     QByteArray head = bytes.left(kCaptionReadCap);
-    if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
-    // The pointer form: the QByteArray one stops at the first NUL byte.
-    QString text = QString::fromUtf8(head.constData(), head.size());
+    const bool marked = head.startsWith("\xEF\xBB\xBF");
+    if (marked) head.remove(0, 3);
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForMib(106)->toUnicode(head.constData(), head.size(), &state); // UTF-8
+    if (!marked && state.invalidChars > 0) {
+        int wellFormed = 0; // letters beyond ASCII that read as UTF-8
+        for (const QChar c : qAsConst(text))
+            if (c.unicode() >= 0x80 && c.unicode() != 0xFFFD) ++wellFormed;
+        // Mostly not UTF-8, and not saying it is: the Windows code page of Arabic
+        // script, in which Farsi and Arabic subtitles are still often saved.
+        if (wellFormed <= state.invalidChars)
+            if (QTextCodec* arabic = QTextCodec::codecForName("windows-1256"))
+                text = arabic->toUnicode(head.constData(), head.size());
+    }
     text.remove(QChar(0xFFFD));
     text.remove(QChar(0));
     return text;
 }
+
+namespace {
 
 QStringList Lines(const QString& text) {
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
@@ -219,11 +233,11 @@ qint64 ParseCueTime(const QString& text, bool comma) {
 }
 
 QVector<Cue> ReadVtt(const QByteArray& bytes) {
-    return ReadBlocks(Decode(bytes), true);
+    return ReadBlocks(DecodeCaptionBytes(bytes), true);
 }
 
 QVector<Cue> ReadSrt(const QByteArray& bytes) {
-    return ReadBlocks(Decode(bytes), false);
+    return ReadBlocks(DecodeCaptionBytes(bytes), false);
 }
 
 QVector<Cue> ReadCaptions(const QByteArray& bytes) {
@@ -292,9 +306,13 @@ bool IsCaptionFileName(const QString& name) {
 QString FindCaptionFile(const QString& folder, const QByteArray& id) {
     if (folder.isEmpty() || id.isEmpty()) return QString();
     const QDir dir(folder);
-    for (const QString& name : CaptionFileNames(QString::fromLatin1(id.toHex()))) {
+    const QStringList names = CaptionFileNames(QString::fromLatin1(id.toHex()));
+    for (const QString& name : names) {
         const QFileInfo file(dir.filePath(name));
         if (file.isFile()) return file.filePath();
     }
-    return QString();
+    // What came with the media comes first; the service's copy is kept apart with
+    // the course's other fetched files.
+    const QFileInfo fetched(dir.filePath(QStringLiteral("data/") + names.constFirst()));
+    return fetched.isFile() ? fetched.filePath() : QString();
 }

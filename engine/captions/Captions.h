@@ -38,9 +38,19 @@ QVector<CueSpan> ParseCueMarkup(const QString& text);
 // seconds are two digits below 60, the fraction three digits. -1 when not a time.
 qint64 ParseCueTime(const QString& text, bool comma);
 
+// The text of a captions file's bytes (the first kCaptionReadCap of them). It is
+// UTF-8 when it starts with the UTF-8 byte-order mark (which goes), when it is
+// valid UTF-8 throughout (a letter cut off at the end of what is read counts as
+// valid), or when more of its letters beyond ASCII read as UTF-8 than there are
+// bad bytes; the bad bytes are then dropped. Any other file is read as
+// Windows-1256, the code page Farsi and Arabic subtitles are still often saved in
+// (every byte is a character there; its Latin accents are those of Windows-1252).
+// NUL characters are dropped.
+QString DecodeCaptionBytes(const QByteArray& bytes);
+
 // The readers. Cues come out sorted by start (then end); a cue without text,
-// with an unreadable time or with its end not after its start is skipped; bytes
-// that are not UTF-8 are dropped from the text. Only the first kCaptionReadCap
+// with an unreadable time or with its end not after its start is skipped; the
+// bytes are read as text by DecodeCaptionBytes. Only the first kCaptionReadCap
 // bytes are read.
 // WebVTT: the "WEBVTT" line, then blocks split by blank lines; NOTE, STYLE and
 // REGION blocks are skipped; a cue may have an identifier line, and settings
@@ -77,5 +87,6 @@ QStringList CaptionFileNames(const QString& hexId);
 // hexadecimal digits, then ".vtt" or ".srt".
 bool IsCaptionFileName(const QString& name);
 // The captions file of the item (identifier as raw bytes) in the course folder:
-// the first of CaptionFileNames that is a file; empty when there is none.
+// the first of CaptionFileNames that is a file there, else the copy fetched from
+// the course service ("data/<id>.vtt"); empty when there is none.
 QString FindCaptionFile(const QString& folder, const QByteArray& id);

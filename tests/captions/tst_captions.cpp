@@ -3,6 +3,7 @@
 #include "engine/captions/CaptionSearch.h"
 #include "engine/captions/Captions.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void markup();
     void readCap();
     void loadFromFile();
+    void findFile_data();
+    void findFile();
     void clipToMedia();
     void cuesAt();
     void htmlEscapesTheFile();
@@ -118,9 +121,23 @@ void TestCaptions::vtt_data() {
         << "3000-4000:Kept";
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFWEBVTT\n\n00:01.000 --> 00:02.000\nBOM\n")
                                      << "1000-2000:BOM";
-    QTest::newRow("bytes that are not UTF-8 dropped")
-        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\ncaf\xE9 \xFF\xFEok\x00!\n", 44)
+    // What is not UTF-8: a file that says it is UTF-8 (its mark) or mostly is keeps
+    // UTF-8 and loses its bad bytes; any other is read as Windows-1256.
+    QTest::newRow("bytes that are not UTF-8 dropped after the UTF-8 mark")
+        << QByteArray("\xEF\xBB\xBFWEBVTT\n\n00:01.000 --> 00:02.000\ncaf\xE9 \xFF\xFEok\x00!\n", 47)
         << "1000-2000:caf ok!";
+    QTest::newRow("a stray byte in UTF-8 text dropped")
+        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\xFF!\n")
+        << QString::fromUtf8("1000-2000:\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+    QTest::newRow("Windows-1256 Arabic")
+        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n\xD3\xE1\xC7\xE3 \xDA\xE1\xED\xDF\xE3\n")
+        << QStringLiteral("1000-2000:") + QString::fromUtf8("سلام عليكم");
+    QTest::newRow("Windows-1256 Farsi letters")
+        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n\x81\xED\xC7\xE3 \x98\xCA\xC7\xC8 \x90\xE1\n")
+        << QStringLiteral("1000-2000:") + QString::fromUtf8("پيام کتاب گل");
+    QTest::newRow("Windows-1256 with its direction marks and Latin accents")
+        << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\ncaf\xE9 \xFE\xC8\n")
+        << QStringLiteral("1000-2000:caf\u00E9 \u200F") + QString::fromUtf8("ب");
     QTest::newRow("Farsi") << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n")
                            << QString::fromUtf8("1000-2000:\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85");
     QTest::newRow("missing blank line")
@@ -172,8 +189,14 @@ void TestCaptions::srt_data() {
     QTest::newRow("blank line forgotten")
         << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nB\n")
         << "1000-2000:A / 3000-4000:B";
-    QTest::newRow("windows-1256 bytes dropped")
-        << QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\xD3\xE1\xC7\xE3\n\n2\n00:00:03,000 --> 00:00:04,000\nok\n")
+    QTest::newRow("Windows-1256, CRLF")
+        << QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\xD3\xE1\xC7\xE3\r\n\r\n2\r\n"
+                      "00:00:03,000 --> 00:00:04,000\r\n<i>\xDF\xCA\xC7\xC8</i>\r\n")
+        << QStringLiteral("1000-2000:") + QString::fromUtf8("سلام") + QStringLiteral(" / 3000-4000:_") +
+               QString::fromUtf8("كتاب") + QStringLiteral("_");
+    QTest::newRow("Windows-1256 bytes dropped after the UTF-8 mark")
+        << QByteArray("\xEF\xBB\xBF" "1\n00:00:01,000 --> 00:00:02,000\n\xD3\xE1\xC7\xE3\n\n2\n"
+                      "00:00:03,000 --> 00:00:04,000\nok\n")
         << "3000-4000:ok";
     QTest::newRow("a header line is not a cue")
         << QByteArray("WEBVTTX\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n") << "1000-2000:A";
@@ -215,6 +238,13 @@ void TestCaptions::readCap() {
     bytes += QByteArray(int(kCaptionReadCap), '\n');
     bytes += "00:03.000 --> 00:04.000\nafter\n";
     QCOMPARE(Show(ReadCaptions(bytes)), QStringLiteral("1000-2000:before"));
+
+    // A UTF-8 letter cut in two by the cap leaves the file UTF-8.
+    QByteArray farsi("WEBVTT\n\n00:01.000 --> 00:02.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n\n");
+    farsi += QByteArray(int(kCaptionReadCap) - farsi.size() - 1, '\n');
+    farsi += "\xD8\xB3";
+    QCOMPARE(farsi.size(), int(kCaptionReadCap) + 1);
+    QCOMPARE(Show(ReadCaptions(farsi)), QStringLiteral("1000-2000:") + QString::fromUtf8("سلام"));
 }
 
 void TestCaptions::loadFromFile() {
@@ -228,6 +258,38 @@ void TestCaptions::loadFromFile() {
     file.close();
     QCOMPARE(Show(LoadCaptions(path)), QStringLiteral("1000-2000:from a file"));
     QVERIFY(LoadCaptions(dir.filePath(QStringLiteral("missing.vtt"))).isEmpty());
+}
+
+// Which captions file belongs to an item: what came beside the media first (".vtt"
+// before ".srt"), then the copy fetched from the course service into "data".
+void TestCaptions::findFile_data() {
+    QTest::addColumn<QStringList>("files"); // in the course folder
+    QTest::addColumn<QString>("found");     // empty: none
+    const QString id = QStringLiteral("0123456789abcdef01234567");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("beside the media") << QStringList{id + ".vtt"} << id + ".vtt";
+    QTest::newRow("SRT beside the media") << QStringList{id + ".srt"} << id + ".srt";
+    QTest::newRow("WebVTT before SRT") << QStringList{id + ".srt", id + ".vtt"} << id + ".vtt";
+    QTest::newRow("fetched from the service") << QStringList{"data/" + id + ".vtt"} << "data/" + id + ".vtt";
+    QTest::newRow("beside the media before the fetched copy")
+        << QStringList{"data/" + id + ".vtt", id + ".srt"} << id + ".srt";
+    QTest::newRow("no SRT is fetched") << QStringList{"data/" + id + ".srt"} << QString();
+    QTest::newRow("another item's") << QStringList{"data/0123456789abcdef01234568.vtt"} << QString();
+}
+
+void TestCaptions::findFile() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WEBVTT\n");
+    }
+    const QString path = FindCaptionFile(dir.path(), QByteArray::fromHex("0123456789abcdef01234567"));
+    QCOMPARE(path, found.isEmpty() ? QString() : dir.filePath(found));
 }
 
 void TestCaptions::clipToMedia() {

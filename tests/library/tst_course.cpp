@@ -185,6 +185,8 @@ private slots:
     void search();
     void searchThroughTheBox();
     void searchWhatWasSaid();
+    void saidHitDirection_data();
+    void saidHitDirection();
     void menuOffersDeleteOnlyForAFile_data();
     void menuOffersDeleteOnlyForAFile();
     void addToDownloadListRequests_data();
@@ -932,6 +934,58 @@ void TestCourse::search() {
     QCOMPARE(visible, rows);
     QVERIFY(w.Segment("Chapter One")->Expanded());
     QVERIFY(w.Segment("Chapter Two")->Expanded());
+}
+
+// A hit row reads from its language's side: under a lesson in a right-to-left
+// panel its text stands at the right, also for words said in English; in a
+// left-to-right panel at the left, and a Farsi excerpt at the right.
+void TestCourse::saidHitDirection_data() {
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("excerpt");
+    QTest::addColumn<bool>("right"); // the text stands at the right
+    QTest::newRow("English panel, English words") << true << "\u2026 the exposure \u2026" << false;
+    QTest::newRow("English panel, Farsi words")
+        << true << QString::fromUtf8("\u2026 \u0646\u0648\u0631\u062f\u0647\u06cc \u2026") << true;
+    QTest::newRow("Farsi panel, English words") << false << "\u2026 the exposure \u2026" << true;
+    QTest::newRow("Farsi panel, Farsi words")
+        << false << QString::fromUtf8("\u2026 \u0646\u0648\u0631\u062f\u0647\u06cc \u2026") << true;
+}
+
+void TestCourse::saidHitDirection() {
+    QFETCH(bool, ltr);
+    QFETCH(QString, excerpt);
+    QFETCH(bool, right);
+    Config::Get().ltr = ltr;
+    QWidget panel;
+    panel.setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    panel.resize(340, 60);
+    CaptionHit hit;
+    hit.ms = 151000;
+    hit.excerpt = excerpt;
+    auto* row = new WSaidHit(hit, nullptr, &panel);
+    Config::Get().ltr = true;
+    row->setGeometry(0, 0, 340, row->sizeHint().height());
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    // Where the ink is: the columns that differ from the row's background.
+    const QImage image = row->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 2, 1);
+    int left = image.width(), rightmost = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                rightmost = std::max(rightmost, x);
+            }
+    QVERIFY(rightmost > left);
+    // The blank beside the text: much more of it on the side away from where it stands.
+    const int blankLeft = left;
+    const int blankRight = image.width() - 1 - rightmost;
+    const QString where = QStringLiteral("ink from %1 to %2 of %3").arg(left).arg(rightmost).arg(image.width());
+    if (right)
+        QVERIFY2(blankLeft > blankRight + 40, qPrintable(where));
+    else
+        QVERIFY2(blankRight > blankLeft + 40, qPrintable(where));
 }
 
 void TestCourse::searchWhatWasSaid() {

@@ -905,6 +905,10 @@ void TestPackage::demoPackage() {
         for (const QJsonValue& m : marks)
             QVERIFY(m["time"].toInt() * 1000 < e["time"].toInt());
         QVERIFY(QFileInfo::exists(demo + "/pictures/" + e["img"].toString()));
+        // The course service has the lesson's captions too, under the name it gives.
+        QVERIFY(!e["vtt"].toString().isEmpty());
+        QVERIFY(!Read(demo + "/captions/" + id + ".vtt").isEmpty());
+        QCOMPARE(Read(demo + "/hosts/vtt/" + e["vtt"].toString()), Read(demo + "/captions/" + id + ".vtt"));
     }
     QVERIFY(videos >= 3);
     QCOMPARE(audio, 1);

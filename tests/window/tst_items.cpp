@@ -20,6 +20,7 @@
 #include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WCourse.h"
+#include "library/WSaidHit.h"
 #include "library/WSegment.h"
 #include "library/WSide.h"
 #include "platform/MediaSession.h"
@@ -249,6 +250,7 @@ private slots:
     void gateAndExam();
     void textAudioAndSelection();
     void captionsOfAnItem();
+    void captionsFromTheService();
     void speedWarning_data();
     void speedWarning();
     void staleReportsIgnored();
@@ -345,6 +347,11 @@ void TestItems::initTestCase() {
     QVERIFY(WritePicture(root + "/img/fig 1.png", Qt::green));
     QVERIFY(WritePicture(root + "/img/fig2.png", Qt::blue));
     QVERIFY(WritePicture(root + "/img/q1.png", Qt::magenta));
+    QVERIFY(QDir().mkpath(root + "/vtt"));
+    QFile captions(root + "/vtt/tone words.vtt");
+    QVERIFY(captions.open(QIODevice::WriteOnly));
+    QVERIFY(captions.write("WEBVTT\n\n00:00.000 --> 00:30.000\nA tone from the service\n") > 0);
+    captions.close();
 
     hosts = std::make_unique<Standin>(
         root, QJsonObject{},
@@ -608,6 +615,7 @@ void TestItems::watchedRecord() {
 // fetched once each, and the opening time is stored.
 void TestItems::opening() {
     const int askedBefore = PictureNames(*hosts).size();
+    const int captionsAsked = servicelog::Logged(*hosts, QStringLiteral("vtt")).size();
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     std::unique_ptr<Win> win = OpenWindow();
     QVERIFY(win);
@@ -646,6 +654,9 @@ void TestItems::opening() {
     for (const QString& name : expected)
         QTRY_VERIFY2(QFileInfo(course + "/data/" + name).size() > 0, qPrintable(name));
     QVERIFY(!QFile::exists(course + "/outside.png"));
+    // A course whose items name no captions asks the service for nothing more.
+    QCOMPARE(servicelog::Logged(*hosts, QStringLiteral("vtt")).size(), captionsAsked);
+    QCOMPARE(servicelog::Logged(*hosts, QStringLiteral("unknown")).size(), 0);
 
     // Opened again (back and once more), the pictures are there: none is asked for.
     const int asked = PictureNames(*hosts).size();
@@ -1181,6 +1192,84 @@ void TestItems::captionsOfAnItem() {
     QVERIFY(Press(Row(*win, kText)));
     QVERIFY(cc->isHidden());
     QVERIFY(!captions->isVisible());
+}
+
+// Captions an item names on the course service ("vtt") are fetched once into the
+// data folder when the course opens, then shown and searched like those beside
+// the media; an item whose captions cannot be had plays without them, and a name
+// that is no plain file name is never asked for.
+void TestItems::captionsFromTheService() {
+    QVERIFY(Place(kTone));
+    QVERIFY(Place(kShort));
+    QVERIFY(Place(kLong));
+    QJsonArray content = Content();
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject entry = content.at(i).toObject();
+        const QString id = entry.value("_id").toString();
+        if (id == QLatin1String(kTone)) entry.insert("vtt", "tone words.vtt");
+        if (id == QLatin1String(kShort)) entry.insert("vtt", "missing.vtt");
+        if (id == QLatin1String(kLong)) entry.insert("vtt", "../tone words.vtt");
+        content.replace(i, entry);
+    }
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET data=?"));
+    q.addBindValue(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    QVERIFY(q.exec());
+    Config::Get().ccap = true;
+    const auto asked = [this] {
+        QStringList names;
+        for (const QJsonObject& request : servicelog::Logged(*hosts, QStringLiteral("vtt")))
+            names << request.value(QStringLiteral("name")).toString();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QStringList before = asked();
+    const QString fetched = course + "/data/" + kTone + ".vtt";
+
+    std::unique_ptr<Win> win = OpenWindow();
+    QVERIFY(win);
+    QTRY_VERIFY(QFileInfo(fetched).size() > 0);
+    QTRY_COMPARE(asked().size(), before.size() + 2);
+    QStringList names = asked();
+    for (const QString& name : before)
+        names.removeOne(name);
+    QCOMPARE(names, (QStringList{"missing.vtt", "tone words.vtt"}));
+    QVERIFY(!QFile::exists(course + "/" + kTone + ".vtt"));
+
+    // Shown over the picture while the tone plays.
+    WMain* player = win->Player();
+    BButton* cc = player->Foot()->CaptionsButton();
+    QVERIFY(Press(Row(*win, kTone)));
+    QVERIFY(Until([&] { return player->MediaActive() && win->Position() >= 1; }));
+    QVERIFY(!cc->isHidden());
+    QTRY_VERIFY(win->Captions()->isVisible());
+    QCOMPARE(win->Captions()->CueText(), QStringLiteral("A tone from the service"));
+
+    // Searched like any other.
+    SCourse* page = win->Side()->CoursePage();
+    QTRY_VERIFY_WITH_TIMEOUT(page->SaidIndexReady(), 10000);
+    page->Search(QStringLiteral("service"));
+    QCOMPARE(page->Hits().size(), 1);
+    QCOMPARE(page->Hits().at(0)->Row(), Row(*win, kTone));
+    page->Search(QString());
+
+    // The item whose captions could not be had plays, without them.
+    QVERIFY(Press(Row(*win, kShort)));
+    QVERIFY(Until([&] { return player->MediaActive() && win->Position() >= 1; }));
+    QVERIFY(cc->isHidden());
+    QVERIFY(!win->Captions()->isVisible());
+
+    // Opened again: the fetched captions are not asked for again; the missing ones are.
+    page->BackButton()->click();
+    QVERIFY(!win->CourseOpen());
+    QVERIFY(Press(win->Side()->CoursesPage()->Rows().value(0)));
+    QVERIFY(win->CourseOpen());
+    QTRY_COMPARE(asked().size(), before.size() + 3);
+    Pass(300);
+    names = asked();
+    for (const QString& name : before)
+        names.removeOne(name);
+    QCOMPARE(names, (QStringList{"missing.vtt", "missing.vtt", "tone words.vtt"}));
 }
 
 void TestItems::speedWarning_data() {

@@ -33,6 +33,11 @@ const QByteArray kExam = QByteArray::fromHex("e0e1e2e3e4e5e6e7e8e9eaeb");
 
 constexpr int kWaitMs = 10000;
 
+// An item and its captions as the course service has them.
+const QByteArray kItem = QByteArray::fromHex("5eed000000000000000000c1");
+const QByteArray kCaptions = "WEBVTT\n\n00:01.000 --> 00:03.000\nFrom the <b>service</b>\n";
+const QByteArray kFarsiCaptions = "WEBVTT\n\n00:01.000 --> 00:03.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n";
+
 // A loopback port where nothing listens.
 int ClosedPort() {
     QTcpServer server;
@@ -97,6 +102,7 @@ class TestService : public QObject {
     QString root; // the stand-in's served folder; pictures in root/img
     QByteArray cover;
     std::unique_ptr<Standin> pictures; // the picture rows' stand-in, with its faults by name
+    std::unique_ptr<Standin> captions; // the captions rows' stand-in, with its faults by name
 
     // A network access manager set up as the window sets up its own.
     static std::unique_ptr<QNetworkAccessManager> Manager() {
@@ -139,6 +145,23 @@ private slots:
         for (const char* copy : {"cut.png", "moved.png", "refused.png", "again.png"})
             QVERIFY(WriteFile(img + QLatin1String(copy), cover));
         QVERIFY(WriteFile(img + QStringLiteral("empty.png"), QByteArray()));
+
+        const QString vtt = root + QStringLiteral("/vtt/");
+        QVERIFY(QDir().mkpath(vtt));
+        QVERIFY(WriteFile(vtt + QStringLiteral("lesson 1.vtt"), kCaptions));
+        QVERIFY(WriteFile(vtt + QString::fromUtf8("درس.vtt"), kFarsiCaptions));
+        QVERIFY(WriteFile(vtt + QStringLiteral("lesson.srt"), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\n")));
+        QVERIFY(WriteFile(vtt + QStringLiteral("picture.vtt"), cover));
+        QVERIFY(WriteFile(vtt + QStringLiteral("page.vtt"), QByteArray("<html><body>Not found</body></html>\n")));
+        // More than is ever read of a captions file, though every byte of it is a cue.
+        QByteArray huge = "WEBVTT\n";
+        for (int i = 0; huge.size() <= kCaptionsAnswerLimit; ++i)
+            huge += QStringLiteral("\n%1:00.000 --> %1:01.000\nMinute %1 of a very long lesson\n")
+                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                        .toUtf8();
+        QVERIFY(WriteFile(vtt + QStringLiteral("huge.vtt"), huge));
+        for (const char* copy : {"cut.vtt", "moved.vtt", "refused.vtt", "again.vtt"})
+            QVERIFY(WriteFile(vtt + QLatin1String(copy), kCaptions));
     }
 
     void init() {
@@ -235,6 +258,12 @@ private slots:
         QTest::newRow("hidden") << ".hidden.png" << false << "";
         QTest::newRow("line break") << "a\nb.png" << false << "";
         QTest::newRow("nul") << QString::fromLatin1("a\0b.png", 7) << false << "";
+        // A file name holds at most 255 bytes; two-byte letters count twice.
+        const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".png");
+        QTest::newRow("255 bytes") << longest << true << "https://h:1/img/" + longest + query;
+        QTest::newRow("256 bytes") << QLatin1Char('a') + longest << false << "";
+        QTest::newRow("256 bytes of Farsi letters")
+            << QString(124, QChar(0x0641)) + QStringLiteral(".vtt") + QString(2, QChar(0x0641)) << false << "";
     }
     void pictureNames() {
         QFETCH(QString, name);
@@ -245,6 +274,42 @@ private slots:
             QCOMPARE(
                 PictureUrl(QStringLiteral("https://h:1/?p=1&v=33&u=b"), name).toString(QUrl::FullyEncoded),
                 url);
+    }
+
+    void captionsUrl() {
+        QCOMPARE(CaptionsUrl(QStringLiteral("https://h:1/?p=1&v=33&u=b"), QString::fromUtf8("درس 1#.vtt"))
+                     .toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://h:1/vtt/%D8%AF%D8%B1%D8%B3%201%23.vtt?p=1&v=33&u=b"));
+    }
+
+    // What may be kept as an item's captions: text with at least one cue, no more
+    // than is ever read.
+    void captionsAnswer_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("WebVTT") << kCaptions << true;
+        QTest::newRow("SRT") << QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\n") << true;
+        QTest::newRow("with a byte-order mark") << "\xEF\xBB\xBF" + kCaptions << true;
+        QTest::newRow("Farsi") << kFarsiCaptions << true;
+        QTest::newRow("Windows-1256 bytes")
+            << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n\xd3\xe1\xc7\xe3 (salaam)\n") << true;
+        QTest::newRow("tabs and form feeds") << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nA\tB\f\n") << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("no cue") << QByteArray("WEBVTT\n\nNOTE nothing to show\n") << false;
+        QTest::newRow("a web page") << QByteArray("<html><body>Not found</body></html>") << false;
+        QTest::newRow("a NUL byte") << kCaptions + QByteArray(1, '\0') << false;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFEW\0E\0B\0V\0T\0T\0\n\0", 16) << false;
+        QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("an escape byte") << kCaptions + "\x1b[0m" << false;
+        QByteArray limit = kCaptions + "\n";
+        limit += QByteArray(int(kCaptionsAnswerLimit) - limit.size(), ' ');
+        QTest::newRow("at the limit") << limit << true;
+        QTest::newRow("a byte over it") << limit + ' ' << false;
+    }
+    void captionsAnswer() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, kept);
+        QCOMPARE(IsCaptionsAnswer(body), kept);
     }
 
     void servicePath() {
@@ -687,6 +752,146 @@ private slots:
         QCOMPARE(
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("cover.webp")});
+    }
+
+    // ---- Captions of an item ----
+
+    // Saved as "<id>.vtt" only on a 200 answer that is captions text and not too
+    // large, whole; anything else leaves no file behind.
+    void fetchCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status"); // as the stand-in logged it
+        QTest::addColumn<QByteArray>("saved"); // empty: nothing saved
+        QTest::newRow("captions") << "lesson 1.vtt" << 200 << kCaptions;
+        QTest::newRow("a Farsi name and cue") << QString::fromUtf8("درس.vtt") << 200 << kFarsiCaptions;
+        QTest::newRow("SRT") << "lesson.srt" << 200
+                             << QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\n");
+        QTest::newRow("too large") << "huge.vtt" << 200 << QByteArray();
+        QTest::newRow("a picture") << "picture.vtt" << 200 << QByteArray();
+        QTest::newRow("a web page") << "page.vtt" << 200 << QByteArray();
+        QTest::newRow("missing") << "missing.vtt" << 404 << QByteArray();
+        QTest::newRow("redirect with a body") << "moved.vtt" << 302 << QByteArray();
+        QTest::newRow("service error") << "refused.vtt" << 500 << QByteArray();
+        QTest::newRow("broken off") << "cut.vtt" << 200 << QByteArray();
+    }
+    void fetchCaptions() {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QByteArray, saved);
+        if (!captions) {
+            const auto named = [](const char* file, QJsonObject rule) {
+                rule.insert(QStringLiteral("service"), QStringLiteral("vtt"));
+                rule.insert(QStringLiteral("name"), QLatin1String(file));
+                return rule;
+            };
+            captions = Start(Rules({named("moved.vtt", {{"status", 302}, {"body", "moved"}, {"location", "/x/"}}),
+                                    named("refused.vtt", {{"status", 500}, {"body", "no"}}),
+                                    named("cut.vtt", {{"action", "drop"}, {"after", 20}})}));
+        }
+        Standin* standin = captions.get();
+        QVERIFY(standin->Running());
+        const QString folder = ScratchFolder(QStringLiteral("course")) + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(folder));
+        auto manager = Manager();
+        ServiceClient client(manager.get(), Url(standin->ServicePort()));
+        Fetched fetched;
+        client.FetchCaptions(folder, name, kItem, [&fetched](bool present) { fetched = {true, present}; });
+        QVERIFY(!fetched.called); // the file is missing: it is asked for
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.called, kWaitMs);
+        QCOMPARE(fetched.present, !saved.isEmpty());
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (saved.isEmpty()) {
+            QCOMPARE(files, QStringList());
+        } else {
+            QCOMPARE(files, QStringList{Hex(kItem) + QStringLiteral(".vtt")});
+            QCOMPARE(ReadFile(QDir(folder).filePath(files.at(0))), saved);
+        }
+        // Asked for once, by its name, at the service's own address.
+        QList<QJsonObject> requests;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                requests.clear();
+                for (const QJsonObject& request : Logged(*standin, QStringLiteral("vtt")))
+                    if (request.value(QStringLiteral("name")).toString() == name) requests.append(request);
+                return !requests.isEmpty();
+            }(),
+            kWaitMs);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).value(QStringLiteral("status")).toInt(), status);
+        QCOMPARE(QueryField(requests.at(0), "u"), QLatin1String(Branding.brand));
+    }
+
+    // Fetched once: captions already in the folder are not asked for again (an
+    // empty file counts as missing and is replaced).
+    void captionsOnDisk() {
+        auto standin = Start();
+        QVERIFY(standin->Running());
+        const QString folder = ScratchFolder(QStringLiteral("course")) + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(folder));
+        auto manager = Manager();
+        ServiceClient client(manager.get(), Url(standin->ServicePort()));
+        const QString file = QDir(folder).filePath(Hex(kItem) + QStringLiteral(".vtt"));
+        QVERIFY(WriteFile(file, QByteArray()));
+        Fetched first;
+        client.FetchCaptions(folder, QStringLiteral("again.vtt"), kItem,
+                             [&first](bool present) { first = {true, present}; });
+        QTRY_VERIFY_WITH_TIMEOUT(first.called, kWaitMs);
+        QVERIFY(first.present);
+        QCOMPARE(ReadFile(file), kCaptions);
+        Fetched second;
+        client.FetchCaptions(folder, QStringLiteral("again.vtt"), kItem,
+                             [&second](bool present) { second = {true, present}; });
+        QVERIFY(second.called && second.present); // at once
+        QTest::qWait(100);
+        QCOMPARE(Logged(*standin, QStringLiteral("vtt")).size(), 1);
+    }
+
+    // Names that are not plain (folders, "..", too long for a file name) are never
+    // asked for and nothing is written; the caller hears at once there are none.
+    void hostileCaptionsNames() {
+        auto standin = Start();
+        QVERIFY(standin->Running());
+        const QString course = ScratchFolder(QStringLiteral("course"));
+        const QString folder = course + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(folder));
+        auto manager = Manager();
+        ServiceClient client(manager.get(), Url(standin->ServicePort()));
+        const QStringList names{QStringLiteral("../lesson 1.vtt"),
+                                QStringLiteral(".."),
+                                QStringLiteral(""),
+                                QStringLiteral("vtt/lesson 1.vtt"),
+                                QStringLiteral("..\\lesson 1.vtt"),
+                                QDir(root).filePath(QStringLiteral("vtt/lesson 1.vtt")),
+                                QStringLiteral(".lesson.vtt"),
+                                QStringLiteral("lesson..vtt"),
+                                QString(252, QLatin1Char('a')) + QStringLiteral(".vtt")};
+        for (const QString& name : names) {
+            Fetched fetched;
+            client.FetchCaptions(folder, name, kItem, [&fetched](bool present) { fetched = {true, present}; });
+            QVERIFY2(fetched.called && !fetched.present, qPrintable(name));
+        }
+        // An identifier that makes no file name is not asked for either.
+        Fetched noId;
+        client.FetchCaptions(folder, QStringLiteral("lesson 1.vtt"), QByteArray("\x01\x02"),
+                             [&noId](bool present) { noId = {true, present}; });
+        QVERIFY(noId.called && !noId.present);
+        // One plain request afterwards: everything asked for before it is logged by then.
+        Fetched plain;
+        client.FetchCaptions(folder, QStringLiteral("lesson 1.vtt"), kItem,
+                             [&plain](bool present) { plain = {true, present}; });
+        QTRY_VERIFY_WITH_TIMEOUT(plain.called, kWaitMs);
+        QVERIFY(plain.present);
+        QTest::qWait(100);
+        const QList<QJsonObject> requests = Logged(*standin, QStringLiteral("vtt"));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).value(QStringLiteral("name")).toString(), QStringLiteral("lesson 1.vtt"));
+        QCOMPARE(Logged(*standin, QStringLiteral("unknown")).size(), 0);
+        QCOMPARE(
+            QDir(course).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("data")});
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{Hex(kItem) + QStringLiteral(".vtt")});
     }
 
     // ---- TLS trust ----

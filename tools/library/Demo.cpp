@@ -437,16 +437,21 @@ bool MakePackage(Maker& m, const QString& package, int port) {
                           {QStringLiteral("size"), QJsonArray{size, lowSize}},
                           {QStringLiteral("cdn"), QJsonArray{3, lowSize ? 3 : 0}},
                           {QStringLiteral("img"), picture},
+                          {QStringLiteral("vtt"), QStringLiteral("lesson-%1.vtt").arg(l.item, 0, 16)},
                           {QStringLiteral("items"), Marks(l)}};
         mediaEntries.insert(id, entry);
     }
 
     // Captions: each lesson's narration, a cue from each chapter's start to the next.
+    // The package brings them, and the course service has them too under the name
+    // each lesson's "vtt" gives (a library without the package's copy fetches them).
     const QString captions = pkg.filePath(QStringLiteral("captions"));
-    if (!QDir().mkpath(captions)) {
-        m.error = QStringLiteral("cannot make ") + captions;
-        return false;
-    }
+    const QString servedCaptions = pkg.filePath(QStringLiteral("hosts/vtt"));
+    for (const QString& dir : {captions, servedCaptions})
+        if (!QDir().mkpath(dir)) {
+            m.error = QStringLiteral("cannot make ") + dir;
+            return false;
+        }
     for (const Lesson& l : Lessons()) {
         QByteArray vtt = "WEBVTT\n";
         for (size_t i = 0; i < l.chapters.size(); ++i) {
@@ -460,10 +465,14 @@ bool MakePackage(Maker& m, const QString& package, int port) {
                        .arg(QString::fromUtf8(l.chapters[i].words))
                        .toUtf8();
         }
-        QFile file(QDir(captions).filePath(ItemId(l.item) + QStringLiteral(".vtt")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(vtt) != vtt.size()) {
-            m.error = QStringLiteral("cannot write ") + file.fileName();
-            return false;
+        for (const QString& path :
+             {QDir(captions).filePath(ItemId(l.item) + QStringLiteral(".vtt")),
+              QDir(servedCaptions).filePath(QStringLiteral("lesson-%1.vtt").arg(l.item, 0, 16))}) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(vtt) != vtt.size()) {
+                m.error = QStringLiteral("cannot write ") + file.fileName();
+                return false;
+            }
         }
     }
 

@@ -12,7 +12,7 @@ inline constexpr const char* kAccess = "a11ce55";
 // The port of the stand-in's download hosts that the group's settings name.
 inline constexpr int kPort = 48481;
 // Raised whenever the package's contents change, so that a cached one is made again.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 } // namespace Demo
 
 struct DemoOptions {

@@ -286,30 +286,34 @@ class Handler(BaseHTTPRequestHandler):
             self.server.log.write(self._entry(status=status, bytes=len(body), service="version"))
             self._reply(status, body, self._service_headers(rule, {"Content-Type": "text/plain"}))
             return
-        if path.startswith("/img/"):
-            name = unquote(path[len("/img/"):])  # the player percent-encodes the name
-            folder = os.path.join(self.server.root, "img")
-            real = os.path.realpath(os.path.join(folder, os.path.basename(name)))
-            rule = self.server.rules.take(service="img", name=name)
-            if rule and "status" in rule:
-                status, body = rule["status"], rule.get("body", "").encode()
-            elif real.startswith(os.path.realpath(folder) + os.sep) and os.path.isfile(real):
-                with open(real, "rb") as picture:
-                    status, body = 200, picture.read()
-            else:
-                status, body = 404, b""
-            headers = self._service_headers(rule, {"Content-Type": "application/octet-stream"})
-            if rule and rule.get("action") == "drop" and status == 200:
-                # Announces the whole picture, sends `after` bytes, breaks the connection.
-                sent = self._drop(status, body, rule.get("after", 0), headers)
-                self.server.log.write(self._entry(status=status, bytes=sent, service="img", name=name,
-                                                  fault="drop"))
+        for kind, content_type in (("img", "application/octet-stream"), ("vtt", "text/vtt; charset=utf-8")):
+            if path.startswith("/%s/" % kind):
+                self._service_file(kind, unquote(path[len(kind) + 2:]), content_type)
                 return
-            self.server.log.write(self._entry(status=status, bytes=len(body), service="img", name=name))
-            self._reply(status, body, headers)
-            return
         self.server.log.write(self._entry(status=404, bytes=0, service="unknown"))
         self._reply(404)
+
+    def _service_file(self, kind, name, content_type):
+        """A picture (img) or an item's captions (vtt): the file `name` (percent-decoded,
+        the player encodes it) of the folder --root/<kind>, 404 when missing."""
+        folder = os.path.join(self.server.root, kind)
+        real = os.path.realpath(os.path.join(folder, os.path.basename(name)))
+        rule = self.server.rules.take(service=kind, name=name)
+        if rule and "status" in rule:
+            status, body = rule["status"], rule.get("body", "").encode()
+        elif real.startswith(os.path.realpath(folder) + os.sep) and os.path.isfile(real):
+            with open(real, "rb") as served:
+                status, body = 200, served.read()
+        else:
+            status, body = 404, b""
+        headers = self._service_headers(rule, {"Content-Type": content_type})
+        if rule and rule.get("action") == "drop" and status == 200:
+            # Announces the whole file, sends `after` bytes, breaks the connection.
+            sent = self._drop(status, body, rule.get("after", 0), headers)
+            self.server.log.write(self._entry(status=status, bytes=sent, service=kind, name=name, fault="drop"))
+            return
+        self.server.log.write(self._entry(status=status, bytes=len(body), service=kind, name=name))
+        self._reply(status, body, headers)
 
     @staticmethod
     def _service_headers(rule, headers=None):
@@ -499,7 +503,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
     run = sub.add_parser("serve", help="serve download hosts and the course service")
-    run.add_argument("--root", required=True, help="folder of media files (and img/ for pictures)")
+    run.add_argument("--root", required=True, help="folder of media files (img/ for pictures, vtt/ for captions)")
     run.add_argument("--port", type=int, default=0, help="port of every download host (0: a free one)")
     run.add_argument("--hosts", default="0-19", help="host numbers, e.g. 0-19 or 0,2,14")
     run.add_argument("--service", default="127.0.0.1:0", help="address:port of the course service")
