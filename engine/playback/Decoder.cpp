@@ -428,6 +428,7 @@ void Decoder::SetupVideo(AVStream* stream) {
     a.overlayHeight = image->height;
     a.overlayFormat = image->format;
     a.overlaySar = image->sample_aspect_ratio.den ? image->sample_aspect_ratio : AVRational{1, 1};
+    a.overlay = overlay.Shows();
     a.gpu = gpu;
     const int sw = surfaceWidth.load(std::memory_order_acquire);
     const int sh = surfaceHeight.load(std::memory_order_acquire);
@@ -678,17 +679,19 @@ void Decoder::DecodeVideo(AVPacket* pkt) {
     const int64_t ts =
         frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     frame->pts = ts;
-    const int64_t second = ts == AV_NOPTS_VALUE ? 0 : ts * tb.num / tb.den;
-    const OverlaySet::Step step = overlay.For(second, frame->width, frame->height);
-    if (step.changed) {
-        int r = SendCommand(videoGraph.graph.get(), "vover", "x", QString::number(step.place.x()));
-        if (r < 0) throw EX(710, r);
-        r = SendCommand(videoGraph.graph.get(), "vover", "y", QString::number(step.place.y()));
-        if (r < 0) throw EX(711, r);
+    if (videoGraph.vover) {
+        const int64_t second = ts == AV_NOPTS_VALUE ? 0 : ts * tb.num / tb.den;
+        const OverlaySet::Step step = overlay.For(second, frame->width, frame->height);
+        if (step.changed) {
+            int r = SendCommand(videoGraph.graph.get(), "vover", "x", QString::number(step.place.x()));
+            if (r < 0) throw EX(710, r);
+            r = SendCommand(videoGraph.graph.get(), "vover", "y", QString::number(step.place.y()));
+            if (r < 0) throw EX(711, r);
+        }
+        step.image->pts = ts;
+        if (av_buffersrc_add_frame_flags(videoGraph.voin, step.image, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+            throw EX(712, 1);
     }
-    step.image->pts = ts;
-    if (av_buffersrc_add_frame_flags(videoGraph.voin, step.image, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
-        throw EX(712, 1);
     const int added = av_buffersrc_add_frame_flags(videoGraph.vin, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(frame);
     if (added < 0) throw EX(713, 1);

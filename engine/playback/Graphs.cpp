@@ -92,27 +92,50 @@ VideoGraph BuildVideoGraph(const VideoGraphArgs& a) {
     g->nb_threads = a.gpu ? 1 : 4;
     r.vin = Make(g, "buffer", "vin", VideoSourceArgs(a.width, a.height, a.pixelFormat, a.sar, a.timeBase),
                  615, 616);
-    r.voin = Make(g, "buffer", "voin",
-                  VideoSourceArgs(a.overlayWidth, a.overlayHeight, a.overlayFormat, a.overlaySar, a.timeBase),
-                  617, 618);
-    // the overlay filter's instance cannot be created apart from its initialisation here
-    r.vover = Make(g, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 620, 620, 1);
-    Link(r.vin, 0, r.vover, 0, 621);
-    Link(r.voin, 0, r.vover, 1, 622);
+    AVFilterContext* picture = nullptr; // the overlay stage's output, or what takes its place
+    if (a.overlay) {
+        r.voin =
+            Make(g, "buffer", "voin",
+                 VideoSourceArgs(a.overlayWidth, a.overlayHeight, a.overlayFormat, a.overlaySar, a.timeBase),
+                 617, 618);
+        // the overlay filter's instance cannot be created apart from its initialisation here
+        r.vover = Make(g, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 620, 620, 1);
+        Link(r.vin, 0, r.vover, 0, 621);
+        Link(r.voin, 0, r.vover, 1, 622);
+        picture = r.vover;
+    } else {
+        const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(OverlayMainFormat(a.pixelFormat)));
+        picture =
+            Make(g, "format", "vplain", QStringLiteral("pix_fmts=%1").arg(QLatin1String(name)), 620, 620);
+        Link(r.vin, 0, picture, 0, 621);
+    }
     r.vout = Make(g, "buffersink", "vout", QString(), 623, 624);
     if (a.gpu) {
-        Link(r.vover, 0, r.vout, 0, 631);
+        Link(picture, 0, r.vout, 0, 631);
     } else {
         r.vscale =
             Make(g, "scale", "vscale", ScaleArgs(a.surfaceWidth, a.surfaceHeight, a.vquality), 626, 626);
         AVFilterContext* vformat = Make(g, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
-        Link(r.vover, 0, r.vscale, 0, 628);
+        Link(picture, 0, r.vscale, 0, 628);
         Link(r.vscale, 0, vformat, 0, 629);
         Link(vformat, 0, r.vout, 0, 630);
     }
     const int c = avfilter_graph_config(g, nullptr);
     if (c < 0) throw EX(632, c);
     return r;
+}
+
+int OverlayMainFormat(int pixelFormat) {
+    switch (pixelFormat) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVA420P:
+    case AV_PIX_FMT_NV12:
+    case AV_PIX_FMT_NV21:
+        return pixelFormat;
+    default:
+        return AV_PIX_FMT_YUVA420P;
+    }
 }
 
 int SendCommand(AVFilterGraph* graph, const char* target, const char* command, const QString& arg) {
@@ -208,6 +231,12 @@ int OverlaySet::Parse(const QByteArray& block) {
         at += len;
     }
     return 0;
+}
+
+bool OverlaySet::Shows() const {
+    for (const uint8_t b : schedule)
+        if (static_cast<size_t>(OverlayImageIndex(b)) < images.size()) return true;
+    return false;
 }
 
 OverlaySet::Step OverlaySet::For(int64_t second, int w, int h) {

@@ -6,6 +6,10 @@
 // Audio:  ain (abuffer) -> atempo -> avolume (volume) -> aformat -> aout (abuffersink)
 // Video:  vin (buffer) -> vover:0, voin (buffer) -> vover:1 (overlay), then
 //         vover -> vout with the GPU surface, or vover -> vscale -> vformat (rgb32) -> vout.
+//         When the course shows no watermark at all, vin -> vplain (format) takes the
+//         overlay's place: the same pictures in the same pixel formats, without the
+//         overlay filter's copy of every picture (it writes into a copy of each frame
+//         the decoder still holds as a reference).
 // Builders throw EX with the set-up codes 640-659 (audio) and 610-632, 716 (video).
 #include "app/EX.h"
 #include "engine/media/Ffmpeg.h"
@@ -44,6 +48,7 @@ struct VideoGraphArgs {
     AVRational timeBase{1, 1};
     int overlayWidth = 0, overlayHeight = 0, overlayFormat = 0;
     AVRational overlaySar{0, 1};
+    bool overlay = true; // false: no watermark is ever shown, the graph has no overlay stage
     bool gpu = false;
     int surfaceWidth = 0, surfaceHeight = 0;
     int vquality = 1;
@@ -52,8 +57,8 @@ struct VideoGraphArgs {
 struct VideoGraph {
     ff::GraphPtr graph;
     AVFilterContext* vin = nullptr;
-    AVFilterContext* voin = nullptr;
-    AVFilterContext* vover = nullptr;
+    AVFilterContext* voin = nullptr;   // none without the overlay stage
+    AVFilterContext* vover = nullptr;  // none without the overlay stage
     AVFilterContext* vscale = nullptr; // none with the GPU surface
     AVFilterContext* vout = nullptr;
 };
@@ -64,6 +69,12 @@ QString AudioSourceArgs(const AudioGraphArgs& a);
 QString AudioFormatArgs(const AudioGraphArgs& a);
 QString VideoSourceArgs(int w, int h, int pixelFormat, AVRational sar, AVRational timeBase);
 QString ScaleArgs(int w, int h, int vquality);
+
+// The pixel format in which the overlay stage passes on a main picture of the given
+// format: the 4:2:0 formats it blends in as they are, any other converted to YUV 4:2:0
+// with alpha (the overlay images' format). The graph without the overlay stage
+// converts to the same, so its pictures are those of the graph with it.
+int OverlayMainFormat(int pixelFormat);
 
 // Sends one command to a named filter of the graph; returns FFmpeg's code (>= 0 on success).
 int SendCommand(AVFilterGraph* graph, const char* target, const char* command, const QString& arg);
@@ -94,6 +105,9 @@ public:
     void Reset() { lastSecond = -1; }
 
     const AVFrame* First() const { return images.empty() ? blank.get() : images.front().get(); }
+    // Whether some slot of the schedule selects a decoded image. Without one every
+    // picture stays as it is, and the video graph leaves the overlay stage out.
+    bool Shows() const;
     int Period() const { return period; }
     int Margin() const { return margin; }
     size_t Images() const { return images.size(); }

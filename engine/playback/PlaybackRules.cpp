@@ -84,6 +84,13 @@ bool DropVideoFrame(double n, double rate, bool firstFrame, int queued) {
     return std::fmod(n + 1, rate) >= 1 || queued <= 3;
 }
 
+int RoomWaitMs(int missing, int bytesPerSecond, int limit) {
+    if (missing <= 0) return 0;
+    if (bytesPerSecond <= 0) return limit;
+    const int64_t ms = (int64_t(missing) * 1000 + bytesPerSecond - 1) / bytesPerSecond;
+    return static_cast<int>(std::clamp<int64_t>(ms, 1, std::max(limit, 1)));
+}
+
 bool UseResume(int position, int available, int duration, bool chosen) {
     if (chosen) return position < available;
     return position < available && duration - position > 30;

@@ -43,6 +43,11 @@ void ApplySampleSetting(QAudioFormat& format, const QString& asample);
 // queue. The first frame and the first frame after a seek are always kept.
 bool DropVideoFrame(double n, double rate, bool firstFrame, int queued);
 
+// Audio output: how long to wait, in whole milliseconds, for a device that plays
+// `bytesPerSecond` to take `missing` more bytes: rounded up, at least 1 (0 when
+// nothing is missing), at most `limit`.
+int RoomWaitMs(int missing, int bytesPerSecond, int limit);
+
 // Decoder: whether a stored resume position is used: it must lie inside the
 // available part and more than 30 seconds before the end. A position the learner
 // chose (a place found in what was said) is no resume: it is used wherever it lies

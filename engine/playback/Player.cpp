@@ -5,6 +5,7 @@
 
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <chrono>
 #include <memory>
 
 AudioChoice ChooseAudioOutput(int channels) {
@@ -117,6 +118,14 @@ void Player::SetFirstFrame() {
     resume.notify_all();
 }
 
+void Player::WaitForRoom(int ms) {
+    // Halt wakes every wait on `resume`; so do Play and seeks, after which the room is
+    // only asked for again.
+    std::unique_lock<std::mutex> lock(queueLock);
+    resume.wait_for(lock, std::chrono::milliseconds(ms),
+                    [this] { return !running.load(std::memory_order_acquire); });
+}
+
 namespace {
 bool Failed(QAudio::Error e) {
     return e != QAudio::NoError && e != QAudio::UnderrunError;
@@ -131,9 +140,11 @@ void Player::run() {
     bool failed = io == nullptr || Failed(out->error());
     const int capacity = 2 * out->bufferSize();
     const int period = out->periodSize() > 0 ? out->periodSize() : out->bufferSize() / 2;
+    const int bytesPerSecond = bytesPerFrame * format.sampleRate();
     bufferBytes = out->bufferSize();
     periodBytes = period;
     bytesWritten = 0;
+    roomChecks = 0;
     QByteArray fifo;
     fifo.reserve(capacity > 0 ? capacity : 65536);
 
@@ -165,16 +176,19 @@ void Player::run() {
         frame.reset();
         int offset = 0;
         while (fifo.size() - offset >= period && running.load(std::memory_order_acquire)) {
-            // the device takes whole periods; wait for room in 3 ms steps
+            // The device takes whole periods. Until it has room for one, the thread sleeps
+            // as long as the device needs to play what is missing, or until Halt.
             // The sound system may go away without saying so: the output then reports
             // negative room and no error. That, or no room for 5 s, is a device failure.
             QElapsedTimer stall;
             stall.start();
             int room = out->bytesFree();
+            roomChecks++;
             while (room >= 0 && room < period && running.load(std::memory_order_acquire) &&
                    !Failed(out->error()) && stall.elapsed() < 5000) {
-                QThread::msleep(3);
+                WaitForRoom(RoomWaitMs(period - room, bytesPerSecond, kRoomWaitLimitMs));
                 room = out->bytesFree();
+                roomChecks++;
             }
             if (Failed(out->error()) || room < 0 ||
                 (room < period && running.load(std::memory_order_acquire))) {

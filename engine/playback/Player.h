@@ -70,6 +70,9 @@ public:
     int BufferBytes() const { return bufferBytes.load(); }
     int PeriodBytes() const { return periodBytes.load(); }
     int64_t BytesWritten() const { return bytesWritten.load(); }
+    // How often this run asked the device for room (once per period written, and once
+    // more after each wait for room).
+    int64_t RoomChecks() const { return roomChecks.load(); }
 
 signals:
     void Paint(AVFrame* frame); // the receiver owns the frame
@@ -79,7 +82,11 @@ protected:
     void run() override;
 
 private:
-    void Join(); // waits for the end of the current run
+    void Join();              // waits for the end of the current run
+    void WaitForRoom(int ms); // this thread: sleeps up to ms, woken by Halt
+
+    // The longest single wait for room in the device (the 5 s stall check runs between).
+    static constexpr int kRoomWaitLimitMs = 50;
 
 private:
     std::atomic<bool> running{false};
@@ -89,6 +96,7 @@ private:
     std::atomic<int> bufferBytes{0};
     std::atomic<int> periodBytes{0};
     std::atomic<int64_t> bytesWritten{0};
+    std::atomic<int64_t> roomChecks{0};
 
     // Written by Start on the decoder thread before the thread starts; read by run().
     QAudioDeviceInfo device;

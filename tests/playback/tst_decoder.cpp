@@ -10,6 +10,7 @@
 #include "tests/playback/SinkLevel.h"
 #include "tests/stream/Standin.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -25,6 +26,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 }
 
 namespace {
@@ -34,7 +36,21 @@ struct Event {
     int a = 0, b = 0, c = 0;
     int64_t pts = 0;
     bool seeked = false;
+    QByteArray digest = {}; // of a picture: MD5 of its planes without line padding, in hex
 };
+
+// The MD5 of a picture's planes packed without padding (as ffmpeg's framemd5 hashes
+// raw video), in hex.
+QByteArray PictureDigest(const AVFrame* f) {
+    const auto format = AVPixelFormat(f->format);
+    const int size = av_image_get_buffer_size(format, f->width, f->height, 1);
+    if (size <= 0) return {};
+    QByteArray packed(size, 0);
+    if (av_image_copy_to_buffer(reinterpret_cast<uint8_t*>(packed.data()), size, f->data, f->linesize, format,
+                                f->width, f->height, 1) < 0)
+        return {};
+    return QCryptographicHash::hash(packed, QCryptographicHash::Md5).toHex();
+}
 
 // Records every signal of a decoder with the time it arrived; frees painted frames.
 // The signals are taken on the emitting threads (direct connections) and the list is
@@ -65,6 +81,8 @@ public:
             [this](AVFrame* f) {
                 Event e{"paint", 0, f->width, f->height, f->format};
                 e.pts = f->pts;
+                e.digest = PictureDigest(f);
+                if (look) look(f);
                 Add(e);
                 av_frame_free(&f);
             },
@@ -88,6 +106,10 @@ public:
             },
             direct);
     }
+    // Called with every picture before it is freed (on the output thread); set before
+    // the decoder opens anything.
+    std::function<void(const AVFrame*)> look;
+
     void Add(Event e) {
         std::lock_guard<std::mutex> g(lock);
         e.at = clock.elapsed();
@@ -191,6 +213,9 @@ private slots:
     void clipResampled();
     void playsSoftwareSurface();
     void playsGpuFrames();
+    void picturesAsFfmpegMakesThem_data();
+    void picturesAsFfmpegMakesThem();
+    void watermarkShown();
     void audioOnly();
     void seekModes_data();
     void seekModes();
@@ -402,6 +427,88 @@ void TestDecoder::playsGpuFrames() {
     for (const Event& e : r.Of("paint")) {
         QCOMPARE(e.c, int(AV_PIX_FMT_YUV420P));
         QCOMPARE(QSize(e.a, e.b), QSize(320, 240));
+    }
+}
+
+void TestDecoder::picturesAsFfmpegMakesThem_data() {
+    QTest::addColumn<bool>("gpu");
+    QTest::newRow("raster surface: scaled RGB") << false;
+    QTest::newRow("GPU surface: decoded YUV") << true;
+}
+
+void TestDecoder::picturesAsFfmpegMakesThem() {
+    // Every picture of a whole item, played at 1x, is the one ffmpeg's own command line
+    // makes of the source file with the same filters: its demuxer, decoder and graph,
+    // none of ours. Any change to decoding, filtering or what is handed to the surfaces
+    // that alters a single byte of a picture shows here.
+    QFETCH(bool, gpu);
+    Config::Get().vgpu = gpu;
+    Decoder d;
+    Recorder r(d);
+    d.SetCourse(dir, "", {});
+    d.Resize(160, 120);
+    d.Open(Item(V4));
+    QVERIFY(r.Wait([&] { return r.Ends() >= 1; }, 15000));
+    QVERIFY(r.StopDecoder());
+    QCOMPARE(r.Count("error"), 0);
+    QCOMPARE(d.FramesDropped(), int64_t(0));
+    QList<QByteArray> ours;
+    const QList<Event> all = r.All();
+    for (int i = 0; i < r.EndedAt(); ++i)
+        if (all[i].kind == "paint") ours << all[i].digest;
+
+    const QString chain = gpu ? QStringLiteral("format=yuv420p")
+                              : "scale=" + ScaleArgs(160, 120, Config::Get().vquality) + ",format=bgra";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-threads", "1", "-i", dir + "/v4.mp4", "-an", "-vf", chain,
+                            "-fps_mode", "passthrough", "-f", "framemd5", "-"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QList<QByteArray> theirs;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#')) theirs << line.split(',').last().trimmed();
+    QCOMPARE(theirs.size(), 100); // 4 s at 25 pictures a second
+    QCOMPARE(ours.size(), theirs.size());
+    for (int i = 0; i < ours.size(); ++i)
+        QVERIFY2(ours[i] == theirs[i], qPrintable(QString("picture %1 differs").arg(i)));
+}
+
+void TestDecoder::watermarkShown() {
+    // A course whose schedule shows an image keeps the overlay stage: an opaque red
+    // mark in the top left corner, 8 pixels in, on every picture.
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=40x20", "-frames:v",
+                            "1", "-c:v", "libwebp", "-lossless", "1", dir + "/mark.webp"});
+    QVERIFY(ffmpeg.waitForFinished(20000));
+    QFile webp(dir + "/mark.webp");
+    QVERIFY(webp.open(QIODevice::ReadOnly));
+    const QByteArray image = webp.readAll();
+    QByteArray block(31, 0);
+    block += QByteArray::fromHex("0001") + QByteArray::fromHex("0008"); // period 1 s, margin 8
+    block += QByteArray(500, char(0x05));                               // image 0, left, top
+    block += char(image.size() >> 8);
+    block += char(image.size() & 0xFF);
+    block += image + QByteArray(32, 0);
+    Config::Get().vgpu = true;
+    Decoder d;
+    Recorder r(d);
+    std::vector<int> luma; // the mark's middle and a point beside it, per picture
+    std::mutex lumaLock;
+    r.look = [&](const AVFrame* f) {
+        std::lock_guard<std::mutex> g(lumaLock);
+        luma.push_back(f->data[0][18 * f->linesize[0] + 28]);
+        luma.push_back(f->data[0][18 * f->linesize[0] + 60]);
+    };
+    QCOMPARE(d.SetCourse(dir, "", block), 0);
+    d.Open(Item(V2));
+    QVERIFY(r.Wait([&] { return r.Ends() >= 1; }, 10000));
+    QVERIFY(r.StopDecoder());
+    QCOMPARE(r.Count("error"), 0);
+    std::lock_guard<std::mutex> g(lumaLock);
+    QVERIFY(luma.size() >= 2 * 40);
+    for (size_t i = 0; i < luma.size(); i += 2) {
+        QVERIFY2(std::abs(luma[i] - 81) <= 2, qPrintable(QString::number(luma[i]))); // red's Y
+        QVERIFY2(std::abs(luma[i + 1] - 81) > 2, qPrintable(QString::number(luma[i + 1])));
     }
 }
 

@@ -11,7 +11,9 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 using ff::FramePtr;
@@ -110,6 +112,41 @@ FramePtr Filter(VideoGraph& g, AVFrame* overlay, int64_t pts) {
     return o;
 }
 
+// A picture of any format whose every byte is drawn from a generator seeded with `seed`.
+FramePtr Noise(int w, int h, AVPixelFormat fmt, quint32 seed) {
+    FramePtr f = ff::NewFrame();
+    f->format = fmt;
+    f->width = w;
+    f->height = h;
+    f->sample_aspect_ratio = {1, 1};
+    if (av_frame_get_buffer(f.get(), 0) < 0) return {};
+    size_t sizes[4] = {};
+    ptrdiff_t lines[4] = {};
+    for (int p = 0; p < 4; ++p)
+        lines[p] = f->linesize[p];
+    if (av_image_fill_plane_sizes(sizes, fmt, h, lines) < 0) return {};
+    QRandomGenerator random(seed);
+    for (int p = 0; p < 4; ++p)
+        for (size_t i = 0; i < sizes[p]; ++i)
+            f->data[p][i] = uint8_t(random.bounded(256));
+    return f;
+}
+
+// The visible bytes of every plane of a picture (no line padding).
+QByteArray Planes(const AVFrame* f) {
+    QByteArray all;
+    int lines[4] = {};
+    if (av_image_fill_linesizes(lines, AVPixelFormat(f->format), f->width) < 0) return {};
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    for (int p = 0; p < 4 && f->data[p]; ++p) {
+        const bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        const int rows = chroma ? AV_CEIL_RSHIFT(f->height, d->log2_chroma_h) : f->height;
+        for (int r = 0; r < rows; ++r)
+            all.append(reinterpret_cast<const char*>(f->data[p] + r * f->linesize[p]), lines[p]);
+    }
+    return all;
+}
+
 QByteArray Be16(int v) {
     QByteArray b(2, 0);
     b[0] = char(v >> 8);
@@ -135,6 +172,10 @@ private slots:
     void overlayData();
     void overlayDamaged();
     void overlayGaps();
+    void overlayMainFormat_data();
+    void overlayMainFormat();
+    void plainStageSamePictures_data();
+    void plainStageSamePictures();
 
 private:
     QTemporaryDir dir;
@@ -355,6 +396,7 @@ void TestGraphs::overlayData() {
     block += QByteArray(32, 'z');
     OverlaySet o;
     QCOMPARE(o.Parse(block), 0);
+    QVERIFY(o.Shows());
     QCOMPARE(o.Period(), 10);
     QCOMPARE(o.Margin(), 12);
     QCOMPARE(int(o.Images()), 2);
@@ -405,6 +447,7 @@ void TestGraphs::overlayGaps() {
     block += Be16(0) + Be16(3) + QByteArray(2, char(0x35));
     OverlaySet o;
     QCOMPARE(o.Parse(block), 0);
+    QVERIFY(!o.Shows()); // nothing to show: the video graph leaves the overlay stage out
     QCOMPARE(o.Period(), 1);
     QCOMPARE(int(o.Images()), 0);
     QCOMPARE(o.First()->width, 2);
@@ -419,6 +462,81 @@ void TestGraphs::overlayGaps() {
     FramePtr out = Filter(g, s.image, 0);
     QVERIFY(out);
     QCOMPARE(int(out->data[0][out->linesize[0] * 119 + 159]), 16); // nothing drawn over the picture
+}
+
+void TestGraphs::overlayMainFormat_data() {
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    for (const AVPixelFormat same :
+         {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVA420P, AV_PIX_FMT_NV12, AV_PIX_FMT_NV21})
+        QTest::newRow(av_get_pix_fmt_name(same)) << int(same) << int(same);
+    for (const AVPixelFormat other :
+         {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8})
+        QTest::newRow(av_get_pix_fmt_name(other)) << int(other) << int(AV_PIX_FMT_YUVA420P);
+}
+
+void TestGraphs::overlayMainFormat() {
+    QFETCH(int, in);
+    QFETCH(int, out);
+    QCOMPARE(OverlayMainFormat(in), out);
+    // the overlay filter itself: what comes out of a graph with it
+    FramePtr blank = Picture(2, 2, AV_PIX_FMT_YUVA420P, 16, 128, 128, 0);
+    VideoGraphArgs a = VideoArgs(true, blank.get());
+    a.pixelFormat = in;
+    VideoGraph g = BuildVideoGraph(a);
+    QCOMPARE(av_buffersink_get_format(g.vout), out);
+}
+
+void TestGraphs::plainStageSamePictures_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("gpu");
+    for (const AVPixelFormat f :
+         {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV444P})
+        for (const bool gpu : {false, true})
+            QTest::newRow(qPrintable(QString("%1 %2").arg(av_get_pix_fmt_name(f), gpu ? "gpu" : "raster")))
+                << int(f) << gpu;
+}
+
+void TestGraphs::plainStageSamePictures() {
+    // A course that shows no watermark: the graph without the overlay stage gives the
+    // pictures, byte for byte, that the one with the transparent stand-in gives.
+    QFETCH(int, format);
+    QFETCH(bool, gpu);
+    OverlaySet none;
+    QCOMPARE(none.Parse(QByteArray(535 + 32, 0)), 0); // a schedule and no image
+    QVERIFY(!none.Shows());
+    VideoGraphArgs a = VideoArgs(gpu, none.First());
+    a.pixelFormat = format;
+    a.surfaceWidth = 200; // a scale that is not a whole ratio
+    a.surfaceHeight = 150;
+    VideoGraph with = BuildVideoGraph(a);
+    a.overlay = false;
+    VideoGraph without = BuildVideoGraph(a);
+    QVERIFY(with.vover && with.voin);
+    QVERIFY(!without.vover && !without.voin);
+    QCOMPARE(bool(without.vscale), !gpu);
+    QVERIFY(avfilter_graph_get_filter(without.graph.get(), "vplain"));
+    for (int i = 0; i < 3; ++i) {
+        FramePtr in = Noise(320, 240, AVPixelFormat(format), quint32(format * 10 + i));
+        QVERIFY(in);
+        in->pts = i * 40000;
+        const OverlaySet::Step step = none.For(0, 320, 240);
+        step.image->pts = in->pts;
+        QVERIFY(av_buffersrc_add_frame_flags(with.voin, step.image, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0);
+        QVERIFY(av_buffersrc_add_frame_flags(with.vin, in.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0);
+        QVERIFY(av_buffersrc_add_frame_flags(without.vin, in.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0);
+        FramePtr x = ff::NewFrame(), y = ff::NewFrame();
+        QVERIFY(av_buffersink_get_frame(with.vout, x.get()) >= 0);
+        QVERIFY(av_buffersink_get_frame(without.vout, y.get()) >= 0);
+        QCOMPARE(y->format, x->format);
+        QCOMPARE(QSize(y->width, y->height), QSize(x->width, x->height));
+        QCOMPARE(y->pts, x->pts);
+        const QByteArray px = Planes(x.get()), py = Planes(y.get());
+        QVERIFY(!px.isEmpty());
+        QVERIFY2(px == py, qPrintable(QString("picture %1 differs").arg(i)));
+        // the stage without the overlay passes the decoder's picture on, it copies nothing
+        if (gpu && format == AV_PIX_FMT_YUV420P) QCOMPARE(y->data[0], in->data[0]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGraphs)

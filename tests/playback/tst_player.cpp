@@ -92,6 +92,7 @@ private slots:
     void pauseHoldsAndResumes();
     void firstFrameWhilePaused();
     void haltWakesProducer();
+    void waitsForRoomWithoutPolling();
 };
 
 void TestPlayer::initTestCase() {
@@ -265,6 +266,31 @@ void TestPlayer::haltWakesProducer() {
     QVERIFY(WaitFor([&] { return log.Size() == 1; }, 2000));
     p.Halt();
     QVERIFY(p.wait(3000));
+}
+
+void TestPlayer::waitsForRoomWithoutPolling() {
+    // While the device has no room for a period the thread sleeps as long as the device
+    // needs to make that room: it asks for room about twice per period written, not
+    // every few milliseconds (which over 2 s of sound was some 700 times).
+    Player p;
+    p.Start(QAudioDeviceInfo::defaultOutputDevice(), S16Stereo());
+    for (int i = 0; i < 94; ++i) // 2 s
+        p.Push(AudioFrame());
+    p.WaitDrain();
+    QVERIFY(WaitFor([&] { return p.BytesWritten() >= 94 * 1024 * 4 - p.PeriodBytes(); }, 3000));
+    const int64_t periods = p.BytesWritten() / p.PeriodBytes();
+    QVERIFY2(periods >= 20, qPrintable(QString::number(periods)));
+    QVERIFY2(p.RoomChecks() <= 3 * periods + 10,
+             qPrintable(QString("%1 checks for %2 periods").arg(p.RoomChecks()).arg(periods)));
+    // and Halt ends a wait for room at once
+    for (int i = 0; i < 94; ++i)
+        p.Push(AudioFrame());
+    QThread::msleep(100);
+    QElapsedTimer halt;
+    halt.start();
+    p.Halt();
+    QVERIFY(p.wait(3000));
+    QVERIFY2(halt.elapsed() < 1000, qPrintable(QString::number(halt.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

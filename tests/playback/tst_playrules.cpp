@@ -20,6 +20,8 @@ private slots:
     void dropFrames_data();
     void dropFrames();
     void dropWhenQueueLow();
+    void roomWait_data();
+    void roomWait();
     void resume_data();
     void resume();
     void letterbox_data();
@@ -201,6 +203,25 @@ void TestPlayRules::dropWhenQueueLow() {
     QVERIFY(!DropVideoFrame(5, 1.0, false, 4));
     QVERIFY(!DropVideoFrame(0, 1.0, false, 0));
     QVERIFY(!DropVideoFrame(5, 2.0, true, 0));
+}
+
+void TestPlayRules::roomWait_data() {
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("nothing missing") << 0 << 192000 << 0;
+    QTest::newRow("a 20 ms period at 48 kHz stereo s16") << 3840 << 192000 << 20;
+    QTest::newRow("one byte: at least 1 ms") << 1 << 192000 << 1;
+    QTest::newRow("rounded up") << 3841 << 192000 << 21;
+    QTest::newRow("a slow device: at most the limit") << 48000 << 8000 << 50;
+    QTest::newRow("no rate known: the limit") << 100 << 0 << 50;
+}
+
+void TestPlayRules::roomWait() {
+    QFETCH(int, missing);
+    QFETCH(int, bytesPerSecond);
+    QFETCH(int, ms);
+    QCOMPARE(RoomWaitMs(missing, bytesPerSecond, 50), ms);
 }
 
 void TestPlayRules::resume_data() {

@@ -13,6 +13,7 @@ class TestPlayTool : public QObject {
     Q_OBJECT
 private slots:
     void playsToTheEnd();
+    void asksAtItsTimes();
     void refusesBadOptions_data();
     void refusesBadOptions();
 };
@@ -72,6 +73,32 @@ void TestPlayTool::playsToTheEnd() {
     QVERIFY2(run > 0 && run <= summary.value("cpu_s").toDouble(), qPrintable(QString::number(run)));
     QVERIFY2(decoder > 0 && decoder <= run, qPrintable(QString::number(decoder)));
     QVERIFY(summary.value("peak_rss_mb").toDouble() > 1);
+}
+
+void TestPlayTool::asksAtItsTimes() {
+    // Seeks and the stop are asked for at the times given, on the run's clock: never
+    // before, and late only by what the event loop needs to get round to it (a coarse
+    // timer, the toolkit's default from 2 s on, fires up to 5 % either side).
+    QTemporaryDir dir;
+    QVERIFY(packed::Make(dir.path(), packed::AvSource(8), "in.mp4", Id));
+    const qint64 size = QFileInfo(dir.filePath(QString(Id) + ".mova")).size() - 184;
+    QProcess play;
+    play.start(Engine, {"play", "--folder", dir.path(), "--id", Id, "--size", QString::number(size),
+                        "--surface", "160x120", "--seek", "1:0@2.2", "--seek", "6:0@3.3", "--seek", "2:0@4.4",
+                        "--seconds", "5.5"});
+    QVERIFY(play.waitForFinished(30000));
+    QCOMPARE(play.exitCode(), 0);
+    QList<double> asked;
+    for (const QByteArray& line : play.readAllStandardOutput().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.contains("seek_asked") || o.contains("stop_asked")) asked << o.value("ms").toDouble();
+        QVERIFY(!o.contains("error"));
+    }
+    const QList<double> due{2200, 3300, 4400, 5500};
+    QCOMPARE(asked.size(), due.size());
+    for (int i = 0; i < due.size(); ++i)
+        QVERIFY2(asked[i] >= due[i] && asked[i] <= due[i] + 60,
+                 qPrintable(QString("asked at %1 ms for %2 ms").arg(asked[i]).arg(due[i])));
 }
 
 void TestPlayTool::refusesBadOptions_data() {

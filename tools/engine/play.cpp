@@ -5,9 +5,12 @@
 //                       [--gpu] [--seek SEC:MODE@AT_SEC ...] [--seconds T] [--window]
 // Without --window pictures are counted and freed; with it they are drawn on the
 // raster surface (or the OpenGL surface with --gpu) in a window of the surface size.
+// Seeks and the stop (--seconds) are asked for at their times on the run's clock, each
+// printed with the millisecond it was asked at (seek_asked, stop_asked).
 // The summary gives the CPU time of the whole process (cpu_s), of the process since
-// the run began, start-up and codec warm-up left out (run_cpu_s), and of the decoder
-// thread over the same span (decoder_cpu_s).
+// the run began, start-up and codec warm-up left out (run_cpu_s), of the decoder
+// thread over the same span (decoder_cpu_s), and how often the audio output asked the
+// device for room (room_checks).
 #include "app/Config.h"
 #include "engine/playback/Decoder.h"
 #include "engine/stream/Downloader.h"
@@ -30,6 +33,7 @@ extern "C" {
 #include <QWindow>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -299,13 +303,25 @@ int PlayMain(int argc, char** argv) {
     if (volume >= 0) decoder.SetGain(volume / 100.0);
     clock.start();
     decoder.Open(item);
+    // Seeks and the stop are due at their times on the run's clock, to the millisecond:
+    // a coarse timer (the toolkit's default from 2 s on) may fire up to 5 % early or late.
+    const auto at = [&](double second, std::function<void()> what) {
+        const qint64 due = qRound64(second * 1000);
+        QTimer::singleShot(std::max<qint64>(0, due - clock.elapsed()), Qt::PreciseTimer, app.get(), what);
+    };
     for (const SeekPlan& s : seeks)
-        QTimer::singleShot(int(s.at * 1000), app.get(), [&, s] {
-            seekAsked.push_back(clock.elapsed());
+        at(s.at, [&, s] {
+            const qint64 now = clock.elapsed();
+            Print({{"seek_asked", s.second}, {"mode", s.mode}, {"ms", double(now)}});
+            seekAsked.push_back(now);
             seekWaiting = true;
             decoder.Seek(s.second, s.mode);
         });
-    if (seconds > 0) QTimer::singleShot(int(seconds * 1000), app.get(), finish);
+    if (seconds > 0)
+        at(seconds, [&] {
+            Print({{"stop_asked", true}, {"ms", double(clock.elapsed())}});
+            finish();
+        });
     app->exec();
 
     const auto [runCpu, decoderCpu] = clocks.Since();
@@ -325,6 +341,7 @@ int PlayMain(int argc, char** argv) {
            {"run_cpu_s", runCpu},
            {"decoder_cpu_s", decoderCpu},
            {"peak_rss_mb", ru.ru_maxrss / 1024.0},
+           {"room_checks", double(decoder.Output().RoomChecks())},
            {"wall_s", clock.elapsed() / 1000.0}});
     if (surface) frameWindow.reset();
     return 0;
