@@ -3,6 +3,7 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/StartupTrace.h"
 #include "app/WDialog.h"
 #include "platform/Platform.h"
 #include "window/TlsTrust.h"
@@ -83,6 +84,7 @@ int RunStartup(QApplication& app) {
 #endif
     for (const char* font : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
         QFontDatabase::addApplicationFont(QLatin1String(font)); // a font that fails is ignored
+    StartupMark("fonts");
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setApplicationName(QLatin1String(AppName));
     QCoreApplication::setApplicationVersion(QLatin1String(AppVersion));
@@ -94,9 +96,11 @@ int RunStartup(QApplication& app) {
     QApplication::setPalette(palette);
 
     app.setStyleSheet(AppStyleSheet(Branding));
+    StartupMark("style sheet");
 
     if (!OpenDatabase(Platform::Get().AppDataFolder())) return StartupFailure();
 
+    StartupMark("database");
     Config& config = Config::Get();
     config.Load();
     if (config.plang.isEmpty()) {
@@ -112,13 +116,16 @@ int RunStartup(QApplication& app) {
     translator.load(QStringLiteral(":/qm/") + config.plang + QStringLiteral(".qm"));
     QCoreApplication::installTranslator(&translator);
     config.ltr = CatalogueIsLeftToRight();
+    StartupMark("settings and catalogue");
 
     // Before any request: HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
     InstallTlsTrust();
+    StartupMark("TLS trust");
 
     int result;
     {
         auto win = std::make_unique<Win>();
+        StartupMark("window built");
         result = app.exec();
     }
     QCoreApplication::removeTranslator(&translator);

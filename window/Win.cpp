@@ -5,6 +5,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/IconTable.h"
+#include "app/StartupTrace.h"
 #include "app/WDialog.h"
 #include "downloads/SDownloads.h"
 #include "engine/playback/Decoder.h"
@@ -71,8 +72,10 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     grid->setSpacing(1);
     grid->setContentsMargins(1, 1, 1, 1);
     player = new WMain(this);
+    StartupMark("player area");
     grid->addWidget(player, 0, 0);
     side = new WSide(this, [this](const QSqlError& error) { return DbError(error); });
+    StartupMark("courses list");
     UpdateLayout();
     grip = new QSizeGrip(this);
     grip->setFixedSize(16, 16);
@@ -82,15 +85,20 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     // first button the toolkit would otherwise give it to (Space would press it).
     setFocus(Qt::ActiveWindowFocusReason);
     setCursor(Qt::WaitCursor);
+    StartupMark("shown");
     QCoreApplication::processEvents();
+    StartupMark("first events");
 
     FillIcons();
+    StartupMark("icons");
     side->BuildPages([this](QWidget* parent) {
         downloads = new SDownloads(parent, &Win::DownloadSiteOf);
         return downloads;
     });
+    StartupMark("side pages");
     player->BuildPages();
     BuildCaptions();
+    StartupMark("player pages");
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
     connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
@@ -99,6 +107,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
             [this](const QByteArray& l, const QByteArray& c) { downloads->Forget(l, c); });
 
     decoder = std::make_unique<Decoder>();
+    StartupMark("decoder");
     session = new MediaSession(this);
     ConnectDecoder();
     const QSize pixels = DevicePixels(player->size(), ScreenRatio());
@@ -126,6 +135,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
             [this](int code, int, const QString&) { VersionNotice(code); });
     service->SendPending();
     service->CheckVersion();
+    StartupMark("service");
 
     ConnectDesktop();
     timer = startTimer(1000, Qt::CoarseTimer);
