@@ -6,7 +6,6 @@
 #include "app/StartupTrace.h"
 #include "app/WDialog.h"
 #include "platform/Platform.h"
-#include "window/TlsTrust.h"
 #include "window/Win.h"
 #ifdef QUORVEL_HAVE_RESOURCES
 #include "resources/Resources.h"
@@ -118,9 +117,6 @@ int RunStartup(QApplication& app) {
     config.ltr = CatalogueIsLeftToRight();
     StartupMark("settings and catalogue");
 
-    // Before any request: HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
-    InstallTlsTrust();
-    StartupMark("TLS trust");
 
     int result;
     {

@@ -27,6 +27,7 @@
 #include "player/WSlider.h"
 #include "window/DecoderReports.h"
 #include "window/ServiceClient.h"
+#include "window/TlsTrust.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -88,6 +89,12 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     StartupMark("shown");
     QCoreApplication::processEvents();
     StartupMark("first events");
+    // Before any request (the download page's scheduler, the service client, the
+    // pictures): HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
+    // Read once the window shows, as reading a large file or the system's store
+    // takes a good part of a second.
+    InstallTlsTrust();
+    StartupMark("TLS trust");
 
     FillIcons();
     StartupMark("icons");
