@@ -5,6 +5,7 @@
 #include "app/Database.h"
 #include "app/StartupTrace.h"
 #include "app/WDialog.h"
+#include "app/WindowSurfaces.h"
 #include "platform/Platform.h"
 #include "window/Win.h"
 #ifdef QUORVEL_HAVE_RESOURCES
@@ -97,11 +98,15 @@ int RunStartup(QApplication& app) {
     app.setStyleSheet(AppStyleSheet(Branding));
     StartupMark("style sheet");
 
+    // No setting read yet: the failure dialog needs no OpenGL.
+    ChooseWindowSurfaces(false);
     if (!OpenDatabase(Platform::Get().AppDataFolder())) return StartupFailure();
 
     StartupMark("database");
     Config& config = Config::Get();
     config.Load();
+    // OpenGL only for the GPU video surface (also when it is chosen later: WMain).
+    ChooseWindowSurfaces(config.vgpu);
     if (config.plang.isEmpty()) {
         const LanguageChoice choice =
             ChooseLanguage(OfferedLanguages(Branding), QString::fromUtf8(Branding.preferred),
