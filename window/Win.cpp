@@ -108,7 +108,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     StartupMark("player pages");
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
-    connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
+    connect(side, &WSide::NightWindowChanged, downloads, &SDownloads::SetWindow);
     // A course's files are deleted from the library list: the scheduler lets go of them first.
     connect(side->CoursesPage(), &SCourses::DeletingFiles, downloads,
             [this](const QByteArray& l, const QByteArray& c) { downloads->Forget(l, c); });

@@ -19,7 +19,7 @@
 //                  first paint falls among them
 //   --courses N    a library of N courses (the library benchmark's generator)
 //   --memory       instead of the times: each child stays idle on the courses
-//                  list for two seconds after the first paint, then reports its
+//                  list for two seconds once it has made all its rows, then reports its
 //                  resident and proportional set size and whether an OpenGL
 //                  library is mapped (RUNS defaults to 3 here)
 //
@@ -28,6 +28,8 @@
 #include "app/Startup.h"
 #include "app/StartupTrace.h"
 #include "bench/library/LibraryMaker.h"
+#include "library/SCourses.h"
+#include "library/WSide.h"
 #include "window/Win.h"
 
 #include <QApplication>
@@ -108,14 +110,25 @@ public:
             const double cpu = CpuMs();
             std::printf("paint %.3f %.3f %d\n", ms, cpu, GlMapped() ? 1 : 0);
             std::fflush(stdout);
-            // Idle on the first page for a while (its rows are made from the event
-            // loop), then the memory it holds.
-            QTimer::singleShot(memory ? 2000 : 0, qApp, [] {
-                const auto sizes = SetSizes();
-                std::printf("memory %.1f %.1f %d\n", sizes.first, sizes.second, GlMapped() ? 1 : 0);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
+            if (!memory) {
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                return false;
+            }
+            // Idle on the first page once the courses list has made all its rows
+            // (they are made from the event loop), then the memory it holds.
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, qApp, [poll, watched] {
+                auto* win = qobject_cast<Win*>(watched);
+                if (win && win->Side()->CoursesPage()->Building()) return;
+                poll->stop();
+                QTimer::singleShot(2000, qApp, [] {
+                    const auto sizes = SetSizes();
+                    std::printf("memory %.1f %.1f %d\n", sizes.first, sizes.second, GlMapped() ? 1 : 0);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
             });
+            poll->start(50);
         }
         return false;
     }
