@@ -11,6 +11,34 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+bool TakesTab(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// Moves the widgets of `page` that take the keyboard, in their order, to just
+// before `next` (and its children) in the keyboard order of the window. A page
+// built late would otherwise follow everything built before it.
+void PlaceInKeyboardOrder(QWidget* page, QWidget* next) {
+    // In their order in the chain as it stands (the order they were made in).
+    QList<QWidget*> ordered;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+        if (TakesTab(w) && page->isAncestorOf(w)) ordered << w;
+    if (ordered.isEmpty()) return;
+    // The last widget before `next` that takes the keyboard and is not moving.
+    QWidget* anchor = next->previousInFocusChain();
+    while (anchor != next && (!TakesTab(anchor) || page->isAncestorOf(anchor)))
+        anchor = anchor->previousInFocusChain();
+    if (anchor == next) return;
+    for (QWidget* w : ordered) {
+        QWidget::setTabOrder(anchor, w);
+        anchor = w;
+    }
+}
+
+} // namespace
+
 WSide::WSide(QWidget* window, DbErrorHandler dbError) : QFrame(window), window(window) {
     setObjectName(QStringLiteral("side"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -41,10 +69,8 @@ void WSide::BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloa
     downloads = makeDownloads ? makeDownloads(this) : new WPane(this);
     if (!makeDownloads)
         downloads->Title()->setText(QCoreApplication::translate("SDownloads", "Download List"));
-    settings = new SSettings(this);
     course = new SCourse(this);
     box->addWidget(downloads);
-    box->addWidget(settings);
     box->addWidget(course);
 
     connect(courses->DownloadsButton(), &QPushButton::clicked, this, [this] {
@@ -56,12 +82,24 @@ void WSide::BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloa
         emit ShowIdle();
         courses->hide();
         downloads->hide();
-        settings->show();
+        SettingsPage()->show();
     });
     connect(downloads->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(course->BackButton(), &QPushButton::clicked, this, &WSide::CloseCourse);
+}
+
+SSettings* WSide::SettingsPage() {
+    if (settings || !course) return settings;
+    settings = new SSettings(this);
+    settings->hide();
+    // Between the downloads and the course page, as if built with them.
+    box->insertWidget(box->indexOf(course), settings);
+    PlaceInKeyboardOrder(settings, course);
     connect(settings->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
     connect(settings, &SSettings::Restart, this, &WSide::Restart);
-    connect(course->BackButton(), &QPushButton::clicked, this, &WSide::CloseCourse);
+    connect(settings, &SSettings::NightWindowChanged, this, &WSide::NightWindowChanged);
+    connect(settings, &SSettings::CaptionSizeChanged, this, &WSide::CaptionSizeChanged);
+    return settings;
 }
 
 void WSide::HidePages() {

@@ -7,7 +7,9 @@
 //
 // Set-up in two steps, as the main window builds itself: the constructor builds
 // the panel and loads the courses list; BuildPages adds the other pages and wires
-// the navigation between them.
+// the navigation between them. The settings page (with its list of the system's
+// audio outputs) is built when it is first shown or asked for, in its place among
+// the pages and in the keyboard order.
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/SSettings.h"
@@ -30,8 +32,8 @@ public:
     // (called when the list query fails, also from inside this constructor).
     explicit WSide(QWidget* window, DbErrorHandler dbError = {});
 
-    // Creates the downloads, settings and course pages, adds them in that order and
-    // connects their buttons. Called once. makeDownloads builds the downloads page
+    // Creates the downloads and course pages (the settings page goes between them
+    // when it is built), and connects their buttons. Called once. makeDownloads builds the downloads page
     // (the window's, which carries the scheduler); without it a plain page stands in.
     void BuildPages(const std::function<WPane*(QWidget* parent)>& makeDownloads = {});
 
@@ -50,7 +52,10 @@ public:
     // The pages BuildPages makes; null before it ran. The window connects the
     // course page's signals (selected rows, file deletions, rows going away).
     SCourse* CoursePage() const { return course; }
-    SSettings* SettingsPage() const { return settings; }
+    // The settings page, built now when it was not yet (hidden); null before BuildPages.
+    SSettings* SettingsPage();
+    // Whether the settings page was built.
+    bool SettingsBuilt() const { return settings != nullptr; }
     WPane* DownloadsPage() const { return downloads; }
 
     // The values the last ShowCourse handed over (the course page's input).
@@ -70,6 +75,10 @@ signals:
     // The settings page asks for a restart (after a language change, or with the
     // database reset): the window closes as it always closes, then starts anew.
     void Restart(bool resetDatabase);
+    // The settings page's changes the window follows (SSettings' signals of the
+    // same names), passed on from the moment the page is built.
+    void NightWindowChanged(int from, int till);
+    void CaptionSizeChanged(int size);
 
 private:
     void HidePages();

@@ -1,6 +1,7 @@
 #include "player/WMain.h"
 
 #include "app/Config.h"
+#include "app/WindowSurfaces.h"
 #include "controls/BButton.h"
 #include "engine/surfaces/MImage.h"
 #include "engine/surfaces/MVideo.h"
@@ -114,6 +115,8 @@ void WMain::Prepare(const QString& coursePicture, const QDir& folder) {
         surfaceWidget->deleteLater();
     }
     if (config.vgpu) {
+        // The window was made without OpenGL while the setting was off.
+        AllowOpenGlChildren(this);
         auto* gl = new MVideoG(this);
         surface = gl;
         surfaceWidget = gl;

@@ -3,9 +3,10 @@
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/StartupTrace.h"
 #include "app/WDialog.h"
+#include "app/WindowSurfaces.h"
 #include "platform/Platform.h"
-#include "window/TlsTrust.h"
 #include "window/Win.h"
 #ifdef QUORVEL_HAVE_RESOURCES
 #include "resources/Resources.h"
@@ -83,6 +84,7 @@ int RunStartup(QApplication& app) {
 #endif
     for (const char* font : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
         QFontDatabase::addApplicationFont(QLatin1String(font)); // a font that fails is ignored
+    StartupMark("fonts");
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setApplicationName(QLatin1String(AppName));
     QCoreApplication::setApplicationVersion(QLatin1String(AppVersion));
@@ -94,11 +96,17 @@ int RunStartup(QApplication& app) {
     QApplication::setPalette(palette);
 
     app.setStyleSheet(AppStyleSheet(Branding));
+    StartupMark("style sheet");
 
+    // No setting read yet: the failure dialog needs no OpenGL.
+    ChooseWindowSurfaces(false);
     if (!OpenDatabase(Platform::Get().AppDataFolder())) return StartupFailure();
 
+    StartupMark("database");
     Config& config = Config::Get();
     config.Load();
+    // OpenGL only for the GPU video surface (also when it is chosen later: WMain).
+    ChooseWindowSurfaces(config.vgpu);
     if (config.plang.isEmpty()) {
         const LanguageChoice choice =
             ChooseLanguage(OfferedLanguages(Branding), QString::fromUtf8(Branding.preferred),
@@ -112,13 +120,13 @@ int RunStartup(QApplication& app) {
     translator.load(QStringLiteral(":/qm/") + config.plang + QStringLiteral(".qm"));
     QCoreApplication::installTranslator(&translator);
     config.ltr = CatalogueIsLeftToRight();
+    StartupMark("settings and catalogue");
 
-    // Before any request: HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
-    InstallTlsTrust();
 
     int result;
     {
         auto win = std::make_unique<Win>();
+        StartupMark("window built");
         result = app.exec();
     }
     QCoreApplication::removeTranslator(&translator);

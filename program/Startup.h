@@ -11,8 +11,9 @@ struct LanguageChoice;
 void PrepareToolkit();
 
 // With the application object: fonts, name and icon, palette, style sheet,
-// database, settings, the first-start language, the catalogue and the text
-// direction; then the main window and the event loop. Returns the loop's result,
+// database, settings (windows without OpenGL unless the GPU video surface is
+// chosen), the first-start language, the catalogue and the text direction; then
+// the main window and the event loop. Returns the loop's result,
 // or the failure dialog's result when the database cannot be opened (no window
 // is created then).
 int RunStartup(QApplication& app);

@@ -16,9 +16,12 @@ QList<QSslCertificate> CertificatesOfFile(const QString& pemPath);
 // those of the PEM file, and verifies the peer.
 QSslConfiguration TrustingConfiguration(const QSslConfiguration& base, const QString& pemPath);
 
-// Once at start-up, before any request: makes the default TLS configuration
-// trust the certificates of SSL_CERT_FILE (when set and readable) besides the
-// system's. Without SSL_CERT_FILE the default is the toolkit's own, apart from
-// peer verification, which is set in either case; running it again follows the
-// variable as it is then. Returns the number of certificates read from the file.
+// Before any request (the main window runs it once it is shown, before its first
+// request): makes the default TLS configuration trust the certificates of
+// SSL_CERT_FILE (when set and readable) besides the system's. Without
+// SSL_CERT_FILE the default is the toolkit's own, apart from peer verification,
+// which is set in either case; running it again follows the variable as it is
+// then (the configuration made for an unchanged file is kept, so a second run
+// costs next to nothing). GUI thread. Returns the number of certificates read
+// from the file.
 int InstallTlsTrust();

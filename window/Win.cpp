@@ -5,6 +5,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/IconTable.h"
+#include "app/StartupTrace.h"
 #include "app/WDialog.h"
 #include "controls/BButton.h"
 #include "controls/WSlider.h"
@@ -26,6 +27,7 @@
 #include "player/WRate.h"
 #include "window/DecoderReports.h"
 #include "window/ServiceClient.h"
+#include "window/TlsTrust.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -71,8 +73,10 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     grid->setSpacing(1);
     grid->setContentsMargins(1, 1, 1, 1);
     player = new WMain(this);
+    StartupMark("player area");
     grid->addWidget(player, 0, 0);
     side = new WSide(this, [this](const QSqlError& error) { return DbError(error); });
+    StartupMark("courses list");
     UpdateLayout();
     grip = new QSizeGrip(this);
     grip->setFixedSize(16, 16);
@@ -82,18 +86,29 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
     // first button the toolkit would otherwise give it to (Space would press it).
     setFocus(Qt::ActiveWindowFocusReason);
     setCursor(Qt::WaitCursor);
+    StartupMark("shown");
     QCoreApplication::processEvents();
+    StartupMark("first events");
+    // Before any request (the download page's scheduler, the service client, the
+    // pictures): HTTPS trusts the authorities of SSL_CERT_FILE besides the system's.
+    // Read once the window shows, as reading a large file or the system's store
+    // takes a good part of a second.
+    InstallTlsTrust();
+    StartupMark("TLS trust");
 
     FillIcons();
+    StartupMark("icons");
     side->BuildPages([this](QWidget* parent) {
         downloads = new SDownloads(parent, &Win::DownloadSiteOf);
         return downloads;
     });
+    StartupMark("side pages");
     player->BuildPages();
     BuildCaptions();
+    StartupMark("player pages");
     // The settings page hands the night window over as it changes; the scheduler
     // set its window from the stored hours when it was built.
-    connect(side->SettingsPage(), &SSettings::NightWindowChanged, downloads, &SDownloads::SetWindow);
+    connect(side, &WSide::NightWindowChanged, downloads, &SDownloads::SetWindow);
     // A course's files are deleted from the library list: the scheduler lets go of them first.
     connect(side->CoursesPage(), &SCourses::DeletingFiles, downloads,
             [this](const QByteArray& l, const QByteArray& c) { downloads->Forget(l, c); });
@@ -111,6 +126,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
                 if (courseOpen && l == lid && c == cid) CloseCourse(0, 0, QString());
             });
     decoder = std::make_unique<Decoder>();
+    StartupMark("decoder");
     session = new MediaSession(this);
     ConnectDecoder();
     const QSize pixels = DevicePixels(player->size(), ScreenRatio());
@@ -138,6 +154,7 @@ Win::Win(const QString& serviceUrl) : QFrame(nullptr) {
             [this](int code, int, const QString&) { VersionNotice(code); });
     service->SendPending();
     service->CheckVersion();
+    StartupMark("service");
 
     ConnectDesktop();
     timer = startTimer(1000, Qt::CoarseTimer);

@@ -45,8 +45,9 @@ class Win final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Win)
 public:
-    // Builds, shows and wires the window; the decoder thread starts here, the
-    // queued records are sent and the version is asked for. serviceUrl: the course
+    // Builds, shows and wires the window; once it is shown, HTTPS is made to trust
+    // the authorities of SSL_CERT_FILE (InstallTlsTrust), the decoder thread starts,
+    // the queued records are sent and the version is asked for. serviceUrl: the course
     // service's address template (the build's ServiceUrl).
     explicit Win(const QString& serviceUrl = ServiceUrl);
     // Ends the decoder thread (and waits for it) before the pages go.

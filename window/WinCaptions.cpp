@@ -31,9 +31,7 @@ void Win::BuildCaptions() {
     BButton* button = player->Foot()->CaptionsButton();
     button->setChecked(config.ccap);
     connect(button, &BButton::clicked, this, [this] { ToggleCaptions(); });
-    if (SSettings* settings = side->SettingsPage())
-        connect(settings, &SSettings::CaptionSizeChanged, captions,
-                [this](int size) { captions->SetSize(CaptionSize(size)); });
+    connect(side, &WSide::CaptionSizeChanged, captions, [this](int size) { captions->SetSize(CaptionSize(size)); });
 }
 
 void Win::LoadItemCaptions(WMedia* row) {

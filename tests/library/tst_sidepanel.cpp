@@ -14,6 +14,8 @@
 #include "library/WSide.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -79,6 +81,7 @@ private slots:
     void panelShape();
     void listLoadsBeforeTheOtherPagesExist();
     void navigation();
+    void settingsPageBuiltWhenFirstShown();
     void courseReplacesSettingsOrDownloads_data();
     void courseReplacesSettingsOrDownloads();
     void deletedCourseRebuildsTheList();
@@ -278,6 +281,76 @@ void TestSidePanel::listLoadsBeforeTheOtherPagesExist() {
                        QJsonObject());
     QVERIFY(w.side->CoursesPage()->isHidden());
     QCOMPARE(w.side->CourseFolder(), QDir(QStringLiteral("/p/a")));
+}
+
+// The settings page (and its list of the system's audio outputs) is built when it
+// is first shown: in its place among the pages and in the keyboard order, and it
+// works as one built with the others.
+void TestSidePanel::settingsPageBuiltWhenFirstShown() {
+    PanelWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    WSide* side = w.side;
+    side->BuildPages();
+    QVERIFY(!side->SettingsBuilt());
+    QSignalSpy night(side, &WSide::NightWindowChanged);
+    QSignalSpy captions(side, &WSide::CaptionSizeChanged);
+    SCourses* list = side->CoursesPage();
+    list->SettingsButton()->click();
+    QVERIFY(side->SettingsBuilt());
+    SSettings* settings = side->SettingsPage();
+    QVERIFY(settings->isVisible());
+    QVERIFY(list->isHidden());
+    QCOMPARE(settings->Title()->text(), QStringLiteral("Settings"));
+    QCOMPARE(side->layout()->itemAt(2)->widget(), settings);
+    QCOMPARE(side->layout()->itemAt(3)->widget(), side->CoursePage());
+
+    // Keyboard order: the page's controls follow the downloads page's and come
+    // before the course page's, one after another, as they were made.
+    QList<QWidget*> chain;
+    for (QWidget* at = w.window.nextInFocusChain(); at != &w.window; at = at->nextInFocusChain())
+        if (at->focusPolicy() & Qt::TabFocus) chain << at;
+    const auto indices = [&](QWidget* page) {
+        QList<int> at;
+        for (int i = 0; i < chain.size(); ++i)
+            if (page->isAncestorOf(chain[i])) at << i;
+        return at;
+    };
+    const QList<int> before = indices(side->DownloadsPage());
+    const QList<int> mine = indices(settings);
+    const QList<int> after = indices(side->CoursePage());
+    QVERIFY(!before.isEmpty() && mine.size() > 10 && !after.isEmpty());
+    QCOMPARE(mine.front(), before.back() + 1);
+    QCOMPARE(mine.back(), mine.front() + mine.size() - 1);
+    QCOMPARE(after.front(), mine.back() + 1);
+    QCOMPARE(chain.at(mine.front()), static_cast<QWidget*>(settings->BackButton()));
+    // In the order the page made them: back button, help, then the form from the language box on.
+    QCOMPARE(chain.at(mine.front() + 1), static_cast<QWidget*>(settings->HelpButton()));
+    QCOMPARE(chain.at(mine.front() + 2), static_cast<QWidget*>(settings->LanguageBox()));
+    QCOMPARE(chain.at(mine.back()), static_cast<QWidget*>(settings->ResetButton()));
+    // Tab goes from one control to the next.
+    settings->LanguageBox()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chain.at(chain.indexOf(settings->LanguageBox()) + 1));
+
+    // It works: the night window and the caption size reach the window through the
+    // panel; a check box stores its setting.
+    settings->FromBox()->setCurrentIndex(3);
+    QCOMPARE(night.size(), 1);
+    settings->CaptionSizeBox()->setCurrentIndex(settings->CaptionSizeBox()->currentIndex() == 2 ? 0 : 2);
+    QCOMPARE(captions.size(), 1);
+    const bool cont = Config::Get().pcont;
+    settings->ContinueBox()->click();
+    QCOMPARE(Config::Get().pcont, !cont);
+
+    // Back and again: the same page, built once.
+    settings->BackButton()->click();
+    QVERIFY(list->isVisible());
+    QVERIFY(settings->isHidden());
+    list->SettingsButton()->click();
+    QCOMPARE(side->SettingsPage(), settings);
+    QVERIFY(settings->isVisible());
+    QCOMPARE(side->findChildren<SSettings*>().size(), 1);
 }
 
 void TestSidePanel::navigation() {

@@ -6,7 +6,11 @@
 #include "app/Database.h"
 #include "app/Reset.h"
 #include "app/WDialog.h"
+#include "engine/playback/MediaItem.h"
+#include "engine/surfaces/MVideo.h"
+#include "player/WMain.h"
 #include "program/Startup.h"
+#include "tests/RgbFrame.h"
 #include "window/Win.h"
 
 #include <QAccessible>
@@ -16,7 +20,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -75,6 +82,74 @@ private:
     int turns = 0;
 };
 
+// Whether the process has loaded OpenGL for real: the toolkit's GL integration
+// plugin, a GLX or EGL vendor library or a Mesa driver. (libGL.so.1 and libGLX.so.0
+// are mapped in any case: the toolkit's Gui library links them.)
+bool OpenGlLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = maps.readAll();
+    return text.contains("gl-integration") || text.contains("/libGLX_") || text.contains("/libEGL_") ||
+           text.contains("_dri.so");
+}
+
+AVFrame* Yuv(int w, int h, uint8_t y, uint8_t u, uint8_t v) {
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w;
+    f->height = h;
+    av_frame_get_buffer(f, 0);
+    memset(f->data[0], y, static_cast<size_t>(f->linesize[0]) * h);
+    memset(f->data[1], u, static_cast<size_t>(f->linesize[1]) * (h / 2));
+    memset(f->data[2], v, static_cast<size_t>(f->linesize[2]) * (h / 2));
+    return f;
+}
+
+// The program's start-up in a process of its own on the X display (OpenGL, once
+// loaded, stays for the life of a process): prints whether OpenGL was loaded when
+// the main window was first painted; then, with `turnOn`, the GPU surface is chosen
+// as the settings page chooses it; a course's video surface is made and shows a
+// red picture, and it prints which surface it was, whether OpenGL is loaded now
+// and the colour on the screen in the middle of the player area.
+int OpenGlChild(int argc, char** argv, bool turnOn) {
+    PrepareToolkit();
+    QApplication app(argc, argv);
+    int stage = 0, wait = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        Win* win = Visible<Win>();
+        if (!win || !win->windowHandle() || !win->windowHandle()->isExposed() || !win->Player()->Ready()) return;
+        WMain* player = win->Player();
+        if (stage == 0) {
+            std::printf("first paint gl=%d\n", OpenGlLoaded() ? 1 : 0);
+            if (turnOn) Config::Get().vgpu = true;
+            // As an opening item: the course's surface, the loading page in place of
+            // the logo, then the item's start.
+            player->Prepare(QString(), QDir::temp());
+            player->ShowLoading(0, QString());
+            player->ShowMedia(MediaItem{}, 640, 360);
+            stage = 1;
+        } else if (stage == 1) {
+            auto* gl = qobject_cast<MVideoG*>(player->SurfaceWidget());
+            if (gl && !gl->Ready()) return;
+            if (!win->windowHandle()->isExposed()) return;
+            // A red picture, in each surface's own format.
+            player->PaintFrame(gl ? Yuv(640, 360, 81, 90, 240) : RgbFrame(640, 360, qRgb(255, 0, 0)));
+            stage = 2;
+        } else if (stage == 2 && ++wait == 30) {
+            const QPoint middle = player->mapToGlobal(player->rect().center());
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            std::printf("surface %s gl=%d colour=%s\n",
+                        qobject_cast<MVideoG*>(player->SurfaceWidget()) ? "gpu" : "raster",
+                        OpenGlLoaded() ? 1 : 0, qPrintable(screen.pixelColor(middle).name()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(10);
+    return RunStartup(app);
+}
+
 void CloseDefault() {
     QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
@@ -95,6 +170,8 @@ private slots:
     void dbError_data();
     void dbError();
     void resetDatabase();
+    void openGlOnlyForTheGpuSurface_data();
+    void openGlOnlyForTheGpuSurface();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -389,11 +466,58 @@ void TestStartup::resetDatabase() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
 }
 
+// OpenGL is loaded only for the GPU video surface: not at start-up while its
+// setting is off, and when the setting is turned on later the surface still shows
+// its picture in the main window. Each case is a start of its own on the X display.
+void TestStartup::openGlOnlyForTheGpuSurface_data() {
+    QTest::addColumn<bool>("stored");   // the setting at start-up
+    QTest::addColumn<QString>("mode");  // what the child does after the first paint
+    QTest::addColumn<bool>("glFirst");  // OpenGL loaded at the first paint
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<bool>("glLater");  // OpenGL loaded once the surface shows
+    QTest::newRow("off") << false << "stay" << false << "raster" << false;
+    QTest::newRow("off, then turned on") << false << "turn-on" << false << "gpu" << true;
+    QTest::newRow("on") << true << "stay" << true << "gpu" << true;
+}
+
+void TestStartup::openGlOnlyForTheGpuSurface() {
+    QFETCH(bool, stored);
+    QFETCH(QString, mode);
+    QFETCH(bool, glFirst);
+    QFETCH(QString, surface);
+    QFETCH(bool, glLater);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X display (scripts/test starts Xvfb)");
+    {
+        QVERIFY(OpenDatabase(tmp->filePath(QStringLiteral("data/Quorvel"))));
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("REPLACE INTO configs (key, val) VALUES ('plang', 'English')")));
+        QVERIFY(q.exec(QStringLiteral("REPLACE INTO configs (key, val) VALUES ('vgpu', '%1')").arg(stored)));
+    }
+    CloseDefault();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--opengl-child"), mode});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("first paint gl=%1\n").arg(glFirst)), qPrintable(out));
+    const QString line = QStringLiteral("surface %1 gl=%2 colour=#").arg(surface).arg(glLater);
+    const int at = out.indexOf(line);
+    QVERIFY2(at >= 0, qPrintable(out));
+    // The red picture is on the screen, not only in the surface's own buffer.
+    const QColor seen(out.mid(at + line.size() - 1, 7));
+    QVERIFY2(seen.red() > 200 && seen.green() < 50 && seen.blue() < 50, qPrintable(out));
+}
+
 #ifdef QUORVEL_HAVE_RESOURCES
 #include "resources/Resources.h"
 #endif
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--opengl-child") == 0)
+        return OpenGlChild(1, argv, qstrcmp(argv[2], "turn-on") == 0);
     PrepareToolkit();
     QApplication app(argc, argv);
     TestStartup test;
