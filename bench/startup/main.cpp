@@ -111,7 +111,12 @@ public:
             std::printf("paint %.3f %.3f %d\n", ms, cpu, GlMapped() ? 1 : 0);
             std::fflush(stdout);
             if (!memory) {
-                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                // The paint may come while the window still builds itself (events
+                // run half way through), before the event loop runs: an exit then
+                // would do nothing, so it is asked for until the loop takes it.
+                auto* quit = new QTimer(qApp);
+                QObject::connect(quit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+                quit->start(20);
                 return false;
             }
             // Idle on the first page once the courses list has made all its rows
