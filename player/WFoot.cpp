@@ -59,12 +59,8 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     // the seconds, Cancel), though the bar's controls stay left to right.
     upNext->setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     auto* row = new QHBoxLayout(upNext);
-    row->setContentsMargins(10, 2, 10, 2);
+    row->setContentsMargins(10, 0, 10, 4);
     row->setSpacing(8);
-    // Over the picture where the bar's shade has hardly begun: a backdrop of its own
-    // keeps its texts readable over a bright frame.
-    upNext->setAttribute(Qt::WA_StyledBackground);
-    upNext->setStyleSheet(QStringLiteral("#upnext {background: rgba(0, 0, 0, 0.75); border-radius: 4px}"));
     upNextLabel = new QLabel(upNext);
     upNextLabel->setTextFormat(Qt::PlainText);
     upNextLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold"));
@@ -77,10 +73,9 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent) {
     row->addWidget(upNextLabel);
     row->addWidget(countLabel);
     row->addWidget(cancel);
+    row->addStretch();
     upNext->hide();
-    // At the start of its own direction: the left, or the right in a right-to-left
-    // language.
-    layout->addWidget(upNext, 0, Qt::AlignLeading);
+    layout->addWidget(upNext);
     tick.setInterval(1000);
     connect(&tick, &QTimer::timeout, this, [this] {
         if (--remaining > 0) {

@@ -3,7 +3,6 @@
 // application style sheet, as the program runs them.
 #include "app/Branding.h"
 #include "app/Config.h"
-#include "app/StyleContrast.h"
 #include "controls/BButton.h"
 #include "controls/BLoad.h"
 #include "controls/WLoad.h"
@@ -124,7 +123,6 @@ private slots:
     void nextCountdown();
     void nextCountdownRightToLeft_data();
     void nextCountdownRightToLeft();
-    void nextCountdownOverWhite();
     void stepButtons();
 };
 
@@ -699,42 +697,8 @@ void TestControls::nextCountdownRightToLeft() {
         QVERIFY(count.right() < name.left());
         QVERIFY(name.right() > foot.UpNext()->width() / 2);
     }
-    // On the language's side of the bar.
-    const QRect box = foot.UpNext()->geometry();
-
-    if (ltr)
-        QVERIFY(box.left() < foot.width() / 2);
-    else
-        QVERIFY2(box.right() > foot.width() / 2, qPrintable(QStringLiteral("%1..%2 of %3").arg(box.left()).arg(box.right()).arg(foot.width())));
     // The bar's own controls keep their order.
     QVERIFY(foot.PreviousButton()->mapTo(&foot, QPoint()).x() < foot.NextButton()->mapTo(&foot, QPoint()).x());
-}
-
-// The countdown's texts read over the brightest frame: what is behind them has a
-// contrast of at least 4.5:1 with every one of their colours.
-void TestControls::nextCountdownOverWhite() {
-    QWidget frame; // a white frame of the video under the bar
-    frame.setStyleSheet(QStringLiteral("QWidget#frame {background: #FFF}"));
-    frame.setObjectName(QStringLiteral("frame"));
-    frame.setAttribute(Qt::WA_StyledBackground);
-    frame.resize(600, 125);
-    auto* foot = new WFoot(&frame);
-    foot->setGeometry(0, 0, 600, 125);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    foot->StartCountdown(QStringLiteral("Reading"), 5);
-    QApplication::processEvents();
-    const QImage image = frame.grab().toImage();
-    QWidget* box = foot->UpNext();
-    const QList<QWidget*> texts{foot->UpNextLabel(), foot->CountLabel(), foot->CancelButton()};
-    for (QWidget* text : texts) {
-        const QColor ink = text->palette().color(text->foregroundRole());
-        // Behind the text: a point of the box beside it, clear of any letter.
-        const QPoint behind = box->mapTo(&frame, QPoint(2, box->height() / 2));
-        const QColor ground = image.pixelColor(behind);
-        QVERIFY2(ContrastRatio(ink, ground) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), ground.name())));
-    }
 }
 
 // Previous and Next sit either side of play, named for a screen reader, usable
