@@ -867,15 +867,30 @@ def lesson_to_its_end(app, args, get, share):
     # At its end the next item is open: the countdown is gone and nothing follows it.
     wait_for("the countdown's end", 10, lambda: not find(
         app, lambda n: name(n) == upnext and showing(n)))
-    wait_for("CanGoPrevious", 5, lambda: get("CanGoPrevious") is True)
+    if (get("Metadata") or {}).get("xesam:title") == gated["name"]:
+        fail("the media-player service still names %r after the countdown" % gated["name"])
     from gi.repository import Gio, GLib
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    bus.call_sync("org.mpris.MediaPlayer2.quorvel", "/org/mpris/MediaPlayer2",
-                  "org.mpris.MediaPlayer2.Player", "Previous", None, None,
-                  Gio.DBusCallFlags.NONE, 2000, None)
+
+    def step(method):
+        wait_for("Can" + ("GoPrevious" if method == "Previous" else "GoNext"), 5,
+                 lambda: get("CanGoPrevious" if method == "Previous" else "CanGoNext") is True)
+        bus.call_sync("org.mpris.MediaPlayer2.quorvel", "/org/mpris/MediaPlayer2",
+                      "org.mpris.MediaPlayer2.Player", method, None, None,
+                      Gio.DBusCallFlags.NONE, 2000, None)
+
+    # Previous goes back to the lesson, Next on to the page after it, Previous back again.
+    step("Previous")
     wait_for("%r playing again after Previous" % gated["name"], 10, lambda: get(
         "PlaybackStatus") == "Playing" and (get("Metadata") or {}).get("xesam:title") == gated["name"])
     say("Previous over the media-player service plays %r again" % gated["name"])
+    step("Next")
+    wait_for("%r open after Next" % following["name"], 10, lambda: get("PlaybackStatus") != "Playing"
+             and (get("Metadata") or {}).get("xesam:title") != gated["name"])
+    say("Next over the media-player service opens %r" % following["name"])
+    step("Previous")
+    wait_for("%r playing after Previous" % gated["name"], 10, lambda: get(
+        "PlaybackStatus") == "Playing" and (get("Metadata") or {}).get("xesam:title") == gated["name"])
     # What a restart must find again: the lesson's state and its segment's count, and
     # (once the course is closed) the course's share.
     shown = {"row": gated["name"], "state": row.description.split("\n")[0], "segment": segment,
