@@ -427,7 +427,7 @@ void TestFolderImport::stoppedWhileMovingIntoPlace() {
     QCOMPARE(again.error, QString());
     QCOMPARE(again.media, 2);
     QCOMPARE(again.reused, 1); // the first lesson's file was in place
-    for (const PlannedEntry& e : p.entries)
+    for (const FolderEntry& e : p.entries)
         QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(e.id.toHex()) + ".mova")).size() > 0);
     QVERIFY(!QFileInfo::exists(dir.filePath(".quorvel-import-partial")));
     QCOMPARE(FolderImport::SourceFolder(into), p.folder);
