@@ -465,12 +465,16 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     const auto undo = [&] {
         // The record goes back to what it was: the files it names are still there.
         if (progressSaved && !out.created) {
-            if (record.isEmpty() || !SaveRecord(record, work, out.storage))
+            if (record.isEmpty())
                 QFile::remove(QDir(out.storage).filePath(QLatin1String(kRecordFile)));
+            else
+                SaveRecord(record, work, out.storage);
         }
         QDir(work).removeRecursively();
         for (const QString& f : published)
             QFile::remove(QDir(out.storage).filePath(f));
+        // The data folder made for them, when nothing else is in it.
+        if (!published.isEmpty()) QDir(out.storage).rmdir(QStringLiteral("data"));
         if (out.created) {
             QDir(out.storage).removeRecursively();
             for (int i = made.size() - 1; i >= 0; --i)

@@ -462,6 +462,28 @@ void TestFolderImport::cancelTakesBackEverything() {
         QVERIFY(!QFileInfo::exists(lib->Path("library/elsewhere")));
         QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
     }
+    // Lessons moved into place one by one (and the record that names them) go too,
+    // from a storage folder that was there, empty, before.
+    const QString empty = lib->Path("library/empty before");
+    QVERIFY(QDir().mkpath(empty));
+    std::atomic<bool> cancel{false};
+    int announced = 0;
+    bool recordWhenAnnounced = false;
+    const ImportOutcome cancelled = FolderImport::Build(
+        plan, empty, nullptr, &cancel, [&](const QString&, const QByteArray&, const QJsonObject&) {
+            ++announced;
+            recordWhenAnnounced = FolderImport::SourceFolder(empty) == plan.folder;
+            cancel.store(true, std::memory_order_release);
+        });
+    QVERIFY(cancelled.cancelled);
+    QCOMPARE(announced, 1);
+    QVERIFY(recordWhenAnnounced);
+    QCOMPARE(QDir(empty)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .join('|'),
+             QString());
+    QVERIFY(QDir().rmdir(empty));
+    QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
     // The course in the library is as it was.
     QCOMPARE(Content().size(), 9);
 }
