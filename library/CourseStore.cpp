@@ -36,14 +36,14 @@ bool Find(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> valu
     return true;
 }
 
-} // namespace
-
-std::vector<CourseRow> List(QSqlError* error) {
+// The rows of the list query, narrowed by `where` (empty or "WHERE ... ").
+std::vector<CourseRow> Rows(const QString& where, QSqlError* error) {
     std::vector<CourseRow> rows;
     QSqlQuery q;
     if (!Run(q,
              QStringLiteral("SELECT c.lid, c.cid, c.path, c.info FROM courses AS c "
-                            "JOIN licenses AS l ON c.lid = l.lid ORDER BY c.last DESC"),
+                            "JOIN licenses AS l ON c.lid = l.lid %1ORDER BY c.last DESC")
+                 .arg(where),
              {}, error))
         return rows;
     while (q.next())
@@ -52,6 +52,16 @@ std::vector<CourseRow> List(QSqlError* error) {
     if (error) *error = q.lastError();
     if (q.lastError().isValid()) rows.clear();
     return rows;
+}
+
+} // namespace
+
+std::vector<CourseRow> List(QSqlError* error) {
+    return Rows(QString(), error);
+}
+
+std::vector<CourseRow> WithImportMarks(QSqlError* error) {
+    return Rows(QStringLiteral("WHERE instr(CAST(c.data AS TEXT), '\"importing\"') > 0 "), error);
 }
 
 bool Touch(const QByteArray& lid, const QByteArray& cid, qint64 msecsSinceEpoch) {

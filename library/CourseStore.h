@@ -24,6 +24,12 @@ namespace CourseStore {
 // query the list is empty and `error` (when given) holds the error.
 std::vector<CourseRow> List(QSqlError* error = nullptr);
 
+// The courses whose content names entries marked "importing" (a course entered
+// while its folder was imported), in the list's order. The mark is looked for in
+// the stored text; whether the content holds such an entry is for the caller to
+// read (FolderRules::HoldsPendingEntries).
+std::vector<CourseRow> WithImportMarks(QSqlError* error = nullptr);
+
 // Records the time of the last opening (milliseconds since 1970-01-01 UTC).
 bool Touch(const QByteArray& lid, const QByteArray& cid, qint64 msecsSinceEpoch);
 

@@ -166,6 +166,20 @@ QJsonObject ReadRecord(const QString& storage) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// Writes `record` as the storage folder's record: made in the work folder, then
+// moved into place with one rename, so that the storage folder never holds half a
+// record or a stray temporary file. True when it is in place.
+bool SaveRecord(const QJsonObject& record, const QString& work, const QString& storage) {
+    if (!QDir().mkpath(work)) return false;
+    const QString made = QDir(work).filePath(QLatin1String(FolderImport::kRecordFile));
+    QSaveFile f(made);
+    const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) return false;
+    return std::rename(QFile::encodeName(made).constData(),
+                       QFile::encodeName(QDir(storage).filePath(QLatin1String(FolderImport::kRecordFile)))
+                           .constData()) == 0;
+}
+
 qint64 Mtime(const QFileInfo& info) {
     return info.lastModified().toMSecsSinceEpoch();
 }
@@ -364,6 +378,8 @@ QString Scan(const QString& folder, const QString& name, FolderPlan& plan) {
     const QFileInfo info(folder);
     if (!info.exists()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 does not exist")).arg(folder);
     if (!info.isDir()) return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is not a folder")).arg(folder);
+    if (!info.isReadable() || !info.isExecutable())
+        return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 cannot be read")).arg(folder);
     const QString root = info.canonicalFilePath();
     if (root == QLatin1String("/") || root == QDir(QDir::homePath()).canonicalPath())
         return Tr(QT_TRANSLATE_NOOP("FolderImport", "%1 is the root or the home folder: choose the folder of one course")).arg(folder);
@@ -418,7 +434,11 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     // An import stopped while it moved its files into place (the program killed) has
     // its record still in the work folder when that file had not been moved yet: the
     // files moved before it are this folder's, and the import is done again.
-    if (record.isEmpty() && made.isEmpty()) record = ReadRecord(QDir(out.storage).filePath(kPartial));
+    bool recordInWork = false;
+    if (record.isEmpty() && made.isEmpty()) {
+        record = ReadRecord(QDir(out.storage).filePath(kPartial));
+        recordInWork = !record.isEmpty();
+    }
     if (made.isEmpty()) {
         const QFileInfo s(out.storage);
         if (!s.isDir() || s.isSymLink()) {
@@ -441,10 +461,20 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
     QDir(work).removeRecursively();
     const QString workData = QDir(work).filePath(QStringLiteral("data"));
     QStringList published; // files moved to their final names before the end
+    bool progressSaved = false; // the storage folder's record was written by this build
     const auto undo = [&] {
+        // The record goes back to what it was: the files it names are still there.
+        if (progressSaved && !out.created) {
+            if (record.isEmpty())
+                QFile::remove(QDir(out.storage).filePath(QLatin1String(kRecordFile)));
+            else
+                SaveRecord(record, work, out.storage);
+        }
         QDir(work).removeRecursively();
         for (const QString& f : published)
             QFile::remove(QDir(out.storage).filePath(f));
+        // The data folder made for them, when nothing else is in it.
+        if (!published.isEmpty()) QDir(out.storage).rmdir(QStringLiteral("data"));
         if (out.created) {
             QDir(out.storage).removeRecursively();
             for (int i = made.size() - 1; i >= 0; --i)
@@ -457,8 +487,37 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
         return out;
     }
 
+    // The record found only in the work folder describes files that are in the storage
+    // folder already: it goes there before that folder is worked on, so that a build
+    // stopped or cancelled now leaves the folder as this folder's import.
+    if (recordInWork && !SaveRecord(record, work, out.storage)) {
+        out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the import record cannot be written in %1"))
+                        .arg(out.storage);
+        undo();
+        return out;
+    }
+
     const QJsonObject oldItems = record.value(QLatin1String("items")).toObject();
     QJsonObject newItems;
+    // A build that moves each entry into place as it is done (`ready`) keeps the
+    // storage folder's record up to date with them: killed on the way, it leaves the
+    // folder as this folder's import, and the next import keeps what was done.
+    const auto saveProgress = [&] {
+        QJsonObject items = oldItems;
+        for (auto it = newItems.constBegin(); it != newItems.constEnd(); ++it)
+            items.insert(it.key(), it.value());
+        if (!SaveRecord(QJsonObject{{"folder", plan.folder}, {"items", items}}, work, out.storage)) {
+            out.error = Tr(QT_TRANSLATE_NOOP("FolderImport", "the import record cannot be written in %1"))
+                            .arg(out.storage);
+            return false;
+        }
+        progressSaved = true;
+        return true;
+    };
+    if (ready && !saveProgress()) {
+        undo();
+        return out;
+    }
     QJsonArray content;
     QJsonObject description{{"name", plan.name}, {"desc", QString()}};
     if (!plan.picture.isEmpty()) {
@@ -597,6 +656,10 @@ ImportOutcome Build(const FolderPlan& plan, const QString& storage,
             // course as it stands, with the entries still to come not openable yet.
             if (const QString why = PublishFiles(work, out.storage, written, published); !why.isEmpty()) {
                 out.error = why;
+                undo();
+                return out;
+            }
+            if (!saveProgress()) {
                 undo();
                 return out;
             }

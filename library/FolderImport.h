@@ -10,13 +10,15 @@
 // "data"; it works in a hidden folder inside the storage folder and moves the
 // results into place at the end, so that a cancelled or failed build takes back
 // everything it wrote; one stopped from outside (the program killed) leaves its work
-// behind, no course in the library, and the next import of the same folder takes its
-// storage folder up again. Build runs on any thread (the import worker); Commit writes
-// the rows on the default connection (GUI thread). Importing the same folder
-// again rescans it: files that did not change are kept as they are, new ones are
-// added, removed ones dropped, and every id (and so every resume position and
-// progress record) of what stayed is kept. The layout is described in
-// tools/library/README.md.
+// behind, and the next import of the same folder takes its storage folder up again,
+// keeping the lessons that were whole. A build that shows its lessons as they are
+// done moves each into place at once and keeps the storage folder's record up to date
+// with them, so that the course it entered in the library can be finished later.
+// Build runs on any thread (the import worker); Commit writes the rows on the
+// default connection (GUI thread). Importing the same folder again rescans it:
+// files that did not change are kept as they are, new ones are added, removed ones
+// dropped, and every id (and so every resume position and progress record) of what
+// stayed is kept. The layout is described in tools/library/README.md.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -90,9 +92,10 @@ using LessonReady =
 
 // Writes the course's files into `storage` (made when missing). `progress` is called
 // on this thread; `cancel` is polled between files and packets. With `ready`, each
-// entry's files go to their final names as soon as it is done (one rename each) and
-// `ready` tells of it; otherwise everything goes into place at the end. A cancelled
-// or failed build takes back what it wrote either way.
+// entry's files go to their final names as soon as it is done (one rename each), the
+// storage folder's record then names them, and `ready` tells of it; otherwise
+// everything goes into place at the end. A cancelled or failed build takes back what
+// it wrote either way (the record returns to what it was).
 ImportOutcome Build(const FolderPlan& plan, const QString& storage,
                     const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>* cancel,
                     const LessonReady& ready = {});
@@ -121,7 +124,8 @@ QString Commit(const FolderPlan& plan, ImportOutcome& outcome);
 void TakeBackUnlisted(const FolderPlan& plan, const ImportOutcome& outcome);
 
 // The folder an imported course was made from, as its storage folder's record
-// names it; empty for any other course.
+// names it (also while its first import is under way, or after it was stopped);
+// empty for any other course.
 QString SourceFolder(const QString& storage);
 
 // The folder of lectures a drop names: exactly one local folder that holds no course

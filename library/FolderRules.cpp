@@ -1,10 +1,12 @@
 #include "library/FolderRules.h"
 
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 namespace FolderRules {
 
@@ -189,6 +191,38 @@ bool IsRelativeReference(const QString& address) {
         return false;
     const QUrl url(address);
     return url.isValid() && url.scheme().isEmpty() && url.host().isEmpty() && !url.path().isEmpty();
+}
+
+namespace {
+
+bool Pending(const QJsonValue& entry) {
+    return entry.toObject().value(QLatin1String("importing")).toBool();
+}
+
+bool Segment(const QJsonValue& entry) {
+    return entry.toObject().value(QLatin1String("type")).toString() == QLatin1String("seg");
+}
+
+} // namespace
+
+bool HoldsPendingEntries(const QJsonArray& content) {
+    return std::any_of(content.begin(), content.end(), Pending);
+}
+
+QJsonArray WithoutPendingEntries(const QJsonArray& content) {
+    QJsonArray kept;
+    for (int i = 0; i < content.size(); ++i) {
+        if (Pending(content[i])) continue;
+        if (Segment(content[i])) {
+            // The entries of this segment, up to the next one.
+            int written = 0, pending = 0;
+            for (int j = i + 1; j < content.size() && !Segment(content[j]); ++j)
+                ++(Pending(content[j]) ? pending : written);
+            if (written == 0 && pending > 0) continue;
+        }
+        kept.append(content[i]);
+    }
+    return kept;
 }
 
 } // namespace FolderRules

@@ -4,6 +4,7 @@
 // is skipped and why, and the caption conversion. No file system access here: the
 // scanner (FolderImport) gathers the facts and asks these rules.
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 
 namespace FolderRules {
@@ -81,5 +82,15 @@ QString PlainTextHtml(const QString& text);
 // host, not absolute, not empty). Whether it stays inside the folder is checked on
 // the resolved path by the scanner.
 bool IsRelativeReference(const QString& address);
+
+// A course being imported is in the library from its first lesson on: the entries
+// still to come are in its content marked "importing": true. Content that holds
+// such an entry while no import of the course runs is an import that stopped
+// before its end (the program killed or crashed during it).
+bool HoldsPendingEntries(const QJsonArray& content);
+// The content without its pending entries: what was written whole stays; a segment
+// that held only pending entries goes with them (one that held nothing stays, as
+// it was).
+QJsonArray WithoutPendingEntries(const QJsonArray& content);
 
 } // namespace FolderRules

@@ -62,6 +62,12 @@ bool SCourses::Load() {
     addEntry->setAccessibleDescription(empty ? tr("No Courses Yet.") : QString());
     ReplaceContent(fresh);
     contentLayout = box;
+    // An import stopped by the end of the program's last run is looked at once the
+    // window is up: from the event loop, after the first load.
+    if (!interruptedLooked && error.type() == QSqlError::NoError) {
+        interruptedLooked = true;
+        QTimer::singleShot(0, this, &SCourses::ResumeInterrupted);
+    }
     if (error.type() != QSqlError::NoError) {
         if (dbError) dbError(error);
         return false;

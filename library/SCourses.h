@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class WCourse;
 class WImport;
+struct FolderPlan;
 
 // Shows a database error over the main window; true when it showed one.
 using DbErrorHandler = std::function<bool(const QSqlError&)>;
@@ -84,6 +85,14 @@ public:
     // The "Add Folder as Course" entry, and the imports in progress.
     QPushButton* ImportEntry() const { return importEntry; }
     QList<WImport*> Imports() const;
+    // Courses whose import stopped before its end (the program killed or crashed
+    // during it): their content still holds entries marked "importing" while no
+    // import of them runs. The import of a course whose folder is still there starts
+    // again as by ImportFolder (the lessons written whole are kept); a course whose
+    // folder is gone keeps the lessons written whole, loses the rows that waited,
+    // and the learner is told in a dialog over the window. The first Load calls it
+    // through the event loop, once.
+    void ResumeInterrupted();
 
 signals:
     // A row was clicked.
@@ -134,6 +143,9 @@ private:
     QPushButton* addEntry = nullptr;
     QString lastPackage;
     void ChooseLectureFolder();
+    // Starts importing the scanned `plan` in a WImport row.
+    WImport* StartImport(const FolderPlan& plan);
     QPushButton* importEntry = nullptr;
+    bool interruptedLooked = false;   // ResumeInterrupted was scheduled
     QBoxLayout* importRows = nullptr; // WImport rows, in the strip of the entries
 };

@@ -1,12 +1,15 @@
 // The courses list's "Add Course" entry: a course package chosen with a folder
 // dialog, or dropped on the window, enters the library (CoursePackage::Add). Beside
 // it "Add Folder as Course": a folder of lectures is imported (FolderImport) in the
-// background, shown as a WImport row above the two entries until it is done.
+// background, shown as a WImport row above the two entries until it is done. An
+// import the program's last run did not finish is taken up again at the start.
 #include "app/Branding.h"
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "library/CoursePackage.h"
+#include "library/CourseStore.h"
 #include "library/FolderImport.h"
+#include "library/FolderRules.h"
 #include "library/LibraryRules.h"
 #include "library/SCourses.h"
 #include "library/WImport.h"
@@ -14,10 +17,37 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The course's content as stored; empty when the course is not in the library.
+QJsonArray StoredContent(const QByteArray& lid, const QByteArray& cid,
+                         CourseStore::CourseRecord* record = nullptr) {
+    CourseStore::CourseRecord stored;
+    bool found = false;
+    if (!CourseStore::Record(lid, cid, stored, found) || !found) return {};
+    if (record) *record = stored;
+    return QJsonDocument::fromJson(stored.data).array();
+}
+
+// Takes the entries still marked "importing" out of a course in the library: the
+// lessons written whole stay. True when the content changed.
+bool DropPendingEntries(const QByteArray& lid, const QByteArray& cid) {
+    CourseStore::CourseRecord record;
+    const QJsonArray content = StoredContent(lid, cid, &record);
+    if (!FolderRules::HoldsPendingEntries(content)) return false;
+    return CourseStore::SetContent(
+        lid, cid, QJsonDocument(FolderRules::WithoutPendingEntries(content)).toJson(QJsonDocument::Compact),
+        record.info);
+}
+
+} // namespace
 
 QWidget* SCourses::MakeAddEntry(QWidget* parent) {
     auto* strip = new QWidget(parent);
@@ -69,6 +99,12 @@ WImport* SCourses::ImportFolder(const QString& folder) {
         Refuse(refused);
         return nullptr;
     }
+    return StartImport(plan);
+}
+
+WImport* SCourses::StartImport(const FolderPlan& plan) {
+    // A course whose rows wait for an import (one the last run did not finish).
+    const bool waiting = FolderRules::HoldsPendingEntries(StoredContent(plan.lid, plan.cid));
     auto* row = new WImport(plan, FolderImport::StorageFor(plan, QString()), importRows->parentWidget());
     importRows->addWidget(row);
     row->show(); // made after the page was shown
@@ -85,7 +121,8 @@ WImport* SCourses::ImportFolder(const QString& folder) {
     });
     connect(row, &WImport::Withdrawing, this, [this, lid, cid] { emit ImportWithdrawing(lid, cid); });
     connect(row, &WImport::Done, this,
-            [this, row, reload](bool added, const QString& error, const std::vector<SkippedFile>& skipped) {
+            [this, row, reload, waiting](bool added, const QString& error,
+                                         const std::vector<SkippedFile>& skipped) {
                 const FolderPlan plan = row->Plan();
                 const bool listed = row->Listed();
                 row->hide();
@@ -93,7 +130,17 @@ WImport* SCourses::ImportFolder(const QString& folder) {
                 if (!error.isEmpty()) Refuse(error);
                 // A course entered while it was imported left the library again.
                 if (!added && listed) reload();
+                // A course that stays in the library without its new content (the
+                // import cancelled or failed) keeps what was written whole before;
+                // rows that waited for this import leave it rather than stay
+                // "Importing…" with no import running.
+                if (!added && !listed) DropPendingEntries(plan.lid, plan.cid);
                 if (!added) return;
+                // The rows that waited can be opened now, in a course page showing them.
+                if (waiting)
+                    for (const QJsonValue& entry : StoredContent(plan.lid, plan.cid))
+                        if (entry.toObject().value(QLatin1String("type")).toString() != QLatin1String("seg"))
+                            emit ImportedItem(plan.lid, plan.cid, entry.toObject());
                 if (!skipped.empty()) {
                     QString list;
                     for (const SkippedFile& s : skipped)
@@ -113,6 +160,40 @@ WImport* SCourses::ImportFolder(const QString& folder) {
                 });
             });
     return row;
+}
+
+void SCourses::ResumeInterrupted() {
+    QStringList told; // one paragraph for each course that cannot be finished
+    for (const CourseRow& course : CourseStore::WithImportMarks()) {
+        CourseStore::CourseRecord record;
+        if (!FolderRules::HoldsPendingEntries(StoredContent(course.lid, course.cid, &record))) continue;
+        bool running = false;
+        for (const WImport* row : Imports())
+            running = running || (row->Plan().lid == course.lid && row->Plan().cid == course.cid);
+        if (running) continue;
+        // Where the folder still reads as this course's, its import goes on.
+        const QString source = FolderImport::SourceFolder(record.path);
+        FolderPlan plan;
+        QString why = source.isEmpty() ? tr("the folder it was imported from is not known")
+                                       : FolderImport::Scan(source, QString(), plan);
+        if (why.isEmpty() && (plan.lid != course.lid || plan.cid != course.cid))
+            why = tr("the folder it was imported from is not known");
+        if (why.isEmpty() && StartImport(plan)) continue;
+        DropPendingEntries(course.lid, course.cid);
+        const QString name =
+            QJsonDocument::fromJson(record.info.toUtf8()).object().value(QLatin1String("name")).toString();
+        // The name keeps its own direction in a note of either direction.
+        told << tr("The import of %1 stopped before its end and cannot be finished: %2. The lessons imported "
+                   "before it stopped stay in the course.")
+                    .arg(QChar(0x2068) + name + QChar(0x2069), why);
+    }
+    if (told.isEmpty()) return;
+    auto* dialog = new WDialog(window ? window : this);
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    QStringList paragraphs;
+    for (const QString& t : told)
+        paragraphs << t.toHtmlEscaped();
+    dialog->SetMessage(paragraphs.join(QLatin1String("<br><br>")), true);
 }
 
 QList<WImport*> SCourses::Imports() const {

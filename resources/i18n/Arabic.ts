@@ -35,6 +35,10 @@
         <translation>المجلد %1 غير موجود</translation>
     </message>
     <message>
+        <source>%1 cannot be read</source>
+        <translation>تعذّرت قراءة المجلد %1</translation>
+    </message>
+    <message>
         <source>%1 is not a folder</source>
         <translation>المسار %1 ليس مجلدًا</translation>
     </message>
@@ -520,6 +524,14 @@
     <message>
         <source>%1 is being imported already</source>
         <translation>المجلد %1 قيد الاستيراد بالفعل</translation>
+    </message>
+    <message>
+        <source>the folder it was imported from is not known</source>
+        <translation>المجلد الذي استُوردت منه الدورة غير معروف</translation>
+    </message>
+    <message>
+        <source>The import of %1 stopped before its end and cannot be finished: %2. The lessons imported before it stopped stay in the course.</source>
+        <translation>توقّف استيراد %1 قبل اكتماله ولا يمكن إتمامه: %2. تبقى في الدورة الدروس التي استُوردت قبل توقّفه.</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,10 @@
         <translation>%1 does not exist</translation>
     </message>
     <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
         <source>%1 is not a folder</source>
         <translation>%1 is not a folder</translation>
     </message>
@@ -492,6 +496,14 @@
     <message>
         <source>%1 is being imported already</source>
         <translation>%1 is being imported already</translation>
+    </message>
+    <message>
+        <source>the folder it was imported from is not known</source>
+        <translation>the folder it was imported from is not known</translation>
+    </message>
+    <message>
+        <source>The import of %1 stopped before its end and cannot be finished: %2. The lessons imported before it stopped stay in the course.</source>
+        <translation>The import of %1 stopped before its end and cannot be finished: %2. The lessons imported before it stopped stay in the course.</translation>
     </message>
 </context>
 <context>

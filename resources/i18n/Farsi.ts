@@ -35,6 +35,10 @@
         <translation>پوشهٔ %1 وجود ندارد</translation>
     </message>
     <message>
+        <source>%1 cannot be read</source>
+        <translation>پوشهٔ %1 خوانده نمی‌شود</translation>
+    </message>
+    <message>
         <source>%1 is not a folder</source>
         <translation>مسیر %1 پوشه نیست</translation>
     </message>
@@ -485,6 +489,14 @@
     <message>
         <source>%1 is being imported already</source>
         <translation>پوشهٔ %1 هم‌اکنون در حال افزودن است</translation>
+    </message>
+    <message>
+        <source>the folder it was imported from is not known</source>
+        <translation>پوشه‌ای که دوره از آن افزوده شده بود معلوم نیست</translation>
+    </message>
+    <message>
+        <source>The import of %1 stopped before its end and cannot be finished: %2. The lessons imported before it stopped stay in the course.</source>
+        <translation>افزودن %1 پیش از پایانش متوقف شد و نمی‌توان آن را به پایان رساند: %2. درس‌هایی که پیش از توقف افزوده شده بودند در دوره می‌مانند.</translation>
     </message>
 </context>
 <context>

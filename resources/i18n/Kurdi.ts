@@ -35,6 +35,10 @@
         <translation>بوخچەی %1 بوونی نییە</translation>
     </message>
     <message>
+        <source>%1 cannot be read</source>
+        <translation>بوخچەی %1 ناخوێندرێتەوە</translation>
+    </message>
+    <message>
         <source>%1 is not a folder</source>
         <translation>ڕێڕەوی %1 بوخچە نییە</translation>
     </message>
@@ -492,6 +496,14 @@
     <message>
         <source>%1 is being imported already</source>
         <translation>بوخچەی %1 لە ئێستادا دەهێنرێت</translation>
+    </message>
+    <message>
+        <source>the folder it was imported from is not known</source>
+        <translation>ئەو بوخچەیەی خولەکەی لێ هێنرابوو نەناسراوە</translation>
+    </message>
+    <message>
+        <source>The import of %1 stopped before its end and cannot be finished: %2. The lessons imported before it stopped stay in the course.</source>
+        <translation>هێنانی %1 پێش کۆتاییهاتنی وەستا و ناتوانرێت تەواو بکرێت: %2. ئەو وانانەی پێش وەستانەکە هێنرابوون لە خولەکەدا دەمێننەوە.</translation>
     </message>
 </context>
 <context>

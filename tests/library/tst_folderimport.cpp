@@ -20,26 +20,28 @@
 #include "library/WCourse.h"
 #include "library/WImport.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QTest>
 #include <QTranslator>
-#include <QAccessible>
-#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <csignal>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -109,6 +111,60 @@ bool ReadPayloads(AVFormatContext* ctx, Payloads& out) {
     return r == AVERROR_EOF;
 }
 
+// The stored content of a course; empty when it is not in the library.
+QJsonArray StoredContent(const FolderPlan& p) {
+    CourseStore::CourseRecord record;
+    bool found = false;
+    if (!CourseStore::Record(p.lid, p.cid, record, found) || !found) return {};
+    return QJsonDocument::fromJson(record.data).array();
+}
+
+// Each entry of the content as "type:name", with " (importing)" after one still to come.
+QStringList Rows(const QJsonArray& content) {
+    QStringList rows;
+    for (const QJsonValue& v : content) {
+        const QJsonObject e = v.toObject();
+        rows << e.value("type").toString() + ":" + e.value("name").toString() +
+                    (e.value("importing").toBool() ? " (importing)" : "");
+    }
+    return rows;
+}
+
+// Whether every media entry of the content has its whole file in `storage`.
+bool MediaWhole(const QJsonArray& content, const QString& storage) {
+    for (const QJsonValue& v : content) {
+        const QJsonObject e = v.toObject();
+        if (e.value("type").toString() != "vid" && e.value("type").toString() != "aud") continue;
+        const qint64 size = qint64(e.value("size").toArray().at(0).toDouble());
+        const QFileInfo file(QDir(storage).filePath(e.value("_id").toString() + ".mova"));
+        if (size <= 0 || !file.isFile() || file.size() != size + 184) return false;
+    }
+    return true;
+}
+
+// The visible dialogs over `window` whose message contains `text`.
+int DialogsSaying(const QWidget& window, const QString& text) {
+    int n = 0;
+    for (WDialog* d : window.findChildren<WDialog*>())
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (d->isVisible() && l->text().contains(text)) ++n;
+    return n;
+}
+
+// The courses list of a program that starts: a window with the page, loaded.
+struct Start {
+    QWidget window;
+    SCourses* page;
+    Start() {
+        page = new SCourses(
+            &window, [](const QSqlError&) { return true; }, &window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.resize(350, 700);
+        window.show();
+        page->Load();
+    }
+};
+
 } // namespace
 
 class TestFolderImport : public QObject {
@@ -130,12 +186,22 @@ private slots:
     void rescanFromTheCourseMenu();
     void droppedFolderCancelledLeavesNothing();
     void commandLineSaysEachFileAndSums();
+    void pendingEntries_data();
+    void pendingEntries();
+    void killedBeforeItsFirstLessonImportsAgain();
+    void killedMidwayResumesAtTheNextStart();
+    void killedWithItsFolderGoneKeepsWhatWasWhole();
+    void resumedImportCancelledKeepsWholeLessons();
     void textsInTheLearnersLanguage_data();
     void textsInTheLearnersLanguage();
 
 private:
     QJsonArray Content() const;
     QJsonObject Entry(const QString& name) const;
+    // A folder of three lessons to encode (one of them before a segment) and a course
+    // picture, imported through the courses list in a child process that is killed
+    // once its progress line begins with `stop`. Its plan goes to `p`.
+    QString KilledImport(const QString& name, const QString& stop, FolderPlan& p);
 
     std::unique_ptr<LibraryFixture> lib;
     QString src, storage;
@@ -396,6 +462,28 @@ void TestFolderImport::cancelTakesBackEverything() {
         QVERIFY(!QFileInfo::exists(lib->Path("library/elsewhere")));
         QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
     }
+    // Lessons moved into place one by one (and the record that names them) go too,
+    // from a storage folder that was there, empty, before.
+    const QString empty = lib->Path("library/empty before");
+    QVERIFY(QDir().mkpath(empty));
+    std::atomic<bool> cancel{false};
+    int announced = 0;
+    bool recordWhenAnnounced = false;
+    const ImportOutcome cancelled = FolderImport::Build(
+        plan, empty, nullptr, &cancel, [&](const QString&, const QByteArray&, const QJsonObject&) {
+            ++announced;
+            recordWhenAnnounced = FolderImport::SourceFolder(empty) == plan.folder;
+            cancel.store(true, std::memory_order_release);
+        });
+    QVERIFY(cancelled.cancelled);
+    QCOMPARE(announced, 1);
+    QVERIFY(recordWhenAnnounced);
+    QCOMPARE(QDir(empty)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .join('|'),
+             QString());
+    QVERIFY(QDir().rmdir(empty));
+    QVERIFY(Snapshot(lib->Root(), {"db"}) == was);
     // The course in the library is as it was.
     QCOMPARE(Content().size(), 9);
 }
@@ -895,6 +983,244 @@ void TestFolderImport::commandLineSaysEachFileAndSums() {
     QVERIFY(QDir(lib->Path("tool-course")).entryList({"*.mova"}).size() == 2);
 }
 
+// An import stops before its end when the program is killed during it. Whether a
+// course's content says so (entries still marked "importing"), and what is left of
+// it when the import cannot go on: the entries written whole, and the segments that
+// still hold one.
+void TestFolderImport::pendingEntries_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QString>("kept");
+    const QString a = R"({"type":"vid","name":"A","_id":"aa"})";
+    const QString b = R"({"type":"vid","name":"B","_id":"bb","importing":true})";
+    const QString c = R"({"type":"txt","name":"C","_id":"cc","importing":true})";
+    const QString d = R"({"type":"dls","name":"D","_id":"dd"})";
+    const QString no = R"({"type":"vid","name":"E","_id":"ee","importing":false})";
+    const QString s1 = R"({"type":"seg","name":"S1"})";
+    const QString s2 = R"({"type":"seg","name":"S2"})";
+    const auto list = [](const QStringList& entries) { return "[" + entries.join(',') + "]"; };
+    QTest::newRow("empty") << "[]" << false << "";
+    QTest::newRow("whole course") << list({a, s1, d}) << false << "A|S1|D";
+    QTest::newRow("marked false") << list({a, no}) << false << "A|E";
+    QTest::newRow("last lessons to come") << list({a, b, c}) << true << "A";
+    QTest::newRow("nothing written yet") << list({b, c}) << true << "";
+    QTest::newRow("segment of lessons to come goes") << list({a, s1, b, c}) << true << "A";
+    QTest::newRow("segment with a written lesson stays") << list({s1, a, b, s2, c}) << true << "S1|A";
+    QTest::newRow("segment that held nothing stays") << list({a, s1, s2, b}) << true << "A|S1";
+    QTest::newRow("written after a pending one") << list({b, s1, d}) << true << "S1|D";
+}
+
+void TestFolderImport::pendingEntries() {
+    QFETCH(QString, content);
+    QFETCH(bool, pending);
+    QFETCH(QString, kept);
+    const QJsonArray array = QJsonDocument::fromJson(content.toUtf8()).array();
+    QCOMPARE(FolderRules::HoldsPendingEntries(array), pending);
+    QStringList names;
+    const QJsonArray left = FolderRules::WithoutPendingEntries(array);
+    for (const QJsonValue& v : left)
+        names << v.toObject().value("name").toString();
+    QCOMPARE(names.join('|'), kept);
+    QVERIFY(!FolderRules::HoldsPendingEntries(left));
+}
+
+QString TestFolderImport::KilledImport(const QString& name, const QString& stop, FolderPlan& p) {
+    const QString folder = lib->Path(name);
+    if (!QDir().mkpath(folder + "/2 Part")) return QString();
+    for (const QString& lesson :
+         {QString("1 First.mkv"), QString("2 Part/1 Second.mkv"), QString("2 Part/2 Third.mkv")})
+        if (!QFile::copy(src + "/1 Basics/10 Summary.mkv", folder + "/" + lesson)) return QString();
+    if (!QFile::copy(src + "/card.jpg", folder + "/card.jpg")) return QString();
+    if (!FolderImport::Scan(folder, QString(), p).isEmpty()) return QString();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEL_TEST_IMPORT_LIBRARY", lib->Path("db"));
+    env.insert("QUORVEL_TEST_IMPORT_FOLDER", folder);
+    env.insert("QUORVEL_TEST_IMPORT_STOP", stop);
+    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QByteArray said;
+    while (!said.contains("stopped\n") && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    child.kill(); // SIGKILL, as when the program is killed
+    child.waitForFinished(10000);
+    if (!said.contains("stopped\n")) {
+        qWarning("the importing child said: %s", said.constData());
+        return QString();
+    }
+    return folder;
+}
+
+// Killed while its first lesson was encoded, the import had not entered the course
+// in the library yet, but its storage folder holds the course picture moved into
+// place. Adding the folder again is not refused for it: the course is imported whole.
+void TestFolderImport::killedBeforeItsFirstLessonImportsAgain() {
+    FolderPlan p;
+    const QString folder = KilledImport("Killed early", "Encoding 1 of", p);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(StoredContent(p).isEmpty()); // not in the library
+    const QString storage = FolderImport::StorageFor(p, QString());
+    QVERIFY(QFileInfo::exists(storage + "/data/course.jpg"));
+
+    Start next;
+    QSignalSpy added(next.page, &SCourses::CourseAdded);
+    QPointer<WImport> row = next.page->ImportFolder(folder);
+    QVERIFY(row);
+    QSignalSpy done(row.data(), &WImport::Done);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 120000);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(added.count(), 1);
+    const QJsonArray content = StoredContent(p);
+    QCOMPARE(Rows(content), (QStringList{"vid:First", "seg:Part", "vid:Second", "vid:Third"}));
+    QVERIFY(MediaWhole(content, storage));
+    QVERIFY(!QFileInfo::exists(storage + "/.quorvel-import-partial"));
+}
+
+// Killed while its second lesson was encoded, the course is in the library with its
+// first lesson and the later ones still marked as to come. The next start takes the
+// import up again by itself, with its progress row, keeps the first lesson's file as
+// it was, and ends with the whole course; the rows that waited can then be opened.
+void TestFolderImport::killedMidwayResumesAtTheNextStart() {
+    FolderPlan p;
+    const QString folder = KilledImport("Killed midway", "Encoding 2 of", p);
+    QVERIFY(!folder.isEmpty());
+    const QJsonArray interrupted = StoredContent(p);
+    QCOMPARE(Rows(interrupted),
+             (QStringList{"vid:First", "seg:Part", "vid:Second (importing)", "vid:Third (importing)"}));
+    const QString storage = FolderImport::StorageFor(p, QString());
+    QVERIFY(MediaWhole(QJsonArray{interrupted.at(0)}, storage));
+    QVERIFY(QFileInfo::exists(storage + "/.quorvel-import-partial")); // it stopped in the middle
+    QCOMPARE(FolderImport::SourceFolder(storage), p.folder);
+    const QString first = storage + "/" + interrupted.at(0).toObject().value("_id").toString() + ".mova";
+    const QDateTime firstMade = QFileInfo(first).lastModified();
+
+    Start next;
+    QSignalSpy added(next.page, &SCourses::CourseAdded);
+    QSignalSpy ready(next.page, &SCourses::ImportedItem);
+    QTRY_COMPARE(next.page->Imports().size(), 1);
+    QPointer<WImport> row = next.page->Imports().first();
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->accessibleName(), QString("Importing Killed midway"));
+    QVERIFY(row->CancelButton()->isEnabled());
+    QCOMPARE(row->Plan().cid, p.cid);
+    // Looked at again while it runs, the course is left to its import.
+    next.page->ResumeInterrupted();
+    QCOMPARE(next.page->Imports().size(), 1);
+    QCOMPARE(StoredContent(p), interrupted);
+
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
+    QCOMPARE(added.at(0).at(1).toByteArray(), p.cid);
+    QTRY_VERIFY(!row);
+    const QJsonArray whole = StoredContent(p);
+    QCOMPARE(Rows(whole), (QStringList{"vid:First", "seg:Part", "vid:Second", "vid:Third"}));
+    QVERIFY(MediaWhole(whole, storage));
+    for (int i = 0; i < whole.size(); ++i)
+        QCOMPARE(whole.at(i).toObject().value("_id"), interrupted.at(i).toObject().value("_id"));
+    QCOMPARE(QFileInfo(first).lastModified(), firstMade); // kept, not encoded again
+    QVERIFY(!QFileInfo::exists(storage + "/.quorvel-import-partial"));
+    QCOMPARE(
+        LibraryFixture::Value("SELECT COUNT(*) FROM courses WHERE cid = X'" + p.cid.toHex() + "'").toInt(),
+        1);
+    // A course page showing the course is told of the rows that waited.
+    QStringList told;
+    for (const QList<QVariant>& r : ready)
+        told << r.at(2).toJsonObject().value("name").toString();
+    QVERIFY2(told.contains("Second") && told.contains("Third"), qPrintable(told.join('|')));
+
+    // The start after that has nothing to take up.
+    Start later;
+    QTest::qWait(50);
+    later.page->ResumeInterrupted(); // looked at once more, to be sure it ran
+    QVERIFY(later.page->Imports().isEmpty());
+}
+
+// Killed midway, and the folder it was imported from is gone by the next start: the
+// lessons written whole stay and play, the rows that waited (and their segment) leave
+// the course, and the learner is told once, in the window.
+void TestFolderImport::killedWithItsFolderGoneKeepsWhatWasWhole() {
+    FolderPlan p;
+    const QString folder = KilledImport("Killed gone", "Encoding 2 of", p);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(FolderRules::HoldsPendingEntries(StoredContent(p)));
+    QVERIFY(QDir().rename(folder, folder + " moved"));
+
+    Start next;
+    const QString told = "The import of " + QString(QChar(0x2068)) + "Killed gone" + QChar(0x2069) +
+                         " stopped before its end and cannot be finished";
+    QTRY_COMPARE(DialogsSaying(next.window, told), 1);
+    QString shown;
+    for (WDialog* d : next.window.findChildren<WDialog*>())
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text().contains(told)) shown = l->text();
+    QVERIFY2(shown.contains(p.folder + " does not exist") && shown.contains("stay in the course"),
+             qPrintable(shown));
+    QVERIFY(next.page->Imports().isEmpty());
+    const QJsonArray left = StoredContent(p);
+    QCOMPARE(Rows(left), QStringList{"vid:First"});
+    const QString storage = FolderImport::StorageFor(p, QString());
+    QVERIFY(MediaWhole(left, storage));
+    // The lesson written whole plays.
+    QProcess play;
+    const QJsonObject first = left.at(0).toObject();
+    play.start(Engine, {"play", "--folder", storage, "--id", first.value("_id").toString(), "--size",
+                        QString::number(qint64(first.value("size").toArray().at(0).toDouble())), "--surface",
+                        "160x120"});
+    QVERIFY(play.waitForFinished(60000));
+    const QByteArray output = play.readAllStandardOutput();
+    QVERIFY2(play.exitCode() == 0 && !output.contains("\"error\"") && output.contains("\"playing\":-2"),
+             output.constData());
+
+    // Told once: the next start says nothing more.
+    Start later;
+    QTest::qWait(50);
+    later.page->ResumeInterrupted(); // looked at once more, to be sure it ran
+    QCOMPARE(DialogsSaying(later.window, told), 0);
+    QVERIFY(later.page->Imports().isEmpty());
+    QCOMPARE(Rows(StoredContent(p)), QStringList{"vid:First"});
+}
+
+// Cancel on an import taken up at the start takes back what that import wrote and
+// nothing that was whole before it: the first lesson keeps its file and its row; the
+// rows that waited leave the course (Rescan Folder brings them), and the start after
+// that takes nothing up.
+void TestFolderImport::resumedImportCancelledKeepsWholeLessons() {
+    FolderPlan p;
+    const QString folder = KilledImport("Killed cancelled", "Encoding 2 of", p);
+    QVERIFY(!folder.isEmpty());
+    const QJsonArray interrupted = StoredContent(p);
+    QVERIFY(FolderRules::HoldsPendingEntries(interrupted));
+    const QString storage = FolderImport::StorageFor(p, QString());
+    const QString first = storage + "/" + interrupted.at(0).toObject().value("_id").toString() + ".mova";
+    const QDateTime firstMade = QFileInfo(first).lastModified();
+
+    Start next;
+    QTRY_COMPARE(next.page->Imports().size(), 1);
+    QPointer<WImport> row = next.page->Imports().first();
+    QSignalSpy done(row.data(), &WImport::Done);
+    QSignalSpy withdrawing(next.page, &SCourses::ImportWithdrawing);
+    row->CancelButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(done.at(0).at(1).toString(), QString());
+    QCOMPARE(withdrawing.count(), 0); // the course stays in the library
+    const QJsonArray left = StoredContent(p);
+    QCOMPARE(Rows(left), QStringList{"vid:First"});
+    QCOMPARE(left.at(0), interrupted.at(0));
+    QVERIFY(MediaWhole(left, storage));
+    QCOMPARE(QFileInfo(first).lastModified(), firstMade);
+    QVERIFY(!QFileInfo::exists(storage + "/.quorvel-import-partial"));
+    QCOMPARE(FolderImport::SourceFolder(storage), p.folder); // Rescan Folder is offered
+
+    Start later;
+    QTest::qWait(50);
+    later.page->ResumeInterrupted(); // looked at once more, to be sure it ran
+    QVERIFY(later.page->Imports().isEmpty());
+    QCOMPARE(Rows(StoredContent(p)), QStringList{"vid:First"});
+}
+
 // The progress line, the reasons a file is skipped and the import's messages come
 // from the catalogues: in Farsi, Arabic and Kurdi the words are the catalogue's,
 // the percent sign the language's own, and the file name is set apart by direction
@@ -930,9 +1256,17 @@ void TestFolderImport::textsInTheLearnersLanguage() {
     const QString emptyReason = FolderRules::SkipReason(empty);
     FolderPlan none;
     const QString missing = FolderImport::Scan(lib->Path("no such folder"), QString(), none);
+    const QString file = QChar(0x2068) + QString("04 Loops.mkv") + QChar(0x2069);
+    // What the learner is told of an import the last run did not finish.
+    const QString stopped =
+        QCoreApplication::translate("SCourses", "The import of %1 stopped before its end and cannot be "
+                                                "finished: %2. The lessons imported before it stopped stay "
+                                                "in the course.")
+            .arg(file, missing);
+    const QString unknown =
+        QCoreApplication::translate("SCourses", "the folder it was imported from is not known");
     QCoreApplication::removeTranslator(&catalogue);
 
-    const QString file = QChar(0x2068) + QString("04 Loops.mkv") + QChar(0x2069);
     QVERIFY2(encoding.contains(file) && encoding.contains("35") && encoding.contains(percentSign) &&
                  encoding.contains("3") && encoding.contains("12"),
              qPrintable(encoding));
@@ -943,16 +1277,52 @@ void TestFolderImport::textsInTheLearnersLanguage() {
         QCOMPARE(reading, "Reading 3 of 12: " + file);
         QCOMPARE(emptyReason, QString("an empty file"));
         QCOMPARE(missing, lib->Path("no such folder") + " does not exist");
+        QCOMPARE(stopped, "The import of " + file + " stopped before its end and cannot be finished: " +
+                              missing + ". The lessons imported before it stopped stay in the course.");
+        QCOMPARE(unknown, QString("the folder it was imported from is not known"));
         return;
     }
     // Every word is the language's own: no English is left in the line, the reason or
     // the message, and the line reads right to left.
-    for (const QString& text : {encoding, reading, emptyReason, missing}) {
+    for (const QString& text : {encoding, reading, emptyReason, missing, stopped, unknown}) {
         const QString words = QString(text).remove(file).remove(lib->Path("no such folder"));
         QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
         QVERIFY2(text.isRightToLeft(), qPrintable(text));
     }
 }
 
-QTEST_MAIN(TestFolderImport)
+namespace {
+
+// The importing child of the kill tests: the folder is imported into the library as
+// the program does it (the courses list's import row, lessons entering the library
+// as they are written), and the child freezes itself (SIGSTOP) once its progress
+// line begins with the given text, says so, and waits for its parent to kill it.
+int ImportUntilStopped(const QString& library, const QString& folder, const QString& stop) {
+    if (!OpenDatabase(library)) return 2;
+    Start program;
+    WImport* row = program.page->ImportFolder(folder);
+    if (!row) return 3;
+    QObject::connect(row, &WImport::Progressed, [stop](const QString& text) {
+        if (!text.startsWith(stop)) return;
+        std::fputs("stopped\n", stdout);
+        std::fflush(stdout);
+        std::raise(SIGSTOP);
+    });
+    QObject::connect(row, &WImport::Done, [] { QCoreApplication::exit(4); }); // ended before the stop
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_IMPORT_FOLDER"))
+        return ImportUntilStopped(qEnvironmentVariable("QUORVEL_TEST_IMPORT_LIBRARY"),
+                                  qEnvironmentVariable("QUORVEL_TEST_IMPORT_FOLDER"),
+                                  qEnvironmentVariable("QUORVEL_TEST_IMPORT_STOP"));
+    TestFolderImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_folderimport.moc"

@@ -2199,11 +2199,24 @@ void TestItems::lessonOfACourseBeingImported() {
     QVERIFY(!tone.isEmpty());
     QVERIFY(Exec("DELETE FROM courses"));
     QVERIFY(Exec("DELETE FROM licenses"));
-    QVERIFY(WriteCourse(course, {}, content));
+    QVERIFY(WriteCourse(course));
     Use(*hosts);
     QVERIFY(Place(kTone));
-    std::unique_ptr<Win> win = OpenWindow();
-    QVERIFY(win);
+    // The import runs in this run of the program: the lesson still to come is marked
+    // once the window is up. (Marks found at the start are those of an import the
+    // last run did not finish, which the courses list takes up by itself.)
+    auto win = std::make_unique<Win>(serviceUrl);
+    QTest::qWait(50);
+    QSqlQuery mark;
+    mark.prepare(QStringLiteral("UPDATE courses SET data = ? WHERE lid = ? AND cid = ?"));
+    mark.addBindValue(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    mark.addBindValue(Id(kLid));
+    mark.addBindValue(Id(kCid));
+    QVERIFY(mark.exec());
+    const QList<WCourse*> courses = win->Side()->CoursesPage()->Rows();
+    QCOMPARE(courses.size(), 1);
+    QVERIFY(Press(courses.front()));
+    QVERIFY(win->CourseOpen());
     WContent* row = Row(*win, kTone);
     QVERIFY(row);
     QVERIFY(row->Importing());
