@@ -497,11 +497,18 @@ void TestStartup::openGlOnlyForTheGpuSurface() {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Under the address checker: Mesa's software driver keeps a block it never frees and
+    // unloads itself before the leak check, which can then name it only when every
+    // allocation is unwound in full (tests/lsan.supp), and that makes a start with
+    // OpenGL take minutes. The children skip the leak check; the program's start-up is
+    // leak-checked in this test's own process and in the end-to-end test.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(" detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--opengl-child"), mode});
     QVERIFY(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(child.exitCode() == 0, qPrintable(QString::fromLocal8Bit(child.readAllStandardError()).right(6000)));
     QVERIFY2(out.contains(QStringLiteral("first paint gl=%1\n").arg(glFirst)), qPrintable(out));
     const QString line = QStringLiteral("surface %1 gl=%2 colour=#").arg(surface).arg(glLater);
     const int at = out.indexOf(line);
