@@ -135,14 +135,15 @@ private:
     // The "Add Course" entry (SCoursesAdd.cpp), in a strip of its own below the
     // list; its folder dialog starts at the last package chosen.
     QWidget* MakeAddEntry(QWidget* parent);
-    void ChoosePackage();
+    // The folder dialog over the main window, titled `title`, starting at the last
+    // folder chosen; empty when nothing was chosen or this page went away meanwhile.
+    QString ChooseFolder(const QString& title);
     // Another page of the panel is shown in this one's place.
     bool OtherPageShown() const;
     // The dialog over the window that says why nothing was added.
     void Refuse(const QString& reason);
     QPushButton* addEntry = nullptr;
     QString lastPackage;
-    void ChooseLectureFolder();
     // Starts importing the scanned `plan` in a WImport row.
     WImport* StartImport(const FolderPlan& plan);
     QPushButton* importEntry = nullptr;

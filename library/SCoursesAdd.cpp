@@ -67,7 +67,10 @@ QWidget* SCourses::MakeAddEntry(QWidget* parent) {
     importRows->setSpacing(0);
     box->insertLayout(0, importRows);
     box->addWidget(addEntry);
-    connect(addEntry, &QPushButton::clicked, this, &SCourses::ChoosePackage);
+    connect(addEntry, &QPushButton::clicked, this, [this] {
+        const QString chosen = ChooseFolder(tr("Add Course"));
+        if (!chosen.isEmpty()) AddPackage(chosen);
+    });
     importEntry = new QPushButton(DirectionMark(Config::Get().ltr) + tr("Add Folder as Course"), strip);
     importEntry->setObjectName(QStringLiteral("import"));
     importEntry->setCursor(Qt::PointingHandCursor);
@@ -75,18 +78,11 @@ QWidget* SCourses::MakeAddEntry(QWidget* parent) {
     importEntry->setStyleSheet(addEntry->styleSheet());
     box->addSpacing(8);
     box->addWidget(importEntry);
-    connect(importEntry, &QPushButton::clicked, this, &SCourses::ChooseLectureFolder);
+    connect(importEntry, &QPushButton::clicked, this, [this] {
+        const QString chosen = ChooseFolder(tr("Add Folder as Course"));
+        if (!chosen.isEmpty()) ImportFolder(chosen);
+    });
     return strip;
-}
-
-void SCourses::ChooseLectureFolder() {
-    QPointer<SCourses> self(this);
-    const QString chosen = QFileDialog::getExistingDirectory(
-        window ? window : this, tr("Add Folder as Course"), lastPackage.isEmpty() ? QDir::homePath() : lastPackage,
-        QFileDialog::ShowDirsOnly);
-    if (!self || chosen.isEmpty()) return;
-    lastPackage = chosen;
-    ImportFolder(chosen);
 }
 
 WImport* SCourses::ImportFolder(const QString& folder) {
@@ -204,15 +200,15 @@ QList<WImport*> SCourses::Imports() const {
     return rows;
 }
 
-void SCourses::ChoosePackage() {
+QString SCourses::ChooseFolder(const QString& title) {
     QPointer<SCourses> self(this);
     // The main window carries the chooser, as for the rows' own folder choices.
     const QString chosen = QFileDialog::getExistingDirectory(
-        window ? window : this, tr("Add Course"), lastPackage.isEmpty() ? QDir::homePath() : lastPackage,
+        window ? window : this, title, lastPackage.isEmpty() ? QDir::homePath() : lastPackage,
         QFileDialog::ShowDirsOnly);
-    if (!self || chosen.isEmpty()) return;
+    if (!self || chosen.isEmpty()) return QString();
     lastPackage = chosen;
-    AddPackage(chosen);
+    return chosen;
 }
 
 void SCourses::Refuse(const QString& reason) {

@@ -197,24 +197,29 @@ void ServiceClient::ExamStartCheck(const QByteArray& examId,
     });
 }
 
-void ServiceClient::FetchPicture(const QString& folder, const QString& name,
-                                 std::function<void(bool present)> done) {
-    if (!IsPlainPictureName(name)) {
-        if (done) done(false);
-        return;
-    }
-    const QString path = QDir(folder).filePath(name);
-    const QFileInfo file(path);
-    if (file.isFile() && file.size() > 0) { // an empty file counts as missing
+void ServiceClient::FetchFile(const QUrl& url, const QString& path, qint64 limit,
+                              const std::function<bool(const QByteArray&)>& keep,
+                              std::function<void(bool present)> done) {
+    const auto present = [path] {
+        const QFileInfo file(path);
+        return file.isFile() && file.size() > 0; // an empty file counts as missing
+    };
+    if (present()) {
         if (done) done(true);
         return;
     }
-    QNetworkReply* reply = manager->get(ServiceRequest(PictureUrl(serviceUrl, name)));
-    connect(reply, &QNetworkReply::finished, this, [reply, path, done = std::move(done)] {
+    QNetworkReply* reply = manager->get(ServiceRequest(url));
+    if (limit > 0) {
+        // More than the file may hold is not waited for.
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+            if (received > limit || total > limit) reply->abort();
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, path, limit, keep, present, done = std::move(done)] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const QByteArray body = reply->readAll();
-            if (!body.isEmpty()) {
+            const QByteArray body = limit > 0 ? reply->read(limit + 1) : reply->readAll();
+            if (keep(body)) {
                 // Written whole or not at all: the file appears under its name only
                 // once every byte is on disk.
                 QSaveFile out(path);
@@ -222,44 +227,27 @@ void ServiceClient::FetchPicture(const QString& folder, const QString& name,
             }
         }
         reply->deleteLater();
-        if (done) {
-            const QFileInfo saved(path);
-            done(saved.isFile() && saved.size() > 0);
-        }
+        if (done) done(present());
     });
 }
 
-void ServiceClient::FetchCaptions(const QString& folder, const QString& name, const QByteArray& id,
+void ServiceClient::FetchPicture(const QString& folder, const QString& name,
                                  std::function<void(bool present)> done) {
+    if (!IsPlainPictureName(name)) {
+        if (done) done(false);
+        return;
+    }
+    FetchFile(PictureUrl(serviceUrl, name), QDir(folder).filePath(name), 0,
+              [](const QByteArray& body) { return !body.isEmpty(); }, std::move(done));
+}
+
+void ServiceClient::FetchCaptions(const QString& folder, const QString& name, const QByteArray& id,
+                                  std::function<void(bool present)> done) {
     const QString file = CaptionFileNames(QString::fromLatin1(id.toHex())).constFirst();
     if (!IsPlainPictureName(name) || !IsCaptionFileName(file)) {
         if (done) done(false);
         return;
     }
-    const QString path = QDir(folder).filePath(file);
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() > 0) {
-        if (done) done(true);
-        return;
-    }
-    QNetworkReply* reply = manager->get(ServiceRequest(CaptionsUrl(serviceUrl, name)));
-    // More than a captions file may hold is not waited for: the reply is broken
-    // off as soon as it announces or brings it.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kCaptionsAnswerLimit || total > kCaptionsAnswerLimit) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, path, done = std::move(done)] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const QByteArray body = reply->read(kCaptionsAnswerLimit + 1);
-            if (IsCaptionsAnswer(body)) {
-                QSaveFile out(path);
-                if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size()) out.commit();
-            }
-        }
-        reply->deleteLater();
-        if (done) {
-            const QFileInfo saved(path);
-            done(saved.isFile() && saved.size() > 0);
-        }
-    });
+    FetchFile(CaptionsUrl(serviceUrl, name), QDir(folder).filePath(file), kCaptionsAnswerLimit, IsCaptionsAnswer,
+              std::move(done));
 }

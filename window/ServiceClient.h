@@ -171,6 +171,12 @@ signals:
 private:
     QNetworkReply* Post(const QByteArray& body);
     void Send(qint64 id, const QByteArray& body);
+    // Gets `url` into the file `path` unless a non-empty file is there: written whole,
+    // and only when the service answers 200 with a body `keep` accepts; an answer that
+    // announces or brings more than `limit` bytes (0: no limit) is broken off. `done`
+    // is told whether the file is there afterwards.
+    void FetchFile(const QUrl& url, const QString& path, qint64 limit,
+                   const std::function<bool(const QByteArray&)>& keep, std::function<void(bool present)> done);
 
     QNetworkAccessManager* manager;
     const QString serviceUrl;
