@@ -1,10 +1,9 @@
 #include "library/WPane.h"
 
 #include "app/Config.h"
+#include "controls/Accessible.h"
 #include "controls/BButton.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,12 +15,7 @@
 
 namespace {
 
-// A pane's scroll area. A screen reader sees it as a plain widget whose children
-// are the viewport and the scroll bars' containers, counted whether the bars show
-// or not. The toolkit's own view of a scroll area counts only the bars on screen
-// and reads the child it is asked for without checking the index, so a reader that
-// counted the children just before a page was hidden (its bar going with it) read
-// past the end of the list and the program crashed.
+// A pane's scroll area, seen by a screen reader as a plain widget (PlainScrollView).
 // The arrow keys are not the scroll area's: Up and Down move between the rows
 // (RowKeys), Left and Right seek in the window; the rows scroll themselves into view.
 class PaneScroll final : public QScrollArea {
@@ -44,20 +38,8 @@ protected:
     }
 };
 
-class PaneScrollAccessible final : public QAccessibleWidget {
-public:
-    explicit PaneScrollAccessible(QWidget* scroll) : QAccessibleWidget(scroll, QAccessible::Client) {}
-};
-
 PaneScroll::PaneScroll(QWidget* parent) : QScrollArea(parent) {
-    static const bool installed =
-        (QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-             if (className == QLatin1String("PaneScroll") && object && object->isWidgetType())
-                 return new PaneScrollAccessible(static_cast<QWidget*>(object));
-             return nullptr;
-         }),
-         true);
-    Q_UNUSED(installed)
+    InstallAccessible<PaneScroll, PlainScrollView>();
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 #include "app/Config.h"
 #include "app/MetaStore.h"
 #include "app/WDialog.h"
+#include "controls/Accessible.h"
 #include "controls/BLoad.h"
 #include "player/WQuestion.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QHideEvent>
 #include <QLabel>
@@ -43,24 +42,6 @@ void SetLabel(QLabel* label, const QString& html) {
     label->setAccessibleName(ExamPlainText(html));
 }
 
-// A screen reader sees the exam page as a plain widget whose children are the
-// viewport, the scroll bar's container and the timer badge, counted whether the bar
-// shows or not. The toolkit's own view of a scroll area counts only the bars on
-// screen and reads the child it is asked for without checking the index: a reader
-// that counted the page's children just before the page was left (the course closed
-// from the result, the bar hidden with the page) read past the end of the list and
-// the program crashed.
-class MExamAccessible final : public QAccessibleWidget {
-public:
-    explicit MExamAccessible(QWidget* page) : QAccessibleWidget(page, QAccessible::Client) {}
-};
-
-QAccessibleInterface* ExamPageAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("MExam") && object && object->isWidgetType())
-        return new MExamAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 QLabel* MakeLabel(const QString& name, const QString& html, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -75,8 +56,9 @@ MExam::MExam(QWidget* parent)
     : QScrollArea(parent), timer(new QLabel(QStringLiteral("00:00:00"), this)),
       now([] { return QDateTime::currentSecsSinceEpoch(); }),
       random([](int highest) { return int(QRandomGenerator::global()->bounded(highest + 1)); }) {
-    static const bool accessible = (QAccessible::installFactory(ExamPageAccessible), true);
-    Q_UNUSED(accessible)
+    // A screen reader that walks the page as it is left must not read past its
+    // scroll bars (see PlainScrollView).
+    InstallAccessible<MExam, PlainScrollView>();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
