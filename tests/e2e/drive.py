@@ -1051,6 +1051,10 @@ def import_folder(pyatspi, app, focus, args, get):
             fail("the import's progress bar reads %g of %g" % (value, top))
         if not seen or seen[-1][:2] != (value, said):
             seen.append((value, said, top))
+        if said.startswith("Encoding") and not os.path.exists(os.path.join(args.out, "import.png")):
+            # The window while the lesson is encoded: OUT/import.png.
+            subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root",
+                            os.path.join(args.out, "import.png")], timeout=20)
         time.sleep(0.05)
     if not seen:
         fail("the import's row was gone before its progress could be read")

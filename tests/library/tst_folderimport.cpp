@@ -634,14 +634,6 @@ void TestFolderImport::coursesListImportsInTheBackground() {
     QCOMPARE(row->Bar()->accessibleName(), QString("Import Progress"));
     QCOMPARE(row->CancelButton()->accessibleName(), QString("Cancel Import"));
     QSignalSpy progressed(row, &WImport::Progressed);
-    // A picture of the list while the second file is encoded, for the README
-    // (BUILD/tests/library/out/import.png).
-    bool pictured = false;
-    connect(row, &WImport::Progressed, this, [&](const QString& text) {
-        if (pictured || !text.startsWith("Encoding 2 of 2")) return;
-        pictured = QDir().mkpath(QUORVEL_BINARY_DIR "/tests/library/out") &&
-                   window.grab().save(QUORVEL_BINARY_DIR "/tests/library/out/import.png");
-    });
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 120000);
     QCOMPARE(added.at(0).at(1).toByteArray(), FolderRules::CourseId(QFileInfo(talks).canonicalFilePath()));
 
