@@ -1,7 +1,9 @@
 #include "library/WImport.h"
 
 #include "app/Branding.h"
+#include "app/Config.h"
 #include "library/CourseStore.h"
+#include "library/LibraryRules.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -20,8 +22,12 @@ WImport::WImport(const FolderPlan& folderPlan, const QString& storageFolder, QWi
     box->setContentsMargins(0, 0, 0, 10);
     box->setSpacing(4);
     auto* top = new QHBoxLayout;
-    name = new QLabel(plan.name, this);
+    // The course's name stands on the reading side of the row whatever its own
+    // letters (a Latin folder name in a Farsi row begins at the right), as the
+    // courses list's names do.
+    name = new QLabel(DirectionMark(Config::Get().ltr) + plan.name, this);
     name->setObjectName(QStringLiteral("name"));
+    name->setAccessibleName(plan.name);
     name->setTextFormat(Qt::PlainText);
     top->addWidget(name, 1);
     cancelButton = new QPushButton(tr("Cancel"), this);

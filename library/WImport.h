@@ -29,6 +29,7 @@ public:
     // Stops the work (as Cancel does) and waits for its thread.
     ~WImport() override;
 
+    QLabel* NameLabel() const { return name; }
     QProgressBar* Bar() const { return bar; }
     QLabel* Status() const { return status; }
     QPushButton* CancelButton() const { return cancelButton; }

@@ -3,6 +3,7 @@
 // source's, every lesson played through the real engine (quorvel-engine play on the
 // null sink), what is written where, cancelling, and importing the same folder again.
 #include "LibraryFixture.h"
+#include "app/Config.h"
 #include "app/WDialog.h"
 #include "engine/media/Ffmpeg.h"
 #include "engine/media/MediaFile.h"
@@ -194,6 +195,8 @@ private slots:
     void resumedImportCancelledKeepsWholeLessons();
     void textsInTheLearnersLanguage_data();
     void textsInTheLearnersLanguage();
+    void importRowNameOnTheReadingSide_data();
+    void importRowNameOnTheReadingSide();
 
 private:
     QJsonArray Content() const;
@@ -1224,6 +1227,52 @@ void TestFolderImport::textsInTheLearnersLanguage_data() {
     QTest::newRow("Farsi") << "Farsi" << QString(QChar(0x066A));
     QTest::newRow("Arabic") << "Arabic" << QString(QChar(0x066A));
     QTest::newRow("Kurdi") << "Kurdi" << QString(QChar(0x066A));
+}
+
+// The import row's course name stands where the row is read from: at the left in an
+// English panel, at the right in a Farsi one, though the name is in Latin letters.
+void TestFolderImport::importRowNameOnTheReadingSide_data() {
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("English panel") << true;
+    QTest::newRow("Farsi panel") << false;
+}
+
+void TestFolderImport::importRowNameOnTheReadingSide() {
+    QFETCH(bool, ltr);
+    const QString folder = lib->Path(ltr ? "Direction ltr" : "Direction rtl");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(src + "/01 Welcome.mp4", folder + "/1 Opening.mp4"));
+    FolderPlan plan;
+    QCOMPARE(FolderImport::Scan(folder, "Talks", plan), QString());
+    Config::Get().ltr = ltr;
+    QWidget panel;
+    panel.setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* row = new WImport(plan, lib->Path("library/direction"), &panel);
+    Config::Get().ltr = true;
+    row->setGeometry(0, 0, 340, row->sizeHint().height());
+    panel.resize(340, row->height());
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(row->NameLabel()->accessibleName(), QString("Talks"));
+    // Where the ink of the name is, within its label.
+    const QImage image = row->NameLabel()->grab().toImage();
+    const QRgb background = image.pixel(image.width() / 2, 0);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY(right > left);
+    const QString where = QString("ink from %1 to %2 of %3").arg(left).arg(right).arg(image.width());
+    if (ltr)
+        QVERIFY2(left < 10 && image.width() - right > 40, qPrintable(where));
+    else
+        QVERIFY2(image.width() - right < 10 && left > 40, qPrintable(where));
+    delete row; // stops the import and waits for it
+    LibraryFixture::Value("DELETE FROM courses WHERE cid = X'" + plan.cid.toHex() + "'");
+    QVERIFY(QDir(lib->Path("library/direction")).removeRecursively());
 }
 
 void TestFolderImport::textsInTheLearnersLanguage() {
