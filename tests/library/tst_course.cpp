@@ -20,6 +20,7 @@
 #include "library/WSegment.h"
 #include "progress/ProgressRules.h"
 #include "progress/ProgressStore.h"
+#include "tests/Ink.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -969,14 +970,7 @@ void TestCourse::saidHitDirection() {
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     // Where the ink is: the columns that differ from the row's background.
     const QImage image = row->grab().toImage();
-    const QRgb background = image.pixel(image.width() - 2, 1);
-    int left = image.width(), rightmost = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background) {
-                left = std::min(left, x);
-                rightmost = std::max(rightmost, x);
-            }
+    const auto [left, rightmost] = InkColumns(image, image.pixel(image.width() - 2, 1));
     QVERIFY(rightmost > left);
     // The blank beside the text: much more of it on the side away from where it stands.
     const int blankLeft = left;

@@ -4,6 +4,7 @@
 // null sink), what is written where, cancelling, and importing the same folder again.
 #include "LibraryFixture.h"
 #include "app/Config.h"
+#include "tests/Ink.h"
 #include "app/WDialog.h"
 #include "engine/media/Ffmpeg.h"
 #include "engine/media/MediaFile.h"
@@ -1256,14 +1257,7 @@ void TestFolderImport::importRowNameOnTheReadingSide() {
     QCOMPARE(row->NameLabel()->accessibleName(), QString("Talks"));
     // Where the ink of the name is, within its label.
     const QImage image = row->NameLabel()->grab().toImage();
-    const QRgb background = image.pixel(image.width() / 2, 0);
-    int left = image.width(), right = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+    const auto [left, right] = InkColumns(image, image.pixel(image.width() / 2, 0));
     QVERIFY(right > left);
     const QString where = QString("ink from %1 to %2 of %3").arg(left).arg(right).arg(image.width());
     if (ltr)
